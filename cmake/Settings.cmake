@@ -1,0 +1,15 @@
+# Build-time settings: advert unit identifiers and the outbound addresses.
+# Override any of them with -DNAME=value at configure time.
+set(SK_BANNER_UNIT "house-banner-main" CACHE STRING "Banner advert unit identifier")
+set(SK_INTERSTITIAL_UNIT "house-interstitial-main" CACHE STRING "Interstitial advert unit identifier")
+set(SK_DEVELOPER_URL "https://apps.example.com/developer/stolen-kisses-studio" CACHE STRING "Developer page address")
+foreach(i RANGE 1 17)
+  set(SK_MORE_GAMES_URL_${i} "https://apps.example.com/app/stolen-kisses-studio-game-${i}"
+      CACHE STRING "More-games link ${i}")
+endforeach()
+
+set(SK_MORE_GAMES_LIST "")
+foreach(i RANGE 1 17)
+  string(APPEND SK_MORE_GAMES_LIST "    \"${SK_MORE_GAMES_URL_${i}}\",\n")
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/settings.h.in ${CMAKE_BINARY_DIR}/generated/settings.h @ONLY)

@@ -1,0 +1,70 @@
+#include "runtime/library.h"
+
+namespace rt {
+
+Item image(std::string asset, double x, double y, double w, double h, std::string instance) {
+  Item it;
+  it.kind = Item::Kind::Image;
+  it.instance = std::move(instance);
+  it.at.x = x;
+  it.at.y = y;
+  it.image = {std::move(asset), w, h};
+  return it;
+}
+
+Item fill(double x, double y, double w, double h, std::uint32_t argb, double radius,
+          std::string instance) {
+  Item it;
+  it.kind = Item::Kind::Fill;
+  it.instance = std::move(instance);
+  it.at.x = x;
+  it.at.y = y;
+  it.fill = {w, h, argb, radius};
+  return it;
+}
+
+Item text(std::string instance, double x, double y, TextItem spec) {
+  Item it;
+  it.kind = Item::Kind::Text;
+  it.instance = std::move(instance);
+  it.at.x = x;
+  it.at.y = y;
+  it.text = std::move(spec);
+  return it;
+}
+
+Item place(std::string instance, std::string symbol, double x, double y, double scaleX,
+           double scaleY) {
+  Item it;
+  it.kind = Item::Kind::Symbol;
+  it.instance = std::move(instance);
+  it.at.x = x;
+  it.at.y = y;
+  it.at.scaleX = scaleX;
+  it.at.scaleY = scaleY;
+  it.ref = {std::move(symbol)};
+  return it;
+}
+
+Item frames(Item item, int from, int to) {
+  item.from = from;
+  item.to = to;
+  return item;
+}
+
+Item frame(Item item, int f) { return frames(std::move(item), f, f); }
+
+void Library::define(std::string name, Symbol symbol) { symbols_[std::move(name)] = std::move(symbol); }
+
+const Symbol* Library::symbol(std::string_view name) const {
+  auto it = symbols_.find(name);
+  return it == symbols_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Library::names() const {
+  std::vector<std::string> out;
+  for (const auto& [n, s] : symbols_) out.push_back(n);
+  return out;
+}
+
+}  // namespace rt

@@ -1,0 +1,143 @@
+#include "runtime/runtime.h"
+
+#include <algorithm>
+#include <cassert>
+#include <functional>
+
+namespace rt {
+
+namespace {
+Runtime* g_current = nullptr;
+}
+
+Runtime::Runtime() : previous_(g_current) {
+  g_current = this;
+  stage_ = std::make_shared<Stage>();
+  clock_.setTickHandler([this] { tick(); });
+}
+
+Runtime::~Runtime() {
+  // Objects may still reach the runtime while the tree is torn down.
+  Runtime* saved = g_current;
+  g_current = this;
+  stage_.reset();
+  g_current = saved == this ? previous_ : saved;
+}
+
+Runtime& Runtime::current() {
+  assert(g_current && "no rt::Runtime alive");
+  return *g_current;
+}
+
+void Runtime::registerClass(std::string name, ClassFactory make) {
+  classes_[std::move(name)] = std::move(make);
+}
+
+bool Runtime::hasClass(std::string_view name) const {
+  return classes_.find(name) != classes_.end() || library_.has(name);
+}
+
+std::shared_ptr<Clip> Runtime::create(std::string_view name) {
+  std::shared_ptr<Clip> clip;
+  auto it = classes_.find(name);
+  const Symbol* sym = library_.symbol(name);
+  if (it != classes_.end()) {
+    clip = it->second();
+  } else if (sym) {
+    clip = std::make_shared<Clip>();
+  } else {
+    return nullptr;
+  }
+  if (sym) fill(*clip, *sym);
+  return clip;
+}
+
+void Runtime::fill(Clip& clip, const Symbol& symbol) {
+  clip.setTotalFrames(std::max(clip.totalFrames(), symbol.frames));
+  for (const auto& [label, f] : symbol.labels) clip.addLabel(label, f);
+  if (!symbol.playing) clip.stop();
+  for (const Item& item : symbol.items) {
+    clip.addContent(item.from, item.to, [this, item] { return build(item); });
+  }
+}
+
+std::shared_ptr<DisplayObject> Runtime::build(const Item& item) {
+  std::shared_ptr<DisplayObject> obj;
+  switch (item.kind) {
+    case Item::Kind::Image:
+      obj = std::make_shared<Image>(item.image.asset, item.image.width, item.image.height);
+      break;
+    case Item::Kind::Fill:
+      obj = std::make_shared<Fill>(item.fill.width, item.fill.height, item.fill.color,
+                                   item.fill.radius);
+      break;
+    case Item::Kind::Text: {
+      auto t = std::make_shared<TextField>();
+      t->font = item.text.font;
+      t->size = item.text.size;
+      t->color = item.text.color;
+      t->align = item.text.align;
+      t->width = item.text.width;
+      t->height = item.text.height;
+      t->text = item.text.text;
+      t->outline = item.text.outline;
+      obj = t;
+      break;
+    }
+    case Item::Kind::Symbol:
+      obj = create(item.ref.symbol);
+      if (!obj) obj = std::make_shared<Clip>();
+      break;
+  }
+  obj->name = item.instance;
+  obj->x = item.at.x;
+  obj->y = item.at.y;
+  obj->scaleX = item.at.scaleX;
+  obj->scaleY = item.at.scaleY;
+  obj->rotation = item.at.rotation;
+  obj->alpha = item.at.alpha;
+  obj->visible = item.visible;
+  if (!item.mouseEnabled) obj->mouseEnabled = false;
+  return obj;
+}
+
+void Runtime::listenEnterFrame(DisplayObject& obj) {
+  for (const auto& w : enterFrame_)
+    if (w.lock().get() == &obj) return;
+  enterFrame_.push_back(obj.weak_from_this());
+}
+
+void Runtime::tick() {
+  // 1. Playing clips on the display list move one frame on. The set is taken
+  //    before any moves, so that clips created during the tick wait for the next.
+  std::vector<std::weak_ptr<Clip>> clips;
+  std::function<void(DisplayObject&)> collect = [&](DisplayObject& o) {
+    if (auto* c = dynamic_cast<Clip*>(&o)) {
+      clips.push_back(std::static_pointer_cast<Clip>(c->shared_from_this()));
+    }
+    for (const auto& ch : o.children()) collect(*ch);
+  };
+  collect(*stage_);
+  for (const auto& w : clips) {
+    auto c = w.lock();
+    if (c && c->onStage()) c->advanceFrame();
+  }
+  // 2. EnterFrame listeners, in the order they were first bound.
+  enterFrame_.erase(std::remove_if(enterFrame_.begin(), enterFrame_.end(),
+                                   [](const auto& w) {
+                                     auto o = w.lock();
+                                     return !o || !o->hasListener(EventType::EnterFrame);
+                                   }),
+                    enterFrame_.end());
+  auto listeners = enterFrame_;
+  for (const auto& w : listeners) {
+    if (auto o = w.lock()) {
+      Event e{EventType::EnterFrame, o.get()};
+      o->dispatch(e);
+    }
+  }
+  // 3. Tweens write their values for this moment.
+  tweens_.update();
+}
+
+}  // namespace rt

@@ -1,0 +1,137 @@
+#include "runtime/stage.h"
+
+#include <algorithm>
+
+namespace rt {
+
+namespace {
+
+// Top-most target under a global point inside `obj`, or null. `shapeHit` is set
+// when only `obj`'s own shape (or that of its leaf children) was hit.
+DisplayObject* hitIn(DisplayObject& obj, Point global, bool& shapeHit) {
+  shapeHit = false;
+  if (!obj.visible) return nullptr;
+  const auto& kids = obj.children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    DisplayObject& c = **it;
+    if (!c.visible) continue;
+    if (c.interactive()) {
+      bool childShape = false;
+      DisplayObject* t = hitIn(c, global, childShape);
+      if (!t) continue;
+      if (obj.mouseChildren) return t;
+      if (obj.mouseEnabled) return &obj;
+      continue;
+    }
+    if (!c.mouseEnabled) continue;
+    if (c.hitShape(c.globalToLocal(global))) {
+      if (obj.mouseEnabled) return &obj;
+      // A container that takes no input lets its shape be passed through.
+    }
+  }
+  if (obj.mouseEnabled && obj.hitShape(obj.globalToLocal(global))) {
+    shapeHit = true;
+    return &obj;
+  }
+  return nullptr;
+}
+
+bool contains(const std::vector<std::weak_ptr<DisplayObject>>& chain, const DisplayObject* o) {
+  return std::any_of(chain.begin(), chain.end(),
+                     [o](const auto& w) { return w.lock().get() == o; });
+}
+
+}  // namespace
+
+Stage::Stage() : DisplayObject("stage") {}
+
+void Stage::resize(int width, int height) {
+  fullScreenWidth = width;
+  fullScreenHeight = height;
+  Event e{EventType::Resize, this};
+  dispatch(e);
+}
+
+void Stage::activate() {
+  Event e{EventType::Activate, this};
+  dispatch(e);
+}
+
+void Stage::deactivate() {
+  Event e{EventType::Deactivate, this};
+  dispatch(e);
+}
+
+DisplayObject* Stage::hitTest(double x, double y) {
+  bool shape = false;
+  DisplayObject* t = hitIn(*this, {x, y}, shape);
+  return t ? t : this;
+}
+
+std::vector<std::weak_ptr<DisplayObject>> Stage::chainAt(double x, double y) {
+  std::vector<std::weak_ptr<DisplayObject>> chain;
+  for (DisplayObject* at = hitTest(x, y); at; at = at->parent())
+    chain.push_back(at->weak_from_this());
+  return chain;
+}
+
+void Stage::updateHover(double x, double y) {
+  auto now = chainAt(x, y);
+  auto old = hoverChain_;
+  hoverChain_ = now;
+  for (const auto& w : old) {  // deepest first
+    auto o = w.lock();
+    if (o && !contains(now, o.get())) {
+      Event e{EventType::Out, o.get(), nullptr, x, y};
+      o->dispatch(e);
+    }
+  }
+  for (auto it = now.rbegin(); it != now.rend(); ++it) {  // outermost first
+    auto o = it->lock();
+    if (o && !contains(old, o.get())) {
+      Event e{EventType::Over, o.get(), nullptr, x, y};
+      o->dispatch(e);
+    }
+  }
+}
+
+void Stage::pointerMove(double x, double y) {
+  pointer_ = {x, y};
+  updateHover(x, y);
+}
+
+void Stage::pointerDown(double x, double y) {
+  pointer_ = {x, y};
+  updateHover(x, y);
+  down_ = true;
+  pressChain_ = chainAt(x, y);
+  auto target = pressChain_.front().lock();
+  Event e{EventType::Press, target.get(), nullptr, x, y};
+  target->dispatchBubbling(e);
+}
+
+void Stage::pointerUp(double x, double y) {
+  pointer_ = {x, y};
+  down_ = false;
+  auto upChain = chainAt(x, y);
+  auto target = upChain.front().lock();
+  Event up{EventType::Release, target.get(), nullptr, x, y};
+  target->dispatchBubbling(up);
+  // A click goes to the deepest item that was under both the press and the release.
+  std::shared_ptr<DisplayObject> common;
+  for (const auto& w : upChain) {
+    auto o = w.lock();
+    if (o && contains(pressChain_, o.get())) {
+      common = o;
+      break;
+    }
+  }
+  pressChain_.clear();
+  if (common && common.get() != this) {
+    Event click{EventType::Click, common.get(), nullptr, x, y};
+    common->dispatchBubbling(click);
+  }
+  updateHover(x, y);
+}
+
+}  // namespace rt

@@ -1,0 +1,54 @@
+// The display root: full-screen size, pointer input and hit-testing.
+//
+// Pointer coordinates are in root units (screen pixels). A press goes to the
+// top-most visible container under the pointer and bubbles to the root; a
+// visible item in front swallows a press even when it has no handler. The root
+// receives every pointer up. Over and out follow the chain of containers under
+// the pointer: each container that gains the pointer gets Over, each that loses
+// it gets Out.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "runtime/display_object.h"
+
+namespace rt {
+
+class Stage : public DisplayObject {
+ public:
+  Stage();
+  bool interactive() const override { return true; }
+
+  // Size of the full screen in pixels, as the platform reports it.
+  int fullScreenWidth = 1280, fullScreenHeight = 810;
+  // Display set-up flags, kept for the host: content aligned top-left, no
+  // automatic scaling (the game scales itself).
+  bool alignTopLeft = false;
+  bool autoScale = true;
+
+  // Sets the full-screen size and dispatches Resize.
+  void resize(int width, int height);
+  void activate();
+  void deactivate();
+
+  void pointerDown(double x, double y);
+  void pointerUp(double x, double y);
+  void pointerMove(double x, double y);
+  Point pointer() const { return pointer_; }
+  bool pointerIsDown() const { return down_; }
+
+  // The container that a press at (x, y) would reach; the root when nothing else.
+  DisplayObject* hitTest(double x, double y);
+
+ private:
+  std::vector<std::weak_ptr<DisplayObject>> chainAt(double x, double y);
+  void updateHover(double x, double y);
+
+  Point pointer_;
+  bool down_ = false;
+  std::vector<std::weak_ptr<DisplayObject>> pressChain_;
+  std::vector<std::weak_ptr<DisplayObject>> hoverChain_;
+};
+
+}  // namespace rt
