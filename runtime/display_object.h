@@ -53,6 +53,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool mouseEnabled = true;   // the object itself can be an event target / give shape
   bool mouseChildren = true;  // its children can be targets
   std::vector<GlowFilter> filters;
+  // When set, children are drawn and hit only inside this local rectangle
+  // (a scrolling window). Axis-aligned: the clipping object is not rotated.
+  bool clipChildren = false;
+  Rect clipRect;
 
   // Tree.
   DisplayObject* parent() const { return parent_; }

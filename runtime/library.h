@@ -66,6 +66,9 @@ struct Symbol {
   std::vector<std::pair<std::string, int>> labels;
   std::vector<Item> items;  // back to front
   bool playing = true;      // whether a new instance starts playing
+  // Class that gives instances their behaviour when no class carries the
+  // symbol's own name (many artworks can share one behaviour).
+  std::string base;
 };
 
 // Item builders, so that symbol tables read as a layout.

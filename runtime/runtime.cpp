@@ -41,6 +41,7 @@ std::shared_ptr<Clip> Runtime::create(std::string_view name) {
   std::shared_ptr<Clip> clip;
   auto it = classes_.find(name);
   const Symbol* sym = library_.symbol(name);
+  if (it == classes_.end() && sym && !sym->base.empty()) it = classes_.find(sym->base);
   if (it != classes_.end()) {
     clip = it->second();
   } else if (sym) {

@@ -11,6 +11,7 @@ namespace {
 DisplayObject* hitIn(DisplayObject& obj, Point global, bool& shapeHit) {
   shapeHit = false;
   if (!obj.visible) return nullptr;
+  if (obj.clipChildren && !obj.clipRect.contains(obj.globalToLocal(global))) return nullptr;
   const auto& kids = obj.children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     DisplayObject& c = **it;
