@@ -1,0 +1,52 @@
+// The advert client: house adverts only, no network.
+//
+// The banner is a 320 x 50 strip at the bottom centre of the real screen, on
+// the display root above the game (outside the game's stretched canvas). An
+// interstitial becomes ready some seconds after it is asked to load (or at
+// once through makeReady()); showing it covers the screen with a house advert
+// whose close button is the only thing that takes a press until it is closed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/request_log.h"
+#include "runtime/runtime.h"
+
+namespace platform {
+
+class Ads {
+ public:
+  // autoReadyMs < 0: a loading interstitial becomes ready only by makeReady().
+  Ads(rt::Runtime& runtime, RequestLog& log, double autoReadyMs);
+  ~Ads();
+  Ads(const Ads&) = delete;
+  Ads& operator=(const Ads&) = delete;
+
+  void showBanner(std::string_view unit, int width, int height, std::string_view position);
+  void loadInterstitial(std::string_view unit);
+  bool isInterstitialReady() const { return ready_; }
+  void showInterstitial();
+  void makeReady();  // a requested interstitial becomes ready now
+  bool showingInterstitial() const;
+  // The layer on the display root that holds the banner and the overlay
+  // (instance name "ads"; the overlay is "ads.interstitial" with "close_btn").
+  rt::DisplayObject& layer();
+
+ private:
+  void place();
+  void closeInterstitial();
+
+  rt::Runtime& rt_;
+  RequestLog& log_;
+  double autoReadyMs_;
+  bool loading_ = false, ready_ = false;
+  rt::TimerId readyTimer_ = 0;
+  std::shared_ptr<rt::Clip> layer_;
+  std::shared_ptr<rt::Clip> banner_;
+  std::shared_ptr<rt::Clip> overlay_;
+  int shown_ = 0;  // interstitials shown, picks the next house advert
+};
+
+}  // namespace platform

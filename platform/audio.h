@@ -1,0 +1,42 @@
+// Sound: the built-in tune "bgSound" played through SDL2_mixer.
+//
+// play() starts a new copy from a position with a repeat count; copies add up
+// and play together. stopAll() is the only stop. Without an audio device (or in
+// a headless run) nothing is heard, but copies are still counted and requests
+// logged, and the game never fails for lack of sound.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/request_log.h"
+
+namespace platform {
+
+class Audio {
+ public:
+  // headless: never opens a device. Otherwise tries the default device, then
+  // runs silently (saying so once on stderr).
+  Audio(RequestLog& log, bool headless);
+  ~Audio();
+  Audio(const Audio&) = delete;
+  Audio& operator=(const Audio&) = delete;
+
+  // Plays a built-in asset from positionMs, repeated `repeats` more times.
+  // Unknown assets play nothing (and are not counted).
+  void play(std::string_view asset, double positionMs, int repeats);
+  void stopAll();
+  int copies() const { return copies_; }  // copies started since the last stopAll
+  bool audible() const;                   // a device is open
+
+  // Bytes of the built-in sound data (for the loading share).
+  static std::size_t assetBytes();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  RequestLog& log_;
+  int copies_ = 0;
+};
+
+}  // namespace platform
