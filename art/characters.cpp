@@ -1,0 +1,7 @@
+#include "art/art.h"
+
+namespace art {
+
+void defineCharacterSymbols(rt::Library&) {}
+
+}  // namespace art

@@ -1,0 +1,7 @@
+#include "art/art.h"
+
+namespace art {
+
+void defineShellSymbols(rt::Library&) {}
+
+}  // namespace art
