@@ -28,6 +28,9 @@ class Clip : public DisplayObject {
 
   explicit Clip(std::string instanceName = {});
 
+  // The class or symbol the clip was created from (empty for plain clips).
+  std::string className;
+
   // Timeline definition.
   void setTotalFrames(int n);
   int totalFrames() const { return totalFrames_; }

@@ -49,6 +49,7 @@ std::shared_ptr<Clip> Runtime::create(std::string_view name) {
   } else {
     return nullptr;
   }
+  clip->className = std::string(name);
   if (sym) fill(*clip, *sym);
   return clip;
 }

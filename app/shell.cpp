@@ -1,0 +1,435 @@
+#include "app/shell.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "art/layout.h"
+#include "platform/request_log.h"
+#include "settings.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kCanvasW = layout::kCanvasWidth;
+constexpr double kCanvasH = layout::kCanvasHeight;
+// Stored play times and scores above this are taken as damage; it keeps the
+// sum of all eight slots inside an int.
+constexpr double kMaxStoredTotal = 134217727;  // 2^27 - 1
+
+std::string slotName(const char* base, int slot) {
+  return slot == 0 ? std::string(base) : std::string(base) + std::to_string(slot);
+}
+
+int toWholeNumber(double v) {
+  if (!std::isfinite(v)) return 0;
+  v = std::clamp(v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()));
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+Shell::Shell(Services& services) : rt::Clip("main"), services_(services) {
+  bannerUnit = std::string(settings::kBannerUnit);
+  interstitialUnit = std::string(settings::kInterstitialUnit);
+  glow.color = 0xFFFFD23F;
+  glow.blurX = glow.blurY = 5;
+  glow.strength = 4;
+  glow.quality = 4;
+  bgClip = std::make_shared<rt::Clip>();
+  registerFields();
+
+  // 1. The screens' set-up scripts; the shell stays on frame 1 (the preloader).
+  setTotalFrames(8);
+  addFrameScript(1, [this] { stop(); });
+  addFrameScript(3, [this] { titleScreen(); });
+  addFrameScript(4, [this] { modeScreen(); });
+  addFrameScript(5, [this] { easySelectScreen(); });
+  addFrameScript(6, [this] { difficultSelectScreen(); });
+  addFrameScript(7, [this] { gameScreen(); });
+  addFrameScript(8, [this] { endScreen(); });
+  // 2. The banner, for the whole run.
+  services_.ads.showBanner(bannerUnit, 320, 50, "bottom-center");
+  // 3. Display set-up, once the shell is on the display root.
+  if (onStage()) {
+    displaySetUp();
+  } else {
+    on(rt::EventType::AddedToStage, rt::Handler(this, &Shell::initFun2));
+  }
+  // 4. Keep the screen awake.
+  platform::keepAwake(services_.log, services_.headless);
+  // 5. Saved progress.
+  loadProgress();
+}
+
+Shell::~Shell() = default;
+
+void Shell::onAdded() { rt::Clip::onAdded(); }
+
+void Shell::registerFields() {
+  fields_.add("lev", &lev);
+  fields_.add("nos", &nos);
+  fields_.add("nos1", &nos1);
+  fields_.add("bgClip", rt::JsonGetter([this] {
+                return bgClip && !bgClip->className.empty()
+                           ? platform::jsonString(bgClip->className)
+                           : std::string("null");
+              }));
+  fields_.add("stop_var", &stop_var);
+  fields_.add("_scaleFactorX", &_scaleFactorX);
+  fields_.add("_scaleFactorY", &_scaleFactorY);
+  fields_.add("glow", rt::JsonGetter([this] {
+                return "{\"blurX\":" + platform::jsonNumber(glow.blurX) +
+                       ",\"blurY\":" + platform::jsonNumber(glow.blurY) +
+                       ",\"strength\":" + platform::jsonNumber(glow.strength) +
+                       ",\"quality\":" + platform::jsonNumber(glow.quality) + "}";
+              }));
+  fields_.add("bannerUnit", &bannerUnit);
+  fields_.add("interstitialUnit", &interstitialUnit);
+  fields_.add("selectCnt", &selectCnt);
+  fields_.add("selectCnt1", &selectCnt1);
+  fields_.add("tot", &tot);
+  fields_.add("time_var", &time_var);
+  fields_.add("min1", &min1);
+  fields_.add("sec1", &sec1);
+  fields_.add("mv", &mv);
+  fields_.add("pauseSoundVar", &pauseSoundVar);
+  fields_.add("bgchannel", &bgchannel);
+  for (int i = 0; i < kSlots; ++i) {
+    fields_.add(slotName("levelScore", i), &levelScore[i]);
+    fields_.add(slotName("tcount", i), &tcount[i]);
+    fields_.add(slotName("tid", i), &tid[i]);
+  }
+}
+
+// ---------------------------------------------------------------- start-up
+
+void Shell::initFun2(rt::Event&) { displaySetUp(); }
+
+void Shell::displaySetUp() {
+  if (displaySetUpDone_) return;
+  displaySetUpDone_ = true;
+  off(rt::EventType::AddedToStage, rt::Handler(this, &Shell::initFun2));
+  platform::keepAwake(services_.log, services_.headless);
+  rt::Stage& st = runtime().stage();
+  st.alignTopLeft = true;
+  st.autoScale = false;
+  st.on(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
+}
+
+void Shell::onResize(rt::Event&) {
+  rt::Stage& st = runtime().stage();
+  st.off(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
+  _scaleFactorX = st.fullScreenWidth / kCanvasW;
+  _scaleFactorY = st.fullScreenHeight / kCanvasH;
+  scaleX = _scaleFactorX;
+  scaleY = _scaleFactorY;
+}
+
+void Shell::loadProgress() {
+  sharedObj = &services_.store;
+  // A value that is present but unusable (not finite, negative, out of its
+  // range) must not stop the game: counts are clamped into their mode's range
+  // and whole numbers, anything else unusable keeps the key's default.
+  auto load = [this](const std::string& key, auto& field, double lo, double hi, bool whole) {
+    auto v = sharedObj->get(key);
+    if (!v || !std::isfinite(*v)) return;
+    double x = *v;
+    if (whole) x = std::floor(x);
+    if (x < lo) {
+      if (*v < 0 && lo == 0) return;  // negative score or time: default
+      x = lo;
+    }
+    x = std::min(x, hi);
+    field = static_cast<std::remove_reference_t<decltype(field)>>(x);
+  };
+  load("selectCnt", selectCnt, 1, 4, true);
+  load("selectCnt1", selectCnt1, 5, 8, true);
+  for (int i = 0; i < kSlots; ++i) {
+    load(slotName("levelScore", i), levelScore[i], 0, kMaxStoredTotal, false);
+    load(slotName("tcount", i), tcount[i], 0, kMaxStoredTotal, true);
+  }
+}
+
+// ---------------------------------------------------------------- progress
+
+void Shell::inFun() {
+  if (selectCnt >= 4) return;
+  if (auto v = sharedObj->get("selectCnt"); v && std::isfinite(*v))
+    selectCnt = std::clamp(std::floor(*v), 1.0, 4.0);
+  if (selectCnt < nos + 1) selectCnt = nos + 1;
+  sharedObj->set("selectCnt", selectCnt);
+  sharedObj->flush();
+}
+
+void Shell::inFun1() {
+  if (selectCnt1 >= 8) return;
+  if (auto v = sharedObj->get("selectCnt1"); v && std::isfinite(*v))
+    selectCnt1 = std::clamp(std::floor(*v), 5.0, 8.0);
+  if (selectCnt1 < nos1 + 1) selectCnt1 = nos1 + 1;
+  sharedObj->set("selectCnt1", selectCnt1);
+  sharedObj->flush();
+}
+
+void Shell::incFun() {
+  for (int i = 0; i < kSlots; ++i) {
+    sharedObj->set(slotName("levelScore", i), levelScore[i]);
+    sharedObj->set(slotName("tcount", i), tcount[i]);
+  }
+  // Written through at once: progress must survive a crash right after.
+  sharedObj->flush();
+}
+
+std::string Shell::formatPlayTime(int seconds, std::string* minutes, std::string* secs) {
+  seconds = std::max(0, seconds);
+  std::string m = std::to_string(seconds / 60), s = std::to_string(seconds % 60);
+  if (m.size() < 2) m = "0" + m;
+  if (s.size() < 2) s = "0" + s;
+  if (minutes) *minutes = m;
+  if (secs) *secs = s;
+  return m + ":" + s;
+}
+
+// ---------------------------------------------------------------- music
+
+void Shell::startMusic() {
+  services_.audio.play("bgSound", 0, kMusicRepeats);
+  bgchannel = services_.audio.copies();
+}
+
+void Shell::stopAllSound() { services_.audio.stopAll(); }
+
+void Shell::bindMute() {
+  if (auto* m = childAs<rt::Clip>("mute_mc")) {
+    m->buttonMode = true;
+    m->on(rt::EventType::Press, rt::Handler(this, &Shell::mute_fun));
+  }
+}
+
+void Shell::setUpMuteFromPauseSound() {
+  bindMute();
+  auto* m = childAs<rt::Clip>("mute_mc");
+  if (!pauseSoundVar) {
+    if (m) m->gotoAndStop(1);
+    startMusic();
+  } else {
+    stopAllSound();
+    if (m) m->gotoAndStop(2);
+  }
+}
+
+void Shell::setUpMuteFromMv() {
+  bindMute();
+  auto* m = childAs<rt::Clip>("mute_mc");
+  if (!mv) {
+    if (m) m->gotoAndStop(1);
+  } else {
+    stopAllSound();
+    if (m) m->gotoAndStop(2);
+  }
+}
+
+void Shell::mute_fun(rt::Event& e) {
+  auto* m = dynamic_cast<rt::Clip*>(e.currentTarget);
+  if (!m) return;
+  if (m->currentFrame() == 1 && !mv) {
+    pauseSoundVar = true;
+    stopAllSound();
+    m->gotoAndStop(2);
+    mv = true;
+  } else if (m->currentFrame() == 2 && mv) {
+    pauseSoundVar = false;
+    startMusic();
+    m->gotoAndStop(1);
+    mv = false;
+  }
+}
+
+void Shell::onActivate(rt::Event&) {
+  if (!pauseSoundVar) startMusic();
+}
+
+void Shell::onDeactivate(rt::Event&) { stopAllSound(); }
+
+// ---------------------------------------------------------------- screens
+
+void Shell::titleScreen() {
+  stop();
+  if (auto* b = find("play_btn")) {
+    b->buttonMode = true;
+    b->on(rt::EventType::Press, rt::Handler(this, &Shell::playfun));
+  }
+  setUpMuteFromPauseSound();
+  rt::Stage& st = runtime().stage();
+  st.on(rt::EventType::Activate, rt::Handler(this, &Shell::onActivate));
+  st.on(rt::EventType::Deactivate, rt::Handler(this, &Shell::onDeactivate));
+  if (auto* b = find("more_btn")) {
+    b->buttonMode = true;
+    b->on(rt::EventType::Click, rt::Handler(this, &Shell::decorefun));
+  }
+  // The more-games panel rests below the canvas until its control is pressed.
+  if (auto* b = find("moreGames_btn")) {
+    b->buttonMode = true;
+    b->on(rt::EventType::Press, rt::Handler(this, &Shell::moreGamesFun));
+  }
+}
+
+void Shell::moreGamesFun(rt::Event&) {
+  if (auto* panel = find("gamesPanel_mc")) {
+    rt::TweenVars v;
+    v.y = layout::kGamesPanelShown.y;
+    runtime().tweens().to(*panel, 0.7, std::move(v));
+  }
+}
+
+void Shell::modeScreen() {
+  stop();
+  for (auto [name, fn] : {std::pair{"easy", &Shell::playfun1}, std::pair{"diff", &Shell::playfun2}}) {
+    rt::DisplayObject* b = find(name);
+    if (!b) continue;
+    b->buttonMode = true;
+    b->on(rt::EventType::Press, rt::Handler(this, fn));
+    // Endless pulse: +0.06 over 0.5 s, hold 0.2 s, back over 0.5 s, hold 0.2 s.
+    rt::TweenVars v;
+    v.scaleX = b->scaleX + 0.06;
+    v.scaleY = b->scaleY + 0.06;
+    v.yoyoForever = true;
+    v.repeatDelay = 0.2;
+    runtime().tweens().to(*b, 0.5, std::move(v));
+  }
+}
+
+void Shell::enableLevelButtons(int first, int last, double count,
+                               void (Shell::*onPress)(rt::Event&)) {
+  restScale_.clear();
+  for (int n = first; n <= last; ++n) {
+    auto* b = childAs<rt::Clip>("leve" + std::to_string(n));
+    if (!b || n > count) continue;
+    b->gotoAndStop(2);
+    b->buttonMode = true;
+    b->on(rt::EventType::Press, rt::Handler(this, onPress));
+    b->on(rt::EventType::Over, rt::Handler(this, &Shell::overFun));
+    b->on(rt::EventType::Out, rt::Handler(this, &Shell::outFun));
+  }
+}
+
+void Shell::easySelectScreen() {
+  stop();
+  stop_var = false;
+  setUpMuteFromMv();
+  enableLevelButtons(1, 4, selectCnt, &Shell::levelSelectFun);
+}
+
+void Shell::difficultSelectScreen() {
+  stop();
+  stop_var = false;
+  setUpMuteFromMv();
+  enableLevelButtons(5, 8, selectCnt1, &Shell::levelSelectFun1);
+}
+
+int Shell::levelNumberOf(const rt::Event& e) const {
+  const std::string& n = e.currentTarget->name;
+  if (n.size() <= 4) return 0;
+  int v = 0;
+  for (char c : n.substr(4)) {
+    if (c < '0' || c > '9') return 0;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+void Shell::levelSelectFun(rt::Event& e) {
+  nos = levelNumberOf(e);
+  lev = nos;
+  gotoAndStop("gamepage");
+}
+
+void Shell::levelSelectFun1(rt::Event& e) {
+  nos1 = levelNumberOf(e);
+  lev = nos1;
+  gotoAndStop("gamepage");
+}
+
+void Shell::overFun(rt::Event& e) {
+  rt::DisplayObject* b = e.currentTarget;
+  restScale_.try_emplace(b, b->scaleX, b->scaleY);
+  b->filters = {glow};
+  b->scaleX += 0.1;
+  b->scaleY = b->scaleX + 0.1;
+}
+
+void Shell::outFun(rt::Event& e) {
+  rt::DisplayObject* b = e.currentTarget;
+  b->filters.clear();
+  auto it = restScale_.find(b);
+  if (it != restScale_.end()) {
+    b->scaleX = it->second.first;
+    b->scaleY = it->second.second;
+    restScale_.erase(it);
+  }
+}
+
+void Shell::gameScreen() {
+  stop();
+  std::shared_ptr<rt::Clip> level = runtime().create("level" + std::to_string(lev));
+  if (!level) return;  // the level buttons only make 1..8, which always exist
+  bgClip = level;      // before any of the level's scripts run
+  if (auto* cont = find("cont_mc")) cont->addChild(level);
+}
+
+void Shell::endScreen() {
+  stop();
+  setUpMuteFromMv();
+  stop_var = true;
+  double sum = 0;
+  for (double s : levelScore) sum += s;
+  tot = toWholeNumber(sum);
+  if (auto* t = childAs<rt::TextField>("endscore_txt")) t->text = std::to_string(tot);
+  incFun();
+  if (auto* b = find("playagain_btn")) {
+    b->buttonMode = true;
+    b->on(rt::EventType::Press, rt::Handler(this, &Shell::playagainfun));
+  }
+  long long total = 0;
+  for (int t : tcount) total += t;
+  time_var = toWholeNumber(double(total));
+  std::string shown = formatPlayTime(time_var, &min1, &sec1);
+  if (auto* t = childAs<rt::TextField>("score_txt1")) t->text = shown;
+  if (auto* b = find("more_btn")) {
+    b->buttonMode = true;
+    b->on(rt::EventType::Click, rt::Handler(this, &Shell::decorefun));
+  }
+  rt::Stage& st = runtime().stage();
+  st.off(rt::EventType::Activate, rt::Handler(this, &Shell::onActivate));
+  st.off(rt::EventType::Deactivate, rt::Handler(this, &Shell::onDeactivate));
+}
+
+// ---------------------------------------------------------------- handlers
+
+void Shell::playfun(rt::Event&) { gotoAndStop("Mode_page"); }
+void Shell::playfun1(rt::Event&) { gotoAndStop("select_page"); }
+void Shell::playfun2(rt::Event&) { gotoAndStop("select_page1"); }
+
+void Shell::decorefun(rt::Event&) { services_.browser.open(std::string(settings::kDeveloperUrl)); }
+
+void Shell::playagainfun(rt::Event&) {
+  lev = 1;
+  stopAllSound();
+  for (int i = 0; i < 4; ++i) runtime().clock().cancel(tid[i]);
+  gotoAndStop("start");
+}
+
+void Shell::interAdFun() {
+  if (services_.ads.isInterstitialReady()) {
+    services_.ads.showInterstitial();
+  } else {
+    services_.ads.loadInterstitial(interstitialUnit);
+  }
+}
+
+Shell* shellOf(rt::Runtime& runtime) {
+  return dynamic_cast<Shell*>(runtime.stage().child("main"));
+}
+
+}  // namespace app

@@ -1,0 +1,89 @@
+// The game's entry point: the windowed game, or the scripted console with
+// --script. The window loop runs one frame per call of Host::frame(), with no
+// blocking waits and no threads in the game.
+#include <SDL.h>
+
+#include <fstream>
+#include <iostream>
+
+#include "main/console.h"
+#include "main/options.h"
+#include "main/session.h"
+#include "platform/audio.h"
+#include "platform/host.h"
+#include "platform/renderer.h"
+#include "platform/video.h"
+
+namespace {
+
+int runScript(const game::Options& opt) {
+  game::SessionOptions so;
+  so.headless = true;
+  so.dataDir = opt.dataDir ? *opt.dataDir : game::defaultDataDir();
+  so.seed = opt.seed;
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (*opt.script != "-") {
+    file.open(*opt.script);
+    if (!file) {
+      std::cerr << "stolen-kisses: cannot read script " << *opt.script << "\n";
+      return 2;
+    }
+    in = &file;
+  }
+  game::Console console(so, std::cout, std::cerr);
+  return console.run(*in);
+}
+
+int runWindow(const game::Options& opt) {
+  platform::WindowOptions wo;
+  wo.fullscreen = opt.fullscreen;
+  wo.width = opt.width;
+  wo.height = opt.height;
+  platform::Video video(wo);
+  platform::Renderer renderer(video.renderer(), SK_ART_DIR, SK_FONT_DIR);
+
+  game::SessionOptions so;
+  so.headless = false;
+  so.dataDir = opt.dataDir ? *opt.dataDir : game::defaultDataDir();
+  so.seed = opt.seed;
+  so.adAutoReadyMs = 4000;
+  game::Session session(so, std::cerr);
+  const double soundBytes = double(platform::Audio::assetBytes());
+  session.services().loadedShare = [&renderer, soundBytes] {
+    double total = double(renderer.bytesTotal()) + soundBytes;
+    return total <= 0 ? 1.0 : (double(renderer.bytesLoaded()) + soundBytes) / total;
+  };
+
+  platform::Host host(video, renderer, session.runtime());
+  host.onQuit = [&session] { session.save(); };
+  host.onBackground = [&session] { session.save(); };
+  bool loaded = false;
+  while (true) {
+    // Content loads in slices while the preloader runs.
+    if (!loaded) loaded = renderer.loadStep(12.0);
+    if (!host.frame()) break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  game::Options opt;
+  std::string error;
+  if (!game::parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt, error)) {
+    std::cerr << "stolen-kisses: " << error << "\n";
+    return 2;
+  }
+  if (opt.help) {
+    std::cout << game::usage();
+    return 0;
+  }
+  try {
+    return opt.script ? runScript(opt) : runWindow(opt);
+  } catch (const std::exception& e) {
+    std::cerr << "stolen-kisses: " << e.what() << "\n";
+    return 1;
+  }
+}

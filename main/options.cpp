@@ -1,0 +1,79 @@
+#include "main/options.h"
+
+#include <charconv>
+
+namespace game {
+
+namespace {
+bool parseUnsigned(const std::string& s, std::uint64_t& v) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+}  // namespace
+
+const char* usage() {
+  return "usage: stolen-kisses [options]\n"
+         "  --window WxH     play in a window of W x H pixels (default: full screen)\n"
+         "  --data-dir DIR   keep the progress store in DIR (default: the user's data directory)\n"
+         "  --seed N         seed the random source with N\n"
+         "  --script FILE    run the scripted console headless (FILE '-' reads standard input)\n"
+         "  --help           show this help\n";
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--window") {
+      if (!value(v)) return false;
+      std::size_t x = v.find('x');
+      std::uint64_t w = 0, h = 0;
+      if (x == std::string::npos || !parseUnsigned(v.substr(0, x), w) ||
+          !parseUnsigned(v.substr(x + 1), h) || w < 64 || h < 64 || w > 16384 || h > 16384) {
+        error = "--window takes a size like 1280x810 (64 to 16384 pixels a side), not '" + v + "'";
+        return false;
+      }
+      o.fullscreen = false;
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
+    } else if (a == "--data-dir") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--data-dir needs a directory";
+        return false;
+      }
+      o.dataDir = v;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      std::uint64_t s = 0;
+      if (!parseUnsigned(v, s)) {
+        error = "--seed takes a whole number, not '" + v + "'";
+        return false;
+      }
+      o.seed = s;
+    } else if (a == "--script") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--script needs a file (or - for standard input)";
+        return false;
+      }
+      o.script = v;
+    } else {
+      error = "unknown option '" + a + "' (see --help)";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace game

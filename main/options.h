@@ -1,0 +1,25 @@
+// Command-line options of the game.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct Options {
+  bool help = false;
+  bool fullscreen = true;
+  int width = 1280, height = 810;
+  std::optional<std::filesystem::path> dataDir;
+  std::optional<std::uint64_t> seed;
+  std::optional<std::string> script;  // "-" for standard input
+};
+
+// Parses argv[1..]; on a bad option or value returns false with a one-line message.
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+const char* usage();
+
+}  // namespace game

@@ -1,0 +1,58 @@
+#include "main/session.h"
+
+#include <SDL.h>
+
+#include <random>
+
+#include "art/art.h"
+#include "level/level.h"
+#include "settings.h"
+
+namespace game {
+
+namespace {
+std::vector<std::string> allowedAddresses() {
+  std::vector<std::string> out{std::string(settings::kDeveloperUrl)};
+  for (auto u : settings::kMoreGamesUrls) out.emplace_back(u);
+  return out;
+}
+}  // namespace
+
+Session::Session(const SessionOptions& o, std::ostream& diag)
+    : runtime_(std::make_unique<rt::Runtime>()),
+      audio_(log_, o.headless),
+      store_(platform::Store::open(o.dataDir, kStoreName, diag)),
+      browser_(log_, o.headless, allowedAddresses()) {
+  runtime_->random().seed(o.seed ? *o.seed : std::random_device{}());
+  ads_ = std::make_unique<platform::Ads>(*runtime_, log_, o.adAutoReadyMs);
+  services_ = std::make_unique<app::Services>(
+      app::Services{log_, audio_, browser_, *ads_, *store_, o.headless, [] { return 1.0; }});
+  art::defineSymbols(runtime_->library());
+  app::registerShellClasses(*runtime_, *services_);
+  level::registerLevelClasses(*runtime_);
+  shell_ = std::static_pointer_cast<app::Shell>(runtime_->create("main"));
+  // The shell goes under the advert layer, which stays in front.
+  runtime_->stage().addChildAt(shell_, 0);
+}
+
+Session::~Session() {
+  save();
+  // The display tree goes before the services its objects point at.
+  shell_.reset();
+  ads_.reset();
+  runtime_.reset();
+}
+
+void Session::save() {
+  if (store_) store_->flush();
+}
+
+std::filesystem::path defaultDataDir() {
+  char* p = SDL_GetPrefPath("StolenKissesStudio", "stolen-kisses");
+  if (!p) return std::filesystem::current_path() / "stolen-kisses-data";
+  std::filesystem::path out(p);
+  SDL_free(p);
+  return out;
+}
+
+}  // namespace game
