@@ -46,6 +46,8 @@ class Ads {
   std::shared_ptr<rt::Clip> layer_;
   std::shared_ptr<rt::Clip> banner_;
   std::shared_ptr<rt::Clip> overlay_;
+  int bannerWidth_ = 0, bannerHeight_ = 0;  // screen pixels
+  std::string bannerPosition_;
   int shown_ = 0;  // interstitials shown, picks the next house advert
 };
 

@@ -27,7 +27,9 @@ class Audio {
   void play(std::string_view asset, double positionMs, int repeats);
   void stopAll();
   int copies() const { return copies_; }  // copies started since the last stopAll
-  bool audible() const;                   // a device is open
+  bool audible() const;                   // a real output device is open
+  bool mixing() const;                    // the mixer runs (perhaps on the silent driver)
+  int channelsPlaying() const;            // mixer channels sounding now (0 when not mixing)
 
   // Bytes of the built-in sound data (for the loading share).
   static std::size_t assetBytes();

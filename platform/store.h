@@ -35,8 +35,12 @@ class Store {
   bool persistent() const;  // backed by a file that can be written
   const std::filesystem::path& file() const { return file_; }
 
+  // How attaching to the file went: usable, to be moved aside, or not writable.
+  enum class Outcome { Ok, Damaged, Unwritable };
+
  private:
   Store() = default;
+  Outcome attach(std::string& why);
   struct Db;
   std::unique_ptr<Db> db_;
   std::map<std::string, double, std::less<>> record_;

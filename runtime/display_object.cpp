@@ -93,6 +93,7 @@ DisplayObject* DisplayObject::find(std::string_view path) const {
   while (at) {
     std::size_t dot = path.find('.');
     std::string_view head = path.substr(0, dot);
+    if (head.empty()) return nullptr;  // "", "a." and ".a" name nothing
     at = at->child(head);
     if (dot == std::string_view::npos) break;
     path.remove_prefix(dot + 1);

@@ -110,6 +110,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
   Runtime& runtime() const { return *runtime_; }
 
+  // Expires when this object dies. Unlike weak_from_this() it exists from the
+  // start of the constructor, so handlers bound there are guarded too.
+  std::weak_ptr<const void> lifeToken() const { return life_; }
+
  protected:
   // Called after the object became a child of `parent_`.
   virtual void onAdded() {}
@@ -124,6 +128,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
                         double& y1, bool& any) const;
 
   Runtime* runtime_;
+  std::shared_ptr<const void> life_ = std::make_shared<char>(0);
   DisplayObject* parent_ = nullptr;
   std::vector<std::shared_ptr<DisplayObject>> children_;
   struct Binding {

@@ -76,15 +76,9 @@ class Handler {
   }
   template <class C>
   void setGuard(C* owner) {
-    if constexpr (std::is_base_of_v<std::enable_shared_from_this<DisplayObject>, C>) {
-      std::weak_ptr<const DisplayObject> w = owner->weak_from_this();
-      // An object not owned by a shared_ptr (the host's root, a test's stack
-      // object) has an empty weak pointer: it is taken to outlive its handlers.
-      std::weak_ptr<const DisplayObject> empty;
-      if (w.owner_before(empty) || empty.owner_before(w)) {
-        guard_ = w;
-        guarded_ = true;
-      }
+    if constexpr (requires { owner->lifeToken(); }) {
+      guard_ = owner->lifeToken();
+      guarded_ = true;
     }
   }
 
@@ -93,7 +87,7 @@ class Handler {
   std::size_t keySize_ = 0;
   std::string name_;
   std::function<void(Event&)> call_;
-  std::weak_ptr<const DisplayObject> guard_;
+  std::weak_ptr<const void> guard_;
   bool guarded_ = false;
 };
 

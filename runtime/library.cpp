@@ -23,13 +23,13 @@ Item fill(double x, double y, double w, double h, std::uint32_t argb, double rad
   return it;
 }
 
-Item text(std::string instance, double x, double y, TextItem spec) {
+Item text(std::string instance, double x, double y, TextItem item) {
   Item it;
   it.kind = Item::Kind::Text;
   it.instance = std::move(instance);
   it.at.x = x;
   it.at.y = y;
-  it.text = std::move(spec);
+  it.text = std::move(item);
   return it;
 }
 

@@ -75,7 +75,7 @@ struct Symbol {
 Item image(std::string asset, double x, double y, double w, double h, std::string instance = {});
 Item fill(double x, double y, double w, double h, std::uint32_t argb, double radius = 0,
           std::string instance = {});
-Item text(std::string instance, double x, double y, TextItem spec);
+Item text(std::string instance, double x, double y, TextItem item);
 Item place(std::string instance, std::string symbol, double x, double y, double scaleX = 1,
            double scaleY = 1);
 // Restricts an item to frames [from, to].

@@ -24,6 +24,19 @@ Runtime::~Runtime() {
   g_current = saved == this ? previous_ : saved;
 }
 
+Runtime::Scope::Scope(Runtime& r) : saved_(g_current) { g_current = &r; }
+Runtime::Scope::~Scope() { g_current = saved_; }
+
+void Runtime::advance(Time dt) {
+  Scope scope(*this);
+  clock_.advance(dt);
+}
+
+void Runtime::advanceTicks(std::int64_t n) {
+  Scope scope(*this);
+  clock_.advanceTicks(n);
+}
+
 Runtime& Runtime::current() {
   assert(g_current && "no rt::Runtime alive");
   return *g_current;
@@ -104,9 +117,10 @@ std::shared_ptr<DisplayObject> Runtime::build(const Item& item) {
 }
 
 void Runtime::listenEnterFrame(DisplayObject& obj) {
-  for (const auto& w : enterFrame_)
-    if (w.lock().get() == &obj) return;
-  enterFrame_.push_back(obj.weak_from_this());
+  for (const auto& l : enterFrame_)
+    if (l.obj == &obj && !l.life.expired()) return;
+  // The life token, not weak_from_this(): a constructor may bind the handler.
+  enterFrame_.push_back({&obj, obj.lifeToken()});
 }
 
 void Runtime::tick() {
@@ -126,17 +140,17 @@ void Runtime::tick() {
   }
   // 2. EnterFrame listeners, in the order they were first bound.
   enterFrame_.erase(std::remove_if(enterFrame_.begin(), enterFrame_.end(),
-                                   [](const auto& w) {
-                                     auto o = w.lock();
-                                     return !o || !o->hasListener(EventType::EnterFrame);
+                                   [](const FrameListener& l) {
+                                     return l.life.expired() ||
+                                            !l.obj->hasListener(EventType::EnterFrame);
                                    }),
                     enterFrame_.end());
   auto listeners = enterFrame_;
-  for (const auto& w : listeners) {
-    if (auto o = w.lock()) {
-      Event e{EventType::EnterFrame, o.get()};
-      o->dispatch(e);
-    }
+  for (const auto& l : listeners) {
+    if (l.life.expired()) continue;  // died during this tick
+    auto keep = l.obj->weak_from_this().lock();  // held while its handlers run
+    Event e{EventType::EnterFrame, l.obj};
+    l.obj->dispatch(e);
   }
   // 3. Tweens write their values for this moment.
   tweens_.update();

@@ -35,6 +35,20 @@ class Runtime {
   // that is still alive).
   static Runtime& current();
 
+  // Makes `r` the current runtime while it is alive: everything this runtime
+  // runs (ticks, timers, input) creates its objects in it, even when another
+  // runtime was created later.
+  class Scope {
+   public:
+    explicit Scope(Runtime& r);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Runtime* saved_;
+  };
+
   Scheduler& clock() { return clock_; }
   Tweener& tweens() { return tweens_; }
   Random& random() { return random_; }
@@ -52,9 +66,9 @@ class Runtime {
   // Fills a clip from a symbol definition.
   void fill(Clip& clip, const Symbol& symbol);
 
-  void advance(Time dt) { clock_.advance(dt); }
-  void advanceMs(double ms) { clock_.advance(fromMs(ms)); }
-  void advanceTicks(std::int64_t n) { clock_.advanceTicks(n); }
+  void advance(Time dt);
+  void advanceMs(double ms) { advance(fromMs(ms)); }
+  void advanceTicks(std::int64_t n);
 
   // EnterFrame registry (kept by DisplayObject::on/off).
   void listenEnterFrame(DisplayObject& obj);
@@ -69,7 +83,11 @@ class Runtime {
   Library library_;
   std::map<std::string, ClassFactory, std::less<>> classes_;
   std::shared_ptr<Stage> stage_;
-  std::vector<std::weak_ptr<DisplayObject>> enterFrame_;
+  struct FrameListener {
+    DisplayObject* obj;
+    std::weak_ptr<const void> life;  // the object's life token
+  };
+  std::vector<FrameListener> enterFrame_;
 };
 
 }  // namespace rt

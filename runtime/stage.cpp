@@ -1,5 +1,7 @@
 #include "runtime/stage.h"
 
+#include "runtime/runtime.h"
+
 #include <algorithm>
 
 namespace rt {
@@ -47,6 +49,7 @@ bool contains(const std::vector<std::weak_ptr<DisplayObject>>& chain, const Disp
 Stage::Stage() : DisplayObject("stage") {}
 
 void Stage::resize(int width, int height) {
+  Runtime::Scope scope(runtime());
   fullScreenWidth = width;
   fullScreenHeight = height;
   Event e{EventType::Resize, this};
@@ -54,11 +57,13 @@ void Stage::resize(int width, int height) {
 }
 
 void Stage::activate() {
+  Runtime::Scope scope(runtime());
   Event e{EventType::Activate, this};
   dispatch(e);
 }
 
 void Stage::deactivate() {
+  Runtime::Scope scope(runtime());
   Event e{EventType::Deactivate, this};
   dispatch(e);
 }
@@ -97,11 +102,13 @@ void Stage::updateHover(double x, double y) {
 }
 
 void Stage::pointerMove(double x, double y) {
+  Runtime::Scope scope(runtime());
   pointer_ = {x, y};
   updateHover(x, y);
 }
 
 void Stage::pointerDown(double x, double y) {
+  Runtime::Scope scope(runtime());
   pointer_ = {x, y};
   updateHover(x, y);
   down_ = true;
@@ -112,6 +119,7 @@ void Stage::pointerDown(double x, double y) {
 }
 
 void Stage::pointerUp(double x, double y) {
+  Runtime::Scope scope(runtime());
   pointer_ = {x, y};
   down_ = false;
   auto upChain = chainAt(x, y);

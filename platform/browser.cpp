@@ -1,0 +1,31 @@
+// Outbound links and keep-awake. A link opens only when its address is one of
+// the configured ones (exact match) and is http or https; SDL_OpenURL starts
+// the desktop's opener directly (no shell), so the address is never parsed as
+// a command. Every request is logged, opened or not.
+#include "platform/browser.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace platform {
+
+Browser::Browser(RequestLog& log, bool headless, std::vector<std::string> allowed)
+    : log_(log), headless_(headless), allowed_(std::move(allowed)) {}
+
+bool Browser::open(std::string_view url) {
+  log_.add({"open-url", {{"url", std::string(url)}}});
+  const bool web = url.starts_with("https://") || url.starts_with("http://");
+  const bool listed = std::find(allowed_.begin(), allowed_.end(), url) != allowed_.end();
+  if (!web || !listed) return false;
+  if (headless_) return true;
+  const std::string address(url);
+  return SDL_OpenURL(address.c_str()) == 0;
+}
+
+void keepAwake(RequestLog& log, bool headless) {
+  log.add({"keep-awake", {}});
+  if (!headless) SDL_DisableScreenSaver();
+}
+
+}  // namespace platform

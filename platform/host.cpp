@@ -1,0 +1,170 @@
+#include "platform/host.h"
+
+#include <algorithm>
+
+#include "runtime/time.h"
+
+namespace platform {
+
+Host::Host(Display& display, Renderer& renderer, rt::Runtime& runtime)
+    : display_(display), renderer_(renderer), runtime_(runtime) {
+  SDL_InitSubSystem(SDL_INIT_EVENTS);
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (display_.hasCursor()) {
+    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  }
+  syncSize();
+}
+
+Host::~Host() {
+  if (hand_) SDL_FreeCursor(hand_);
+  if (arrow_) SDL_FreeCursor(arrow_);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+void Host::syncSize() {
+  int w = display_.pixelWidth(), h = display_.pixelHeight();
+  if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return;
+  width_ = w;
+  height_ = h;
+  runtime_.stage().resize(w, h);
+}
+
+void Host::toPointer(double wx, double wy, double& px, double& py) const {
+  int ww = display_.windowWidth(), wh = display_.windowHeight();
+  px = ww > 0 ? wx * display_.pixelWidth() / ww : wx;
+  py = wh > 0 ? wy * display_.pixelHeight() / wh : wy;
+}
+
+bool Host::handle(const SDL_Event& e) {
+  rt::Stage& stage = runtime_.stage();
+  double x = 0, y = 0;
+  auto background = [&] {
+    if (!active_) return;
+    active_ = false;
+    stage.deactivate();
+    if (onBackground) onBackground();
+  };
+  auto foreground = [&] {
+    if (active_) return;
+    active_ = true;
+    stage.activate();
+    if (onForeground) onForeground();
+  };
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      if (!quit_ && onQuit) onQuit();
+      quit_ = true;
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      background();
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      foreground();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: foreground(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: background(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: syncSize(); break;
+        case SDL_WINDOWEVENT_LEAVE:
+          if (!stage.pointerIsDown()) stage.pointerMove(-1e6, -1e6);  // hover ends
+          break;
+        default: break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      toPointer(e.button.x, e.button.y, x, y);
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        stage.pointerDown(x, y);
+      else
+        stage.pointerUp(x, y);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      toPointer(e.motion.x, e.motion.y, x, y);
+      stage.pointerMove(x, y);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+      x = double(e.tfinger.x) * display_.pixelWidth();
+      y = double(e.tfinger.y) * display_.pixelHeight();
+      if (e.type == SDL_FINGERDOWN) {
+        if (fingerDown_) break;  // a second finger is not a second pointer
+        fingerDown_ = true;
+        finger_ = e.tfinger.fingerId;
+        stage.pointerDown(x, y);
+      } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
+        break;
+      } else if (e.type == SDL_FINGERUP) {
+        fingerDown_ = false;
+        stage.pointerUp(x, y);
+      } else {
+        stage.pointerMove(x, y);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return !quit_;
+}
+
+void Host::updateCursor() {
+  if (!hand_) return;
+  rt::Point p = runtime_.stage().pointer();
+  bool button = false;
+  for (rt::DisplayObject* o = runtime_.stage().hitTest(p.x, p.y); o && !button; o = o->parent())
+    button = o->buttonMode;
+  if (button != handShown_) {
+    handShown_ = button;
+    SDL_SetCursor(button ? hand_ : arrow_);
+  }
+}
+
+bool Host::frame() {
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  const Uint64 start = SDL_GetPerformanceCounter();
+  SDL_Event e;
+  while (!quit_ && SDL_PollEvent(&e)) handle(e);
+  if (quit_) return false;
+  syncSize();
+
+  // Whole clock units since the last frame; the remainder carries over.
+  if (lastCounter_ == 0) lastCounter_ = start;
+  Uint64 elapsed = start - lastCounter_;
+  rt::Time units = rt::Time(elapsed * rt::kUnitsPerSecond / freq);
+  lastCounter_ += Uint64(units) * freq / rt::kUnitsPerSecond;
+  const rt::Time cap = rt::fromMs(maxStepMs);
+  if (units > cap) {
+    units = cap;
+    lastCounter_ = start;
+  }
+  if (units > 0) runtime_.advance(units);
+  if (quit_) return false;
+
+  updateCursor();
+  if (drawFrames) {
+    renderer_.draw(runtime_.stage());
+    renderer_.present();
+  }
+#ifndef __EMSCRIPTEN__
+  // Sleep off the rest of a 60 Hz frame (a working vsync leaves nothing:
+  // present already waited; a claimed one may not wait at all, as under Xvfb).
+  if (throttle) {
+    const double frameMs = 1000.0 / 60.0;
+    double usedMs = double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(freq);
+    if (usedMs < frameMs - 1) SDL_Delay(Uint32(frameMs - usedMs));
+  }
+#endif
+  return true;
+}
+
+}  // namespace platform

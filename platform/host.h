@@ -1,0 +1,71 @@
+// One frame of the desktop (or browser) loop.
+//
+// frame() pumps SDL's events into the display root, reads the wall clock (the
+// only place that does), advances the runtime by the time since the previous
+// frame (at most 250 ms, so a stall does not fast-forward the game), draws and
+// presents. It never blocks except in present (vsync) and, on the desktop, a
+// sleep for the rest of a 60 Hz frame so that a loop without a working vsync
+// does not spin a core. In a
+// browser build the page calls frame() once per animation frame.
+//
+// Input: mouse and touch are one pointer, in drawable pixels (the root's
+// units). Mouse events that SDL synthesises from touches (which ==
+// SDL_TOUCH_MOUSEID) and touches synthesised from the mouse are ignored, so a
+// tap is never counted twice; only the first finger down drives the pointer.
+// Lifecycle: focus or foreground -> Activate, loss or background ->
+// Deactivate (each only on a change), quit or terminate -> onQuit and false.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+
+#include "platform/renderer.h"
+#include "platform/video.h"
+#include "runtime/runtime.h"
+
+namespace platform {
+
+class Host {
+ public:
+  Host(Display& display, Renderer& renderer, rt::Runtime& runtime);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // False once the app should quit (window closed, SDL_QUIT, SIGTERM).
+  bool frame();
+
+  // Handles one event (frame() does this for every queued event). False on quit.
+  bool handle(const SDL_Event& e);
+
+  // Set by the game: called on quit and on going to the background / back.
+  std::function<void()> onQuit, onBackground, onForeground;
+
+  // Longest step of the runtime per frame, ms.
+  double maxStepMs = 250;
+  // Set false to advance the clock and handle input without drawing.
+  bool drawFrames = true;
+  // Sleep off the rest of a 60 Hz frame (off for runs as fast as possible).
+  bool throttle = true;
+  bool active() const { return active_; }
+
+ private:
+  void syncSize();
+  void toPointer(double wx, double wy, double& px, double& py) const;
+  void updateCursor();
+
+  Display& display_;
+  Renderer& renderer_;
+  rt::Runtime& runtime_;
+  bool quit_ = false, active_ = true;
+  int width_ = 0, height_ = 0;  // size last given to the stage
+  Uint64 lastCounter_ = 0;
+  SDL_FingerID finger_ = 0;
+  bool fingerDown_ = false;
+  SDL_Cursor* arrow_ = nullptr;
+  SDL_Cursor* hand_ = nullptr;
+  bool handShown_ = false;
+};
+
+}  // namespace platform

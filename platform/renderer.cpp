@@ -1,0 +1,646 @@
+#include "platform/renderer.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/svg_raster.h"
+#include "runtime/display_object.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kCanvasW = 1280, kCanvasH = 810;
+constexpr int kMaxRaster = 4096;     // pixels per axis
+constexpr double kUpgrade = 1.3;     // drawn this much larger than the raster: raster again
+constexpr double kStep = 1.25;       // raster sizes above the base come in these steps
+constexpr double kPi = 3.14159265358979323846;
+
+// A 2D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty), pixels.
+struct Xf {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  Xf operator*(const Xf& l) const {
+    return {a * l.a + c * l.b, b * l.a + d * l.b, a * l.c + c * l.d,
+            b * l.c + d * l.d, a * l.tx + c * l.ty + tx, b * l.tx + d * l.ty + ty};
+  }
+  rt::Point apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
+};
+
+Xf localOf(const rt::DisplayObject& o) {
+  double r = o.rotation * kPi / 180.0, cs = std::cos(r), sn = std::sin(r);
+  if (o.rotation == 0) cs = 1, sn = 0;
+  return {cs * o.scaleX, sn * o.scaleX, -sn * o.scaleY, cs * o.scaleY, o.x, o.y};
+}
+
+// Rotation (degrees, clockwise on screen) and signed axis scales with
+// M = R(angle) * diag(sx, sy), skew dropped; the angle nearest to 0 is chosen
+// so that a mirrored object is a flip, not a half turn.
+struct Decomposed {
+  double angle, sx, sy;
+};
+Decomposed decompose(const Xf& m) {
+  double sx = std::hypot(m.a, m.b);
+  if (sx == 0) return {0, 0, 0};
+  double angle = std::atan2(m.b, m.a) * 180.0 / kPi;
+  double sy = (m.a * m.d - m.b * m.c) / sx;
+  if (angle > 90 || angle < -90) {
+    angle += angle > 0 ? -180 : 180;
+    sx = -sx;
+    sy = -sy;
+  }
+  if (std::abs(angle) < 1e-4) angle = 0;
+  return {angle, sx, sy};
+}
+
+// Raster size for a drawn size: the base size unless drawn over kUpgrade
+// times larger, then the base times the next power of kStep.
+int rasterSize(double base, double drawn) {
+  double px = base;
+  if (drawn > base * kUpgrade && base > 0) {
+    double steps = std::ceil(std::log(drawn / base) / std::log(kStep));
+    px = base * std::pow(kStep, steps);
+  }
+  return std::clamp(static_cast<int>(std::lround(px)), 1, kMaxRaster);
+}
+
+std::string hex(std::uint32_t v) {
+  char b[9];
+  std::snprintf(b, sizeof b, "%08x", v);
+  return b;
+}
+
+void warnOnce(std::set<std::string>& seen, const std::string& msg) {
+  if (seen.insert(msg).second) std::fprintf(stderr, "renderer: %s\n", msg.c_str());
+}
+
+std::uint64_t fileBytes(const fs::path& p) {
+  std::error_code ec;
+  auto n = fs::file_size(p, ec);
+  return ec ? 0 : n;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  SDL_Renderer* r;
+  fs::path artDir, fontDir;
+  bool ttfStarted = false;
+
+  struct Asset {
+    fs::path file;
+    std::uint64_t bytes = 0;
+    std::unique_ptr<SvgDocument> doc;
+    bool loaded = false;  // parsed (or failed: doc stays null)
+  };
+  std::map<std::string, Asset, std::less<>> assets;
+  struct Font {
+    fs::path file;
+    std::uint64_t bytes = 0;
+    std::vector<unsigned char> data;
+    bool loaded = false;
+  };
+  std::map<std::string, Font, std::less<>> fonts;
+  std::vector<std::string> queue;  // load order: fonts ("font:" prefix), then assets
+  std::size_t next = 0;
+  std::uint64_t loadedBytes = 0, totalBytes = 0;
+
+  struct Tex {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    std::uint64_t lastUse = 0;
+    std::function<SurfacePtr()> regen;  // the pixels again, for a glow
+    SDL_Texture* glow = nullptr;
+    int glowPad = 0, glowW = 0, glowH = 0, glowRadius = -1, glowPasses = 0;
+    double glowStrength = 0;
+  };
+  std::unordered_map<std::string, Tex> cache;
+  std::size_t bytes = 0, budget = std::size_t(512) << 20;
+  std::uint64_t frame = 0;
+  std::map<std::pair<std::string, int>, TTF_Font*> ttf;  // (font, pixel size)
+  std::map<std::tuple<std::string, int, int>, TTF_Font*> ttfOutline;
+  std::set<std::string> warned;
+
+  double kx = 1, ky = 1;  // pixels per design unit
+  std::vector<SDL_Rect> clips;
+
+  Impl(SDL_Renderer* rr, fs::path art, fs::path font)
+      : r(rr), artDir(std::move(art)), fontDir(std::move(font)) {
+    if (TTF_Init() == 0) {
+      ttfStarted = true;
+    } else {
+      warnOnce(warned, std::string("cannot start SDL_ttf: ") + TTF_GetError());
+    }
+    std::error_code ec;
+    if (fs::is_directory(fontDir, ec)) {
+      for (const auto& e : fs::directory_iterator(fontDir, ec)) {
+        auto ext = e.path().extension().string();
+        if (!e.is_regular_file() || (ext != ".ttf" && ext != ".otf")) continue;
+        Font f;
+        f.file = e.path();
+        f.bytes = fileBytes(f.file);
+        totalBytes += f.bytes;
+        fonts.emplace(e.path().stem().string(), std::move(f));
+      }
+    } else {
+      warnOnce(warned, "no font folder " + fontDir.string());
+    }
+    for (const auto& [name, f] : fonts) queue.push_back("font:" + name);
+    if (fs::is_directory(artDir, ec)) {
+      std::vector<std::string> names;
+      for (const auto& e : fs::recursive_directory_iterator(artDir, ec)) {
+        if (!e.is_regular_file() || e.path().extension() != ".svg") continue;
+        auto rel = fs::relative(e.path(), artDir, ec);
+        rel.replace_extension();
+        Asset a;
+        a.file = e.path();
+        a.bytes = fileBytes(a.file);
+        totalBytes += a.bytes;
+        names.push_back(rel.generic_string());
+        assets.emplace(names.back(), std::move(a));
+      }
+      std::sort(names.begin(), names.end());
+      queue.insert(queue.end(), names.begin(), names.end());
+    } else {
+      warnOnce(warned, "no art folder " + artDir.string());
+    }
+    outputScale();
+  }
+
+  ~Impl() {
+    dropTextures(true);
+    for (auto& [k, f] : ttf) TTF_CloseFont(f);
+    for (auto& [k, f] : ttfOutline) TTF_CloseFont(f);
+    if (ttfStarted) TTF_Quit();
+  }
+
+  // Before the first draw the best guess of the screen scale is the output.
+  void outputScale() {
+    int w = 0, h = 0;
+    if (r && SDL_GetRendererOutputSize(r, &w, &h) == 0 && w > 0 && h > 0) {
+      kx = w / kCanvasW;
+      ky = h / kCanvasH;
+    }
+  }
+
+  void dropTextures(bool destroy) {
+    for (auto& [k, t] : cache) {
+      if (destroy) {
+        if (t.tex) SDL_DestroyTexture(t.tex);
+        if (t.glow) SDL_DestroyTexture(t.glow);
+      }
+    }
+    cache.clear();
+    bytes = 0;
+  }
+
+  // ---- loading -------------------------------------------------------------
+
+  Font* loadFont(const std::string& name) {
+    auto it = fonts.find(name);
+    if (it == fonts.end()) return nullptr;
+    Font& f = it->second;
+    if (!f.loaded) {
+      f.loaded = true;
+      loadedBytes += f.bytes;
+      std::ifstream in(f.file, std::ios::binary);
+      f.data.assign(std::istreambuf_iterator<char>(in), {});
+      if (f.data.empty()) warnOnce(warned, "cannot read font " + f.file.string());
+    }
+    return f.data.empty() ? nullptr : &f;
+  }
+
+  Asset* loadAsset(std::string_view name) {
+    auto it = assets.find(name);
+    if (it == assets.end()) {
+      // Not seen by the folder scan (added later): look once more.
+      fs::path file = artDir / (std::string(name) + ".svg");
+      std::error_code ec;
+      if (!fs::is_regular_file(file, ec)) {
+        warnOnce(warned, "no artwork " + file.string());
+        return nullptr;
+      }
+      Asset a;
+      a.file = file;
+      a.bytes = fileBytes(file);
+      totalBytes += a.bytes;
+      it = assets.emplace(std::string(name), std::move(a)).first;
+    }
+    Asset& a = it->second;
+    if (!a.loaded) {
+      a.loaded = true;
+      loadedBytes += a.bytes;
+      try {
+        a.doc = std::make_unique<SvgDocument>(a.file);
+      } catch (const std::exception& e) {
+        warnOnce(warned, e.what());
+      }
+    }
+    return a.doc ? &a : nullptr;
+  }
+
+  bool loadStep(double budgetMs) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double freq = double(SDL_GetPerformanceFrequency());
+    while (next < queue.size()) {
+      const std::string& item = queue[next++];
+      if (item.rfind("font:", 0) == 0) {
+        loadFont(item.substr(5));
+      } else if (Asset* a = loadAsset(item)) {
+        // Rasterise at the intrinsic size, the usual drawn size of an asset.
+        imageTex(item, *a, rasterSize(a->doc->width() * kx, 0),
+                 rasterSize(a->doc->height() * ky, 0), false);
+      }
+      if ((SDL_GetPerformanceCounter() - start) * 1000.0 / freq >= budgetMs) break;
+    }
+    return next >= queue.size();
+  }
+
+  // ---- textures --------------------------------------------------------------
+
+  Tex* upload(const std::string& key, SurfacePtr s, std::function<SurfacePtr()> regen) {
+    if (!s || !r) return nullptr;
+    SDL_Texture* t =
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+    if (!t) {
+      warnOnce(warned, std::string("cannot create a texture: ") + SDL_GetError());
+      return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    Tex& e = cache[key];
+    e.tex = t;
+    e.w = s->w;
+    e.h = s->h;
+    e.lastUse = frame;
+    e.regen = std::move(regen);
+    bytes += std::size_t(s->w) * s->h * 4;
+    return &e;
+  }
+
+  Tex* find(const std::string& key) {
+    auto it = cache.find(key);
+    if (it == cache.end()) return nullptr;
+    it->second.lastUse = frame;
+    return &it->second;
+  }
+
+  Tex* imageTex(const std::string& name, Asset& a, int pw, int ph, bool use = true) {
+    std::string key = "I|" + name + "|" + std::to_string(pw) + "x" + std::to_string(ph);
+    if (Tex* t = find(key)) return t;
+    const SvgDocument* doc = a.doc.get();
+    auto regen = [doc, pw, ph] { return doc->rasterise(pw, ph); };
+    try {
+      Tex* t = upload(key, regen(), regen);
+      if (t && !use) t->lastUse = 0;
+      return t;
+    } catch (const std::exception& e) {
+      warnOnce(warned, name + ": " + e.what());
+      return nullptr;
+    }
+  }
+
+  Tex* fillTex(int pw, int ph, double rx, double ry) {
+    std::string key = "F|" + std::to_string(pw) + "x" + std::to_string(ph) + "|" +
+                      std::to_string(std::lround(rx * 4)) + "|" + std::to_string(std::lround(ry * 4));
+    if (Tex* t = find(key)) return t;
+    auto regen = [pw, ph, rx, ry] { return roundedRect(pw, ph, rx, ry); };
+    return upload(key, regen(), regen);
+  }
+
+  TTF_Font* font(const std::string& name, int px, int outline) {
+    std::string use = name;
+    if (!fonts.count(use)) {
+      warnOnce(warned, "no font " + name + " in " + fontDir.string());
+      if (fonts.count("Quicksand-Bold")) {
+        use = "Quicksand-Bold";
+      } else if (!fonts.empty()) {
+        use = fonts.begin()->first;
+      } else {
+        return nullptr;
+      }
+    }
+    auto& slot = outline ? ttfOutline[{use, px, outline}] : ttf[{use, px}];
+    if (slot) return slot;
+    Font* f = loadFont(use);
+    if (!f || !ttfStarted) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(f->data.data(), int(f->data.size()));
+    slot = TTF_OpenFontRW(rw, 1, px);
+    if (!slot) {
+      warnOnce(warned, "cannot open font " + use + ": " + TTF_GetError());
+      return nullptr;
+    }
+    if (outline) TTF_SetFontOutline(slot, outline);
+    return slot;
+  }
+
+  static SDL_Color colorOf(std::uint32_t argb) {
+    return {Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), 255};
+  }
+
+  struct TextSpec {
+    std::string text, font;
+    std::uint32_t color, outline;
+    rt::Align align;
+  };
+
+  // Renders text; multi-line text is aligned line by line.
+  SurfacePtr renderText(const TextSpec& tf, int px, int outlinePx) {
+    TTF_Font* f = font(tf.font, px, 0);
+    if (!f) return nullptr;
+    int wrapAlign = tf.align == rt::Align::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                    : tf.align == rt::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                   : TTF_WRAPPED_ALIGN_LEFT;
+    bool multi = tf.text.find('\n') != std::string::npos;
+    auto render = [&](TTF_Font* font, SDL_Color c) -> SDL_Surface* {
+      if (multi) {
+        TTF_SetFontWrappedAlign(font, wrapAlign);
+        return TTF_RenderUTF8_Blended_Wrapped(font, tf.text.c_str(), c, 0);
+      }
+      return TTF_RenderUTF8_Blended(font, tf.text.c_str(), c);
+    };
+    SurfacePtr inner(render(f, colorOf(tf.color)));
+    if (!inner) return nullptr;
+    if (SDL_Surface* conv = SDL_ConvertSurfaceFormat(inner.get(), SDL_PIXELFORMAT_ARGB8888, 0))
+      inner.reset(conv);
+    if (outlinePx <= 0) return inner;
+    TTF_Font* fo = font(tf.font, px, outlinePx);
+    if (!fo) return inner;
+    SurfacePtr outer(render(fo, colorOf(tf.outline)));
+    if (!outer) return inner;
+    if (SDL_Surface* conv = SDL_ConvertSurfaceFormat(outer.get(), SDL_PIXELFORMAT_ARGB8888, 0))
+      outer.reset(conv);
+    SDL_SetSurfaceBlendMode(inner.get(), SDL_BLENDMODE_BLEND);
+    SDL_Rect at{outlinePx, outlinePx, inner->w, inner->h};
+    SDL_BlitSurface(inner.get(), nullptr, outer.get(), &at);
+    return outer;
+  }
+
+  // ---- drawing ---------------------------------------------------------------
+
+  // Copies `t` so that it covers the local rectangle `lr` under `m`.
+  void blit(SDL_Texture* tex, const Xf& m, rt::Rect lr, double alpha, std::uint32_t rgb) {
+    Decomposed dc = decompose(m);
+    if (dc.sx == 0 || dc.sy == 0 || lr.w <= 0 || lr.h <= 0) return;
+    double u0 = dc.sx * lr.x, u1 = dc.sx * (lr.x + lr.w);
+    double v0 = dc.sy * lr.y, v1 = dc.sy * (lr.y + lr.h);
+    SDL_FRect dst{float(m.tx + std::min(u0, u1)), float(m.ty + std::min(v0, v1)),
+                  float(std::abs(u1 - u0)), float(std::abs(v1 - v0))};
+    int flip = (dc.sx < 0 ? SDL_FLIP_HORIZONTAL : 0) | (dc.sy < 0 ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureAlphaMod(tex, Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)));
+    SDL_SetTextureColorMod(tex, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
+    if (dc.angle == 0) {
+      // Whole pixels, edges rounded: a raster drawn at its own size stays a
+      // 1:1 copy (and the software renderer's fast path).
+      int x0 = int(std::lround(dst.x)), y0 = int(std::lround(dst.y));
+      int x1 = int(std::lround(dst.x + dst.w)), y1 = int(std::lround(dst.y + dst.h));
+      if (x1 <= x0 || y1 <= y0) return;
+      SDL_Rect d{x0, y0, x1 - x0, y1 - y0};
+      if (flip)
+        SDL_RenderCopyEx(r, tex, nullptr, &d, 0, nullptr, SDL_RendererFlip(flip));
+      else
+        SDL_RenderCopy(r, tex, nullptr, &d);
+      return;
+    }
+    SDL_FPoint centre{float(m.tx - dst.x), float(m.ty - dst.y)};
+    SDL_RenderCopyExF(r, tex, nullptr, &dst, dc.angle, &centre, SDL_RendererFlip(flip));
+  }
+
+  void drawGlow(Tex& t, const Xf& m, rt::Rect lr, double alpha, const rt::GlowFilter& g) {
+    int radius = std::max(1, int(std::lround((g.blurX + g.blurY) / 4.0 * std::max(kx, ky))));
+    int passes = std::clamp(g.quality, 1, 3);
+    if (!t.glow || t.glowRadius != radius || t.glowPasses != passes ||
+        t.glowStrength != g.strength) {
+      if (t.glow) {
+        SDL_DestroyTexture(t.glow);
+        bytes -= std::size_t(t.glowW) * t.glowH * 4;
+        t.glow = nullptr;
+      }
+      if (!t.regen) return;
+      SurfacePtr src = t.regen();
+      if (!src) return;
+      int pad = 0;
+      SurfacePtr gs = glowFrom(*src, radius, passes, g.strength, pad);
+      t.glow = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, gs->w,
+                                 gs->h);
+      if (!t.glow) return;
+      SDL_UpdateTexture(t.glow, nullptr, gs->pixels, gs->pitch);
+      SDL_SetTextureBlendMode(t.glow, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(t.glow, SDL_ScaleModeLinear);
+      t.glowPad = pad;
+      t.glowW = gs->w;
+      t.glowH = gs->h;
+      t.glowRadius = radius;
+      t.glowPasses = passes;
+      t.glowStrength = g.strength;
+      bytes += std::size_t(gs->w) * gs->h * 4;
+    }
+    double ux = lr.w / t.w, uy = lr.h / t.h;
+    rt::Rect gr{lr.x - t.glowPad * ux, lr.y - t.glowPad * uy, lr.w + 2 * t.glowPad * ux,
+                lr.h + 2 * t.glowPad * uy};
+    blit(t.glow, m, gr, alpha * double(g.color >> 24) / 255.0, g.color & 0xFFFFFF);
+  }
+
+  // The texture and local rectangle of a leaf, or null (nothing to draw).
+  Tex* leafTex(const rt::DisplayObject& o, const Xf& m, rt::Rect& lr) {
+    if (auto* im = dynamic_cast<const rt::Image*>(&o)) {
+      if (im->width <= 0 || im->height <= 0 || im->asset.empty()) return nullptr;
+      Asset* a = loadAsset(im->asset);
+      if (!a) return nullptr;
+      Decomposed dc = decompose(m);
+      int pw = rasterSize(im->width * kx, im->width * std::abs(dc.sx));
+      int ph = rasterSize(im->height * ky, im->height * std::abs(dc.sy));
+      lr = {0, 0, im->width, im->height};
+      return imageTex(im->asset, *a, pw, ph);
+    }
+    if (auto* f = dynamic_cast<const rt::Fill*>(&o)) {
+      if ((f->color >> 24) == 0 || f->width <= 0 || f->height <= 0) return nullptr;
+      lr = {0, 0, f->width, f->height};
+      double rad = std::max(0.0, f->radius);
+      if (rad == 0) return fillTex(4, 4, 0, 0);
+      int pw = rasterSize(f->width * kx, 0), ph = rasterSize(f->height * ky, 0);
+      return fillTex(pw, ph, rad * pw / f->width, rad * ph / f->height);
+    }
+    if (auto* tf = dynamic_cast<const rt::TextField*>(&o)) {
+      if (tf->text.empty() || tf->size <= 0) return nullptr;
+      Decomposed dc = decompose(m);
+      double base = std::max(kx, ky);
+      double k = rasterSize(tf->size * base, tf->size * std::max(std::abs(dc.sx), std::abs(dc.sy))) /
+                 tf->size;
+      int px = std::clamp(int(std::lround(tf->size * k)), 1, 1000);
+      int outlinePx = tf->outline ? std::max(1, int(std::lround(px * 0.08))) : 0;
+      std::string key = "T|" + tf->font + "|" + std::to_string(px) + "|" + hex(tf->color) + "|" +
+                        hex(tf->outline) + "|" + std::to_string(int(tf->align)) + "|" + tf->text;
+      Tex* t = find(key);
+      if (!t) {
+        // The regenerator keeps a copy, not the field (which may die first).
+        auto regen = [this, textSpec = TextSpec{tf->text, tf->font, tf->color, tf->outline, tf->align},
+                      px, outlinePx] { return renderText(textSpec, px, outlinePx); };
+        t = upload(key, regen(), regen);
+        if (!t) return nullptr;
+      }
+      double w = t->w / k, h = t->h / k;
+      double x = tf->align == rt::Align::Center  ? (tf->width - w) / 2
+                 : tf->align == rt::Align::Right ? tf->width - w
+                                                 : 0;
+      lr = {x, (tf->height - h) / 2, w, h};
+      return t;
+    }
+    return nullptr;
+  }
+
+  void drawLeaf(const rt::DisplayObject& o, const Xf& m, double alpha, const rt::GlowFilter* glow) {
+    if (auto* f = dynamic_cast<const rt::Fill*>(&o); f && !glow) {
+      std::uint32_t ca = f->color >> 24;
+      if (ca == 0) return;  // a hit area
+      double a = alpha * ca / 255.0;
+      Decomposed dc = decompose(m);
+      if (f->radius <= 0 && dc.angle == 0) {
+        rt::Point p0 = m.apply(0, 0), p1 = m.apply(f->width, f->height);
+        int x0 = int(std::lround(std::min(p0.x, p1.x))), x1 = int(std::lround(std::max(p0.x, p1.x)));
+        int y0 = int(std::lround(std::min(p0.y, p1.y))), y1 = int(std::lround(std::max(p0.y, p1.y)));
+        if (x1 <= x0 || y1 <= y0) return;
+        SDL_Rect d{x0, y0, x1 - x0, y1 - y0};
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, Uint8(f->color >> 16), Uint8(f->color >> 8), Uint8(f->color),
+                               Uint8(std::lround(std::clamp(a, 0.0, 1.0) * 255)));
+        SDL_RenderFillRect(r, &d);
+        return;
+      }
+    }
+    rt::Rect lr;
+    Tex* t = leafTex(o, m, lr);
+    if (!t) return;
+    if (glow) {
+      drawGlow(*t, m, lr, alpha, *glow);
+      return;
+    }
+    std::uint32_t rgb = 0xFFFFFF;
+    if (auto* f = dynamic_cast<const rt::Fill*>(&o)) {
+      rgb = f->color & 0xFFFFFF;
+      alpha *= double(f->color >> 24) / 255.0;
+    }
+    blit(t->tex, m, lr, alpha, rgb);
+  }
+
+  void setClip() {
+    if (clips.empty())
+      SDL_RenderSetClipRect(r, nullptr);
+    else
+      SDL_RenderSetClipRect(r, &clips.back());
+  }
+
+  void drawNode(const rt::DisplayObject& o, const Xf& parent, double parentAlpha,
+                const rt::GlowFilter* glow) {
+    if (!o.visible) return;
+    double alpha = parentAlpha * o.alpha;
+    if (alpha <= 0.002) return;
+    if (!glow && !o.filters.empty()) {
+      for (const auto& g : o.filters) drawNode(o, parent, parentAlpha, &g);
+    }
+    Xf m = parent * localOf(o);
+    drawLeaf(o, m, alpha, glow);
+    if (o.children().empty()) return;
+    bool clipped = o.clipChildren;
+    if (clipped) {
+      const rt::Rect& c = o.clipRect;
+      rt::Point p[4] = {m.apply(c.x, c.y), m.apply(c.x + c.w, c.y), m.apply(c.x, c.y + c.h),
+                        m.apply(c.x + c.w, c.y + c.h)};
+      double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+      for (auto q : p) {
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+      }
+      SDL_Rect cr{int(std::lround(x0)), int(std::lround(y0)), 0, 0};
+      cr.w = int(std::lround(x1)) - cr.x;
+      cr.h = int(std::lround(y1)) - cr.y;
+      if (!clips.empty()) {
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&cr, &clips.back(), &both)) both = {cr.x, cr.y, 0, 0};
+        cr = both;
+      }
+      if (c.empty() || cr.w <= 0 || cr.h <= 0) return;  // nothing of the children shows
+      clips.push_back(cr);
+      setClip();
+    }
+    for (const auto& ch : o.children()) drawNode(*ch, m, alpha, glow);
+    if (clipped) {
+      clips.pop_back();
+      setClip();
+    }
+  }
+
+  void evict() {
+    while (bytes > budget) {
+      auto oldest = cache.end();
+      for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (it->second.lastUse < frame && (oldest == cache.end() || it->second.lastUse < oldest->second.lastUse))
+          oldest = it;
+      if (oldest == cache.end()) return;
+      Tex& t = oldest->second;
+      bytes -= std::size_t(t.w) * t.h * 4 + std::size_t(t.glowW) * t.glowH * 4;
+      if (t.tex) SDL_DestroyTexture(t.tex);
+      if (t.glow) SDL_DestroyTexture(t.glow);
+      cache.erase(oldest);
+    }
+  }
+
+  void draw(rt::Stage& stage) {
+    ++frame;
+    kx = stage.fullScreenWidth > 0 ? stage.fullScreenWidth / kCanvasW : 1;
+    ky = stage.fullScreenHeight > 0 ? stage.fullScreenHeight / kCanvasH : 1;
+    clips.clear();
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    drawNode(stage, Xf{}, 1.0, nullptr);
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_RenderFlush(r);  // an offscreen surface holds the frame from here on
+    evict();
+  }
+};
+
+Renderer::Renderer(SDL_Renderer* r, fs::path artDir, fs::path fontDir)
+    : impl_(std::make_unique<Impl>(r, std::move(artDir), std::move(fontDir))) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::loadStep(double budgetMs) { return impl_->loadStep(budgetMs); }
+std::uint64_t Renderer::bytesLoaded() const { return impl_->loadedBytes; }
+std::uint64_t Renderer::bytesTotal() const { return impl_->totalBytes; }
+void Renderer::draw(rt::Stage& stage) { impl_->draw(stage); }
+void Renderer::present() { SDL_RenderPresent(impl_->r); }
+
+bool Renderer::savePng(const fs::path& file) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(impl_->r, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24));
+  if (!s) return false;
+  SDL_RenderSetClipRect(impl_->r, nullptr);
+  if (SDL_RenderReadPixels(impl_->r, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0)
+    return false;
+  return IMG_SavePNG(s.get(), file.c_str()) == 0;
+}
+
+void Renderer::setTarget(SDL_Renderer* r) {
+  impl_->dropTextures(false);
+  impl_->r = r;
+}
+SDL_Renderer* Renderer::target() const { return impl_->r; }
+std::size_t Renderer::textureCount() const { return impl_->cache.size(); }
+std::size_t Renderer::textureBytes() const { return impl_->bytes; }
+void Renderer::setTextureBudget(std::size_t b) { impl_->budget = b; }
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+// A headless game driven through the scripted console, in-process, for tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "main/console.h"
+
+namespace testing_game {
+
+inline std::filesystem::path freshDir(const std::string& tag) {
+  static std::mt19937_64 gen{std::random_device{}()};
+  auto dir = std::filesystem::temp_directory_path() /
+             ("sk-" + tag + "-" + std::to_string(gen()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+class Game {
+ public:
+  explicit Game(std::filesystem::path dir = freshDir("game"), std::uint64_t seed = 1)
+      : dir_(std::move(dir)) {
+    game::SessionOptions o;
+    o.dataDir = dir_;
+    o.seed = seed;
+    console_ = std::make_unique<game::Console>(o, out_, err_);
+  }
+  ~Game() {
+    console_.reset();
+    std::error_code ec;
+    if (own_) std::filesystem::remove_all(dir_, ec);
+  }
+  // Keeps the data directory after the game (for a second game on it).
+  void keepData() { own_ = false; }
+  const std::filesystem::path& dir() const { return dir_; }
+
+  // Runs script lines; returns what they printed, one entry a line.
+  std::vector<std::string> run(const std::string& script) {
+    out_.str("");
+    out_.clear();
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) console_->line(line);
+    std::vector<std::string> lines;
+    std::istringstream printed(out_.str());
+    for (std::string l; std::getline(printed, l);) lines.push_back(l);
+    return lines;
+  }
+  // The JSON value of one name ("main.lev", "leve1:frame", ...).
+  std::string get(const std::string& name) {
+    auto lines = run("get " + name);
+    std::string prefix = "{\"" + name + "\":";
+    if (lines.size() != 1 || lines[0].rfind(prefix, 0) != 0) return "<" + join(lines) + ">";
+    return lines[0].substr(prefix.size(), lines[0].size() - prefix.size() - 1);
+  }
+  double number(const std::string& name) { return std::stod(get(name)); }
+  // Past the preloader: the hand-over after 100 ticks, the title 1000 ms later.
+  void toTitle() { run("wait 4400"); }
+  void toSelect(bool difficult) {
+    toTitle();
+    run(std::string("click play_btn\nclick ") + (difficult ? "diff" : "easy"));
+  }
+  bool failed() const { return console_->failed(); }
+  std::string diagnostics() const { return err_.str(); }
+  game::Session& session() { return console_->session(); }
+
+  static std::string join(const std::vector<std::string>& v) {
+    std::string o;
+    for (const auto& s : v) o += s + "\n";
+    return o;
+  }
+
+ private:
+  std::filesystem::path dir_;
+  bool own_ = true;
+  std::ostringstream out_, err_;
+  std::unique_ptr<game::Console> console_;
+};
+
+}  // namespace testing_game

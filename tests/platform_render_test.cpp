@@ -1,0 +1,352 @@
+// Headless checks of the renderer and the host: a software renderer drawing
+// into a surface (Offscreen), so pixels are exact and no display is needed.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/host.h"
+#include "platform/renderer.h"
+#include "platform/video.h"
+#include "runtime/runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb pixel(SDL_Surface* s, int x, int y) {
+  Uint32 p = static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+  Uint8 r, g, b;
+  SDL_GetRGB(p, s->format, &r, &g, &b);
+  return {r, g, b};
+}
+
+::testing::AssertionResult near(Rgb got, Rgb want, int tol = 8) {
+  if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol &&
+      std::abs(got.b - want.b) <= tol)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b
+                                       << ") want (" << want.r << "," << want.g << ","
+                                       << want.b << ")";
+}
+
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255},
+    kBlack{0, 0, 0};
+
+// A 20 x 20 artwork in four coloured quadrants: red | green over blue | white.
+const char* kQuadrants = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 20 20">
+<rect x="0" y="0" width="10" height="10" fill="#ff0000"/>
+<rect x="10" y="0" width="10" height="10" fill="#00ff00"/>
+<rect x="0" y="10" width="10" height="10" fill="#0000ff"/>
+<rect x="10" y="10" width="10" height="10" fill="#ffffff"/>
+</svg>)";
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("sk_render_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "art");
+    std::ofstream(dir / "art" / "quad.svg") << kQuadrants;
+    std::ofstream(dir / "art" / "broken.svg") << "<svg this is not xml";
+    off = std::make_unique<platform::Offscreen>(200, 120);
+    renderer = std::make_unique<platform::Renderer>(off->renderer(), dir / "art", SK_TEST_FONT_DIR);
+  }
+  void TearDown() override {
+    renderer.reset();
+    off.reset();
+    fs::remove_all(dir);
+  }
+  rt::Stage& stage() { return rt.stage(); }
+  Rgb at(int x, int y) { return pixel(off->surface(), x, y); }
+  void draw() { renderer->draw(stage()); }
+
+  fs::path dir;
+  rt::Runtime rt;
+  std::unique_ptr<platform::Offscreen> off;
+  std::unique_ptr<platform::Renderer> renderer;
+};
+
+TEST_F(RenderTest, LoadingCountsEverySourceFileOnce) {
+  std::uint64_t expected = fs::file_size(dir / "art" / "quad.svg") +
+                           fs::file_size(dir / "art" / "broken.svg");
+  for (const char* f : {"Lobster.otf", "Comfortaa-Bold.ttf", "Quicksand-Bold.ttf"})
+    expected += fs::file_size(fs::path(SK_TEST_FONT_DIR) / f);
+  EXPECT_EQ(renderer->bytesTotal(), expected);
+  EXPECT_EQ(renderer->bytesLoaded(), 0u);
+  int steps = 0;
+  while (!renderer->loadStep(0)) ++steps;  // a zero budget still loads one file per call
+  EXPECT_GE(steps, 3);
+  EXPECT_EQ(renderer->bytesLoaded(), expected);  // the broken file counts, and draws nothing
+  auto img = std::make_shared<rt::Image>("broken", 20, 20);
+  stage().addChild(img);
+  draw();
+  EXPECT_TRUE(near(at(10, 10), kBlack));
+}
+
+struct Placement {
+  const char* name;
+  double x, y, scaleX, scaleY, rotation;
+  double parentScale, parentAlpha;
+  struct Probe {
+    int x, y;
+    Rgb want;
+  };
+  std::vector<Probe> probes;
+};
+
+class ImagePlacementTest : public RenderTest,
+                           public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(ImagePlacementTest, ArtworkLandsOnThePixels) {
+  const Placement& p = GetParam();
+  auto parent = std::make_shared<rt::Clip>();
+  parent->scaleX = parent->scaleY = p.parentScale;
+  parent->alpha = p.parentAlpha;
+  auto img = std::make_shared<rt::Image>("quad", 20, 20);
+  img->x = p.x;
+  img->y = p.y;
+  img->scaleX = p.scaleX;
+  img->scaleY = p.scaleY;
+  img->rotation = p.rotation;
+  parent->addChild(img);
+  stage().addChild(parent);
+  draw();
+  for (const auto& probe : p.probes)
+    EXPECT_TRUE(near(at(probe.x, probe.y), probe.want)) << "at " << probe.x << "," << probe.y;
+}
+
+Rgb half(Rgb c) { return {c.r / 2, c.g / 2, c.b / 2}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Transforms, ImagePlacementTest,
+    ::testing::Values(
+        Placement{"plain", 10, 20, 1, 1, 0, 1, 1,
+                  {{15, 25, kRed}, {25, 25, kGreen}, {15, 35, kBlue}, {25, 35, kWhite},
+                   {8, 25, kBlack}, {32, 25, kBlack}, {15, 18, kBlack}, {15, 42, kBlack}}},
+        Placement{"stretched", 10, 20, 3, 0.5, 0, 1, 1,
+                  {{20, 22, kRed}, {50, 22, kGreen}, {20, 28, kBlue}, {50, 28, kWhite},
+                   {72, 25, kBlack}, {20, 32, kBlack}}},
+        // A negative scale mirrors about the origin: the art ends up left of x.
+        Placement{"mirrored", 50, 20, -1, 1, 0, 1, 1,
+                  {{45, 25, kRed}, {35, 25, kGreen}, {45, 35, kBlue}, {35, 35, kWhite},
+                   {55, 25, kBlack}}},
+        Placement{"upside down", 10, 50, 1, -1, 0, 1, 1,
+                  {{15, 45, kRed}, {25, 45, kGreen}, {15, 35, kBlue}, {25, 35, kWhite},
+                   {15, 55, kBlack}}},
+        // Clockwise about the origin: local +x points down the screen.
+        Placement{"quarter turn", 100, 50, 1, 1, 90, 1, 1,
+                  {{95, 55, kRed}, {95, 65, kGreen}, {85, 55, kBlue}, {85, 65, kWhite},
+                   {105, 55, kBlack}}},
+        // Parent scale composes with the child's position; alpha multiplies.
+        Placement{"scaled half-transparent parent", 10, 10, 1, 1, 0, 2, 0.5,
+                  {{30, 30, half(kRed)}, {50, 30, half(kGreen)}, {30, 50, half(kBlue)},
+                   {50, 50, half(kWhite)}, {15, 30, kBlack}, {65, 30, kBlack}}}),
+    [](const auto& param) {
+      std::string n = param.param.name;
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+TEST_F(RenderTest, FillsAndInvisibleObjects) {
+  struct Case {
+    const char* name;
+    std::uint32_t color;
+    double radius;
+    bool visible;
+    Rgb centre, corner;
+  } cases[] = {
+      {"hit area", 0x00FF0000, 0, true, kBlack, kBlack},
+      {"square", 0xFFFF0000, 0, true, kRed, kRed},
+      {"rounded", 0xFF00FF00, 12, true, kGreen, kBlack},
+      {"half alpha", 0x800000FF, 0, true, {0, 0, 128}, {0, 0, 128}},
+      {"invisible", 0xFFFF0000, 0, false, kBlack, kBlack},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto ch : std::vector(stage().children())) stage().removeChild(ch.get());
+    auto f = std::make_shared<rt::Fill>(60, 40, c.color, c.radius);
+    f->x = 20;
+    f->y = 30;
+    f->visible = c.visible;
+    stage().addChild(f);
+    draw();
+    EXPECT_TRUE(near(at(50, 50), c.centre));
+    EXPECT_TRUE(near(at(21, 31), c.corner));
+    EXPECT_TRUE(near(at(85, 50), kBlack));  // outside
+  }
+}
+
+TEST_F(RenderTest, NestedClipRectsIntersect) {
+  auto outer = std::make_shared<rt::Clip>();
+  outer->x = 10;
+  outer->y = 10;
+  outer->clipChildren = true;
+  outer->clipRect = {0, 0, 30, 30};  // global 10..40
+  auto inner = std::make_shared<rt::Clip>();
+  inner->clipChildren = true;
+  inner->clipRect = {20, 20, 60, 60};  // global 30..90, so 30..40 with the outer
+  inner->addChild(std::make_shared<rt::Fill>(150, 100, 0xFFFF0000));
+  outer->addChild(inner);
+  auto beside = std::make_shared<rt::Fill>(150, 100, 0xFF0000FF);  // drawn after: no clip left over
+  beside->x = 100;
+  stage().addChild(outer);
+  stage().addChild(beside);
+  draw();
+  EXPECT_TRUE(near(at(35, 35), kRed));
+  EXPECT_TRUE(near(at(25, 25), kBlack));  // inside the outer clip only
+  EXPECT_TRUE(near(at(45, 45), kBlack));  // inside the inner clip only
+  EXPECT_TRUE(near(at(150, 50), kBlue));
+}
+
+TEST_F(RenderTest, GlowShowsAroundTheArtwork) {
+  auto img = std::make_shared<rt::Image>("quad", 20, 20);
+  img->x = 50;
+  img->y = 50;
+  stage().addChild(img);
+  draw();
+  EXPECT_TRUE(near(at(47, 60), kBlack));
+  img->filters.push_back(rt::GlowFilter{0xFFFFCC33, 5, 5, 4, 2});
+  draw();
+  Rgb halo = at(47, 60);
+  EXPECT_GT(halo.r, 100);
+  EXPECT_GT(halo.g, 60);
+  EXPECT_LT(halo.b, halo.g);  // golden, not white
+  EXPECT_TRUE(near(at(55, 55), kRed));  // the artwork stays on top
+  EXPECT_TRUE(near(at(20, 20), kBlack));
+}
+
+TEST_F(RenderTest, SavedPngIsTheFrame) {
+  auto f = std::make_shared<rt::Fill>(100, 120, 0xFF00FF00);
+  stage().addChild(f);
+  draw();
+  fs::path png = dir / "frame.png";
+  ASSERT_TRUE(renderer->savePng(png));
+  SDL_Surface* loaded = IMG_Load(png.c_str());
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 200);
+  EXPECT_EQ(s->h, 120);
+  EXPECT_TRUE(near(pixel(s, 50, 60), kGreen, 0));
+  EXPECT_TRUE(near(pixel(s, 150, 60), kBlack, 0));
+  Uint8 r, g, b, a;
+  SDL_GetRGBA(static_cast<Uint32*>(s->pixels)[0], s->format, &r, &g, &b, &a);
+  EXPECT_EQ(a, 255);  // an opaque image, whatever the target's alpha holds
+  SDL_FreeSurface(s);
+}
+
+TEST_F(RenderTest, TextInksItsAlignedPartOfTheBox) {
+  // Columns with ink, per alignment, inside a 180 x 50 box at (10, 40).
+  for (auto [align, name] : {std::pair{rt::Align::Left, "left"}, {rt::Align::Center, "centre"},
+                             {rt::Align::Right, "right"}}) {
+    SCOPED_TRACE(name);
+    for (auto ch : std::vector(stage().children())) stage().removeChild(ch.get());
+    auto t = std::make_shared<rt::TextField>();
+    t->text = "Kiss";
+    t->font = "Lobster";
+    t->size = 24;
+    t->color = 0xFFFFFFFF;
+    t->outline = 0xFFFF0000;
+    t->align = align;
+    t->x = 10;
+    t->y = 40;
+    t->width = 180;
+    t->height = 50;
+    stage().addChild(t);
+    draw();
+    int minX = 1000, maxX = -1, minY = 1000, maxY = -1, white = 0, red = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x) {
+        Rgb p = at(x, y);
+        if (p.r + p.g + p.b < 60) continue;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+        if (near(p, kWhite, 30)) ++white;
+        if (near(p, kRed, 30)) ++red;
+      }
+    ASSERT_GT(white, 20);  // the letters
+    EXPECT_GT(red, 20);    // their outline
+    EXPECT_GE(minX, 10);
+    EXPECT_LE(maxX, 190);
+    EXPECT_GE(minY, 40);
+    EXPECT_LE(maxY, 90);
+    double mid = (minX + maxX) / 2.0;
+    if (align == rt::Align::Left) { EXPECT_LT(maxX, 100); }
+    if (align == rt::Align::Center) { EXPECT_NEAR(mid, 100, 4); }
+    if (align == rt::Align::Right) { EXPECT_GT(minX, 100); }
+    EXPECT_NEAR((minY + maxY) / 2.0, 65, 8);  // vertically centred
+  }
+}
+
+TEST_F(RenderTest, TouchIsOnePointerNotAlsoAMouse) {
+  platform::Host host(*off, *renderer, rt);
+  host.throttle = false;
+  EXPECT_EQ(stage().fullScreenWidth, 200);  // the host gives the stage its real size
+  EXPECT_EQ(stage().fullScreenHeight, 120);
+  auto button = std::make_shared<rt::Clip>();
+  button->addChild(std::make_shared<rt::Fill>(200, 120, 0x00000000));  // a hit area
+  int presses = 0, releases = 0;
+  button->on(rt::EventType::Press, rt::Handler(&presses, "count", [&](rt::Event&) { ++presses; }));
+  button->on(rt::EventType::Release,
+             rt::Handler(&releases, "count", [&](rt::Event&) { ++releases; }));
+  stage().addChild(button);
+
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+  SDL_Event e{};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.touchId = 7;
+  e.tfinger.fingerId = 1;
+  e.tfinger.x = 0.25f;
+  e.tfinger.y = 0.5f;
+  push(e);
+  SDL_Event second = e;  // another finger while the first is down: no pointer of its own
+  second.tfinger.fingerId = 2;
+  push(second);
+  SDL_Event m{};  // the mouse press SDL synthesises from the same touch
+  m.type = SDL_MOUSEBUTTONDOWN;
+  m.button.which = SDL_TOUCH_MOUSEID;
+  m.button.button = SDL_BUTTON_LEFT;
+  m.button.state = SDL_PRESSED;
+  m.button.x = 50;
+  m.button.y = 60;
+  push(m);
+  ASSERT_TRUE(host.frame());
+  EXPECT_EQ(presses, 1);
+  EXPECT_DOUBLE_EQ(stage().pointer().x, 50);  // normalised * drawable size
+  EXPECT_DOUBLE_EQ(stage().pointer().y, 60);
+
+  e.type = SDL_FINGERUP;
+  push(e);
+  m.type = SDL_MOUSEBUTTONUP;
+  m.button.state = SDL_RELEASED;
+  push(m);
+  ASSERT_TRUE(host.frame());
+  EXPECT_EQ(releases, 1);
+
+  m.type = SDL_MOUSEBUTTONDOWN;  // a real mouse is counted
+  m.button.which = 0;
+  m.button.x = 150;
+  push(m);
+  ASSERT_TRUE(host.frame());
+  EXPECT_EQ(presses, 2);
+  EXPECT_DOUBLE_EQ(stage().pointer().x, 150);
+
+  bool quitCalled = false;
+  host.onQuit = [&] { quitCalled = true; };
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  push(q);
+  EXPECT_FALSE(host.frame());
+  EXPECT_TRUE(quitCalled);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// Pointer input, handler identity and lifetime, and the display root's events.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/runtime.h"
+
+namespace {
+
+using rt::EventType;
+
+std::shared_ptr<rt::Clip> box(rt::DisplayObject& parent, std::string name, double x, double y,
+                              double w, double h) {
+  auto c = std::make_shared<rt::Clip>(std::move(name));
+  c->x = x;
+  c->y = y;
+  c->addChild(std::make_shared<rt::Fill>(w, h, 0xFF808080));
+  parent.addChild(c);
+  return c;
+}
+
+// back (0..400) | panel (100..300) holding btn (110..160) | front (250..350),
+// no handlers | hidden (0..90), invisible | caption (110..140), a text field.
+struct Scene : ::testing::Test {
+  rt::Runtime r;
+  rt::Stage& st = r.stage();
+  std::shared_ptr<rt::Clip> back = box(st, "back", 0, 0, 400, 400);
+  std::shared_ptr<rt::Clip> panel = box(st, "panel", 100, 100, 200, 200);
+  std::shared_ptr<rt::Clip> btn = box(*panel, "btn", 10, 10, 50, 50);
+  std::shared_ptr<rt::Clip> front = box(st, "front", 250, 250, 100, 100);
+  std::shared_ptr<rt::Clip> hidden = box(st, "hidden", 0, 0, 90, 90);
+  std::vector<std::string> log;
+
+  void SetUp() override {
+    hidden->visible = false;
+    auto caption = std::make_shared<rt::TextField>("caption");
+    caption->x = caption->y = 110;
+    caption->width = caption->height = 30;
+    st.addChild(caption);
+  }
+  void listen(rt::DisplayObject& o, EventType t, const std::string& tag) {
+    o.on(t, rt::Handler(this, tag, [this, tag](rt::Event& e) {
+           log.push_back(tag + ":" + e.currentTarget->name + "<" + e.target->name);
+         }));
+  }
+};
+
+TEST_F(Scene, HitTestPicksTheTopMostVisibleContainer) {
+  struct Case {
+    double x, y;
+    const char* target;
+  };
+  const Case cases[] = {
+      {120, 120, "btn"},    // under a text field that takes no input
+      {200, 200, "panel"},  // panel's own shape, behind its button
+      {270, 270, "front"},  // front covers part of the panel
+      {20, 20, "back"},     // the hidden item in front is skipped
+      {350, 120, "back"},
+      {500, 500, "stage"},  // nothing: the root
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(st.hitTest(c.x, c.y)->name, c.target) << c.x << "," << c.y;
+  panel->scaleX = panel->scaleY = 2;  // btn now covers 120..220
+  EXPECT_EQ(st.hitTest(215, 215)->name, "btn");
+}
+
+TEST_F(Scene, PressBubblesAndAFrontItemSwallowsIt) {
+  for (auto* o : {(rt::DisplayObject*)btn.get(), (rt::DisplayObject*)panel.get(),
+                  (rt::DisplayObject*)back.get(), (rt::DisplayObject*)&st})
+    listen(*o, EventType::Press, "press");
+  listen(*hidden, EventType::Press, "press");
+  struct Case {
+    double x, y;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {120, 120, {"press:btn<btn", "press:panel<btn", "press:stage<btn"}},
+      {270, 270, {"press:stage<front"}},  // front has no handler, the panel is not reached
+      {20, 20, {"press:back<back", "press:stage<back"}},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    st.pointerDown(c.x, c.y);
+    st.pointerUp(c.x, c.y);
+    EXPECT_EQ(log, c.want) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(Scene, RootGetsEveryReleaseAndClickNeedsDownAndUpOnTheItem) {
+  listen(st, EventType::Release, "up");
+  listen(*btn, EventType::Release, "up");
+  listen(*btn, EventType::Click, "click");
+  listen(*panel, EventType::Click, "click");
+  struct Case {
+    double downX, downY, upX, upY;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {120, 120, 125, 125, {"up:btn<btn", "up:stage<btn", "click:btn<btn", "click:panel<btn"}},
+      {120, 120, 500, 500, {"up:stage<stage"}},  // dragged off: no click
+      {500, 500, 120, 120, {"up:btn<btn", "up:stage<btn"}},
+      {270, 270, 280, 280, {"up:stage<front"}},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    st.pointerDown(c.downX, c.downY);
+    EXPECT_TRUE(st.pointerIsDown());
+    st.pointerUp(c.upX, c.upY);
+    EXPECT_FALSE(st.pointerIsDown());
+    EXPECT_EQ(log, c.want) << c.downX << "," << c.downY << " -> " << c.upX << "," << c.upY;
+  }
+}
+
+TEST_F(Scene, OverAndOutFollowTheContainersUnderThePointer) {
+  for (auto* o : {(rt::DisplayObject*)btn.get(), (rt::DisplayObject*)panel.get()}) {
+    listen(*o, EventType::Over, "over");
+    listen(*o, EventType::Out, "out");
+  }
+  struct Step {
+    double x, y;
+    std::vector<std::string> want;
+  };
+  const Step steps[] = {
+      {120, 120, {"over:panel<panel", "over:btn<btn"}},
+      {130, 130, {}},
+      {200, 200, {"out:btn<btn"}},
+      {270, 270, {"out:panel<panel"}},  // front covers the panel
+      {150, 150, {"over:panel<panel", "over:btn<btn"}},
+      {500, 500, {"out:btn<btn", "out:panel<panel"}},
+  };
+  for (const Step& s : steps) {
+    log.clear();
+    st.pointerMove(s.x, s.y);
+    EXPECT_EQ(log, s.want) << s.x << "," << s.y;
+  }
+}
+
+struct Counter : rt::Clip {
+  int n = 0;
+  void hit(rt::Event&) { ++n; }
+  void hit0() { ++n; }
+};
+
+TEST(Handlers, BindingIsIdempotentAndUnbindingTheUnboundChangesNothing) {
+  rt::Runtime r;
+  auto c = std::make_shared<Counter>();
+  c->addChild(std::make_shared<rt::Fill>(10, 10, 0xFF000000));
+  r.stage().addChild(c);
+  auto press = [&] {
+    r.stage().pointerDown(5, 5);
+    r.stage().pointerUp(5, 5);
+  };
+  c->on(EventType::Press, rt::Handler(c.get(), &Counter::hit));
+  c->on(EventType::Press, rt::Handler(c.get(), &Counter::hit));
+  press();
+  EXPECT_EQ(c->n, 1);
+  c->off(EventType::Press, rt::Handler(c.get(), &Counter::hit0));  // another function
+  c->off(EventType::Click, rt::Handler(c.get(), &Counter::hit));   // another event
+  auto other = std::make_shared<Counter>();
+  c->off(EventType::Press, rt::Handler(other.get(), &Counter::hit));  // another owner
+  press();
+  EXPECT_EQ(c->n, 2);
+  c->on(EventType::Press, rt::Handler(c.get(), &Counter::hit0));
+  press();
+  EXPECT_EQ(c->n, 4);
+  c->off(EventType::Press, rt::Handler(c.get(), &Counter::hit));
+  press();
+  EXPECT_EQ(c->n, 5);
+  EXPECT_TRUE(c->hasListener(EventType::Press));
+  c->off(EventType::Press, rt::Handler(c.get(), &Counter::hit0));
+  EXPECT_FALSE(c->hasListener(EventType::Press));
+}
+
+// Binds handlers on itself and on the root, from its constructor.
+struct SelfBinder : rt::Clip {
+  int* frames;
+  int* resizes;
+  SelfBinder(int* f, int* rs) : frames(f), resizes(rs) {
+    on(EventType::EnterFrame, rt::Handler(this, &SelfBinder::onFrame));
+    runtime().stage().on(EventType::Resize, rt::Handler(this, &SelfBinder::onResize));
+  }
+  void onFrame() { ++*frames; }
+  void onResize(rt::Event& e) {
+    EXPECT_EQ(e.target, &runtime().stage());
+    ++*resizes;
+  }
+};
+
+TEST(Handlers, HandlersOfADeadOwnerAreDroppedNotCalled) {
+  rt::Runtime r;
+  int frames = 0, resizes = 0;
+  for (bool inConstructor : {false, true}) {
+    SCOPED_TRACE(inConstructor ? "bound in the constructor" : "bound after");
+    frames = resizes = 0;
+    std::shared_ptr<rt::Clip> owner;
+    if (inConstructor) {
+      owner = std::make_shared<SelfBinder>(&frames, &resizes);
+    } else {
+      auto s = std::make_shared<Counter>();
+      r.stage().on(EventType::Resize, rt::Handler(s.get(), &Counter::hit));
+      r.stage().on(EventType::EnterFrame, rt::Handler(s.get(), &Counter::hit0));
+      owner = s;
+    }
+    r.stage().addChild(owner);
+    r.advanceTicks(3);
+    r.stage().resize(800, 600);
+    if (inConstructor) {
+      EXPECT_EQ(frames, 3);
+      EXPECT_EQ(resizes, 1);
+    } else {
+      EXPECT_EQ(static_cast<Counter&>(*owner).n, 4);
+    }
+    owner->removeFromParent();
+    owner.reset();
+    r.stage().resize(640, 480);  // the dead owner's handler must not run
+    r.advanceTicks(2);
+    EXPECT_EQ(frames, inConstructor ? 3 : 0);
+    EXPECT_EQ(resizes, inConstructor ? 1 : 0);
+    EXPECT_FALSE(r.stage().hasListener(EventType::Resize));
+  }
+}
+
+TEST(StageEvents, AddedToStageResizeAndEnterFrameOrder) {
+  rt::Runtime r;
+  auto& st = r.stage();
+  std::vector<std::string> log;
+  auto tag = [&](const std::string& t) {
+    return rt::Handler(&log, t, [&log, t](rt::Event& e) {
+      log.push_back(t + ":" + e.currentTarget->name);
+    });
+  };
+  auto a = std::make_shared<rt::Clip>("a");
+  auto b = std::make_shared<rt::Clip>("b");
+  auto loose = std::make_shared<rt::Clip>("loose");
+  a->addChild(b);
+  a->on(EventType::AddedToStage, tag("added"));
+  b->on(EventType::AddedToStage, tag("added"));
+  loose->on(EventType::AddedToStage, tag("added"));
+  loose->addChild(std::make_shared<rt::Clip>("x"));
+  EXPECT_TRUE(log.empty());  // attached to nothing on the stage yet
+  st.addChild(a);
+  EXPECT_EQ(log, (std::vector<std::string>{"added:a", "added:b"}));
+
+  log.clear();
+  st.on(EventType::Resize, tag("resize"));
+  st.resize(1920, 1080);
+  EXPECT_EQ(st.fullScreenWidth, 1920);
+  EXPECT_EQ(st.fullScreenHeight, 1080);
+  EXPECT_EQ(log, std::vector<std::string>{"resize:stage"});
+
+  // EnterFrame runs on clips and the root, in the order first bound, after
+  // the clips have moved on.
+  log.clear();
+  b->on(EventType::EnterFrame, tag("ef"));
+  st.on(EventType::EnterFrame, tag("ef"));
+  a->on(EventType::EnterFrame, tag("ef"));
+  r.advanceTicks(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"ef:b", "ef:stage", "ef:a", "ef:b", "ef:stage", "ef:a"}));
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+// Platform services: request JSON, house adverts, links, sound and the tune.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/ads.h"
+#include "platform/audio.h"
+#include "platform/browser.h"
+#include "platform/request_log.h"
+#include "platform/tune.h"
+#include "runtime/runtime.h"
+
+using platform::Request;
+using platform::RequestLog;
+
+namespace {
+
+std::vector<std::string> jsonLines(const RequestLog& log) {
+  std::vector<std::string> out;
+  for (const auto& r : log.entries()) out.push_back(platform::toJson(r));
+  return out;
+}
+
+std::vector<std::string> types(const RequestLog& log) {
+  std::vector<std::string> out;
+  for (const auto& r : log.entries()) out.push_back(r.type);
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- JSON
+
+TEST(RequestJson, StringsAreEscaped) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"", R"("")"},
+      {"plain", R"("plain")"},
+      {"say \"hi\"", R"("say \"hi\"")"},
+      {"back\\slash", R"("back\\slash")"},
+      {"line\nbreak\ttab\r", R"("line\nbreak\ttab\r")"},
+      {std::string("nul\0x", 5), R"("nul\u0000x")"},
+      {"\x01\x1f\x7f", R"("\u0001\u001f\u007f")"},
+      {"caf\xC3\xA9 \xE2\x99\xA5", "\"caf\xC3\xA9 \xE2\x99\xA5\""},  // UTF-8 kept as is
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::jsonString(c.in), c.out) << c.in;
+}
+
+TEST(RequestJson, NumbersKeepFullPrecision) {
+  struct Case {
+    double in;
+    const char* out;
+  } cases[] = {
+      {0, "0"},          {-0.0, "0"},           {320, "320"},
+      {-50, "-50"},      {2.5, "2.5"},          {0.1, "0.1"},
+      {1e15, "1000000000000000"},               {9007199254740992.0, "9007199254740992"},
+      {1e300, "1e+300"}, {1.0 / 3, "0.3333333333333333"},
+      {NAN, "null"},     {INFINITY, "null"},    {-INFINITY, "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::jsonNumber(c.in), c.out) << c.in;
+  // Whatever the form, the text reads back to the very same double.
+  for (double v : {0.1 + 0.2, 123456.789, -1e-7, 5e-324, 1.7976931348623157e308, 2.0 / 3}) {
+    std::string s = platform::jsonNumber(v);
+    EXPECT_EQ(std::strtod(s.c_str(), nullptr), v) << s;
+  }
+}
+
+TEST(RequestJson, RequestLinesKeepFieldOrder) {
+  Request banner{"banner",
+                 {{"unit", std::string("house-banner")},
+                  {"width", 320.0},
+                  {"height", 50.0},
+                  {"position", std::string("bottom-center")}}};
+  EXPECT_EQ(platform::toJson(banner),
+            R"({"type":"banner","unit":"house-banner","width":320,"height":50,)"
+            R"("position":"bottom-center"})");
+  EXPECT_EQ(platform::toJson({"keep-awake", {}}), R"({"type":"keep-awake"})");
+  EXPECT_EQ(platform::toJson({"open-url", {{"url", std::string("https://x.test/?q=\"a\"")}}}),
+            R"({"type":"open-url","url":"https://x.test/?q=\"a\""})");
+}
+
+// ---------------------------------------------------------------- Ads
+
+class AdsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_ = std::make_shared<rt::Clip>("game");
+    game_->addChild(std::make_shared<rt::Fill>(4000, 4000, 0xFF00FF00));
+    game_->on(rt::EventType::Press, rt::Handler(this, "count", [this](rt::Event&) { ++gamePresses_; }));
+  }
+  // The game's root goes below the advert layer, as the game adds it.
+  void addGame() { runtime_.stage().addChildAt(game_, 0); }
+  bool reachesGame(double x, double y) {
+    for (auto* at = runtime_.stage().hitTest(x, y); at; at = at->parent())
+      if (at == game_.get()) return true;
+    return false;
+  }
+  static rt::Rect global(const rt::DisplayObject* o) { return o->boundsIn(nullptr); }
+
+  rt::Runtime runtime_;
+  RequestLog log_;
+  std::shared_ptr<rt::Clip> game_;
+  int gamePresses_ = 0;
+};
+
+TEST_F(AdsTest, BannerSitsAtTheBottomCentreOfTheScreen) {
+  struct Case {
+    int screenW, screenH, w, h;
+    rt::Rect expected;
+  } cases[] = {
+      {1280, 810, 320, 50, {480, 760, 320, 50}},
+      {1920, 1080, 320, 50, {800, 1030, 320, 50}},
+      {1920, 1080, 640, 100, {640, 980, 640, 100}},
+  };
+  for (const auto& c : cases) {
+    runtime_.stage().resize(c.screenW, c.screenH);
+    platform::Ads ads(runtime_, log_, -1);
+    addGame();
+    ads.showBanner("unit-b", c.w, c.h, "bottom-center");
+    auto* banner = ads.layer().child("banner");
+    ASSERT_NE(banner, nullptr);
+    rt::Rect r = global(banner);
+    EXPECT_DOUBLE_EQ(r.x, c.expected.x);
+    EXPECT_DOUBLE_EQ(r.y, c.expected.y);
+    EXPECT_DOUBLE_EQ(r.w, c.expected.w);
+    EXPECT_DOUBLE_EQ(r.h, c.expected.h);
+    // It swallows presses over it; the game gets the rest.
+    EXPECT_FALSE(reachesGame(r.x + r.w / 2, r.y + r.h / 2));
+    EXPECT_FALSE(reachesGame(r.x + 1, r.y + r.h - 1));
+    EXPECT_TRUE(reachesGame(r.x + r.w / 2, r.y - 1));
+    EXPECT_TRUE(reachesGame(r.x - 1, r.y + r.h / 2));
+  }
+  EXPECT_EQ(platform::toJson(log_.entries().back()),
+            R"({"type":"banner","unit":"unit-b","width":640,"height":100,)"
+            R"("position":"bottom-center"})");
+}
+
+TEST_F(AdsTest, BannerFollowsResizeAndStopsListeningWhenGone) {
+  {
+    platform::Ads ads(runtime_, log_, -1);
+    ads.showBanner("u", 320, 50, "bottom-center");
+    runtime_.stage().resize(1920, 1080);
+    rt::Rect r = global(ads.layer().child("banner"));
+    EXPECT_DOUBLE_EQ(r.x, 800);
+    EXPECT_DOUBLE_EQ(r.y, 1030);
+    runtime_.stage().resize(800, 600);
+    r = global(ads.layer().child("banner"));
+    EXPECT_DOUBLE_EQ(r.x, 240);
+    EXPECT_DOUBLE_EQ(r.y, 550);
+  }
+  // The layer left the display root with the Ads object, and a later resize
+  // must not reach the dead object (ASan would report it).
+  EXPECT_EQ(runtime_.stage().child("ads"), nullptr);
+  runtime_.stage().resize(1024, 768);
+}
+
+TEST_F(AdsTest, InterstitialFlowWithManualReadiness) {
+  runtime_.stage().resize(1920, 1080);
+  platform::Ads ads(runtime_, log_, -1);
+  addGame();
+  ads.showBanner("b", 320, 50, "bottom-center");
+
+  ads.showInterstitial();  // nothing loaded: only logged
+  EXPECT_FALSE(ads.showingInterstitial());
+  EXPECT_EQ(ads.layer().child("interstitial"), nullptr);
+
+  ads.loadInterstitial("inter-1");
+  EXPECT_FALSE(ads.isInterstitialReady());
+  runtime_.advanceMs(60000);
+  EXPECT_FALSE(ads.isInterstitialReady()) << "without auto readiness only makeReady() readies it";
+  ads.makeReady();
+  EXPECT_TRUE(ads.isInterstitialReady());
+  ads.showInterstitial();
+  EXPECT_TRUE(ads.showingInterstitial());
+  EXPECT_FALSE(ads.isInterstitialReady());
+
+  auto* overlay = ads.layer().child("interstitial");
+  ASSERT_NE(overlay, nullptr);
+  rt::Rect cover = global(overlay);
+  EXPECT_DOUBLE_EQ(cover.x, 0);
+  EXPECT_DOUBLE_EQ(cover.y, 0);
+  EXPECT_DOUBLE_EQ(cover.w, 1920);
+  EXPECT_DOUBLE_EQ(cover.h, 1080);
+  auto* close = ads.layer().find("interstitial.close_btn");
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->buttonMode);
+
+  // Every press lands on the overlay, the banner's spot included.
+  for (auto [x, y] : {std::pair{1.0, 1.0}, {960.0, 540.0}, {1919.0, 1079.0}, {960.0, 1055.0}}) {
+    runtime_.stage().pointerDown(x, y);
+    runtime_.stage().pointerUp(x, y);
+    auto* hit = runtime_.stage().hitTest(x, y);
+    bool inOverlay = false;
+    for (auto* at = hit; at; at = at->parent()) inOverlay |= at == overlay;
+    EXPECT_TRUE(inOverlay) << x << "," << y;
+  }
+  EXPECT_EQ(gamePresses_, 0);
+  EXPECT_TRUE(ads.showingInterstitial());
+
+  rt::Rect b = global(close);
+  runtime_.stage().pointerDown(b.x + b.w / 2, b.y + b.h / 2);
+  runtime_.stage().pointerUp(b.x + b.w / 2, b.y + b.h / 2);
+  EXPECT_FALSE(ads.showingInterstitial());
+  EXPECT_EQ(ads.layer().child("interstitial"), nullptr);
+  runtime_.stage().pointerDown(960, 540);
+  EXPECT_EQ(gamePresses_, 1);
+
+  EXPECT_EQ(types(log_), (std::vector<std::string>{"banner", "interstitial-show",
+                                                   "interstitial-load", "interstitial-show"}));
+  EXPECT_EQ(jsonLines(log_)[2], R"({"type":"interstitial-load","unit":"inter-1"})");
+}
+
+TEST_F(AdsTest, InterstitialBecomesReadyAfterTheGivenTimeOnTheVirtualClock) {
+  platform::Ads ads(runtime_, log_, 3000);
+  ads.makeReady();  // nothing requested: stays not ready
+  EXPECT_FALSE(ads.isInterstitialReady());
+  ads.loadInterstitial("i");
+  runtime_.advanceMs(2999);
+  EXPECT_FALSE(ads.isInterstitialReady());
+  runtime_.advanceMs(1);
+  EXPECT_TRUE(ads.isInterstitialReady());
+  ads.showInterstitial();
+  EXPECT_TRUE(ads.showingInterstitial());
+  EXPECT_FALSE(ads.isInterstitialReady());
+  // A second request after showing waits its own full delay.
+  ads.loadInterstitial("i");
+  runtime_.advanceMs(2000);
+  EXPECT_FALSE(ads.isInterstitialReady());
+  runtime_.advanceMs(1000);
+  EXPECT_TRUE(ads.isInterstitialReady());
+}
+
+TEST_F(AdsTest, HouseInterstitialSymbolCyclesItsAdvertsAndKeepsCloseOnTop) {
+  // Three house adverts, each with its own full-screen artwork on its frame.
+  rt::Symbol closeSym;
+  closeSym.items = {rt::fill(0, 0, 80, 80, 0xFFFFFFFF)};
+  runtime_.library().define("TestClose", closeSym);
+  rt::Symbol inter;
+  inter.frames = 3;
+  inter.playing = false;
+  for (int f = 1; f <= 3; ++f)
+    inter.items.push_back(rt::frame(rt::fill(0, 0, 1280, 810, 0xFF000000u + f), f));
+  inter.items.push_back(rt::place("close_btn", "TestClose", 1180, 20));
+  runtime_.library().define("HouseInterstitial", inter);
+
+  platform::Ads ads(runtime_, log_, 0);
+  addGame();
+  std::vector<int> framesShown;
+  for (int i = 0; i < 4; ++i) {
+    ads.loadInterstitial("i");
+    runtime_.advanceMs(0);
+    ads.showInterstitial();
+    auto* overlay = ads.layer().childAs<rt::Clip>("interstitial");
+    ASSERT_NE(overlay, nullptr);
+    framesShown.push_back(overlay->currentFrame());
+    // The close button of the symbol is the one that closes it.
+    rt::Rect b = global(ads.layer().find("interstitial.close_btn"));
+    EXPECT_DOUBLE_EQ(b.x, 1180);
+    runtime_.stage().pointerDown(640, 400);
+    EXPECT_TRUE(ads.showingInterstitial());
+    runtime_.stage().pointerDown(b.x + 40, b.y + 40);
+    EXPECT_FALSE(ads.showingInterstitial());
+  }
+  EXPECT_EQ(framesShown, (std::vector<int>{1, 2, 3, 1}));
+  EXPECT_EQ(gamePresses_, 0);
+}
+
+// ---------------------------------------------------------------- Browser
+
+TEST(Browser, OpensOnlyListedWebAddresses) {
+  RequestLog log;
+  platform::Browser browser(log, /*headless=*/true,
+                            {"https://apps.example.com/dev", "http://plain.example/",
+                             "ftp://files.example/", "file:///etc/passwd"});
+  struct Case {
+    const char* url;
+    bool opens;
+  } cases[] = {
+      {"https://apps.example.com/dev", true},
+      {"http://plain.example/", true},
+      {"https://apps.example.com/dev/other", false},  // not listed
+      {"https://apps.example.com/de", false},
+      {"ftp://files.example/", false},  // listed but not http(s)
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(browser.open(c.url), c.opens) << c.url;
+    ASSERT_FALSE(log.entries().empty());
+    EXPECT_EQ(platform::toJson(log.entries().back()),
+              std::string(R"({"type":"open-url","url":)") + platform::jsonString(c.url) + "}");
+  }
+  EXPECT_EQ(log.entries().size(), std::size(cases));
+  platform::keepAwake(log, true);
+  EXPECT_EQ(platform::toJson(log.entries().back()), R"({"type":"keep-awake"})");
+}
+
+// ---------------------------------------------------------------- Audio
+
+TEST(Audio, HeadlessCountsCopiesAndLogs) {
+  RequestLog log;
+  platform::Audio audio(log, /*headless=*/true);
+  EXPECT_FALSE(audio.mixing());
+  EXPECT_FALSE(audio.audible());
+  audio.play("bgSound", 0, INT_MAX);
+  audio.play("bgSound", 0, INT_MAX);
+  audio.play("noSuchSound", 0, 0);  // plays nothing, not counted
+  EXPECT_EQ(audio.copies(), 2);
+  audio.stopAll();
+  EXPECT_EQ(audio.copies(), 0);
+  audio.play("bgSound", 500, 3);
+  EXPECT_EQ(audio.copies(), 1);
+  EXPECT_EQ(jsonLines(log),
+            (std::vector<std::string>{R"({"type":"music-start"})", R"({"type":"music-start"})",
+                                      R"({"type":"sound-stop-all"})",
+                                      R"({"type":"music-start"})"}));
+}
+
+TEST(Audio, DummyDeviceMixesCopiesTogetherAndStops) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  RequestLog log;
+  {
+    platform::Audio audio(log, /*headless=*/false);
+    ASSERT_TRUE(audio.mixing());
+    EXPECT_FALSE(audio.audible());
+    audio.play("bgSound", 0, INT_MAX);
+    audio.play("bgSound", 0, INT_MAX);
+    EXPECT_EQ(audio.channelsPlaying(), 2);
+    audio.play("bgSound", 12345.6, 0);  // a later start in the loop, once
+    EXPECT_EQ(audio.channelsPlaying(), 3);
+    audio.play("bgSound", 36000, 1);  // near the end: still a valid view
+    EXPECT_EQ(audio.channelsPlaying(), 4);
+    EXPECT_EQ(audio.copies(), 4);
+    audio.stopAll();
+    EXPECT_EQ(audio.channelsPlaying(), 0);
+    // More copies than the channels first allocated still all play.
+    for (int i = 0; i < 20; ++i) audio.play("bgSound", 0, INT_MAX);
+    EXPECT_EQ(audio.channelsPlaying(), 20);
+  }  // closes while copies play
+  EXPECT_EQ(types(log).size(), 25u);
+}
+
+TEST(Audio, UnusableDriverFallsBackToSilentMixingAndSaysSoOnce) {
+  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  RequestLog log;
+  ::testing::internal::CaptureStderr();
+  {
+    platform::Audio first(log, false);
+    EXPECT_TRUE(first.mixing());
+    EXPECT_FALSE(first.audible());
+    first.play("bgSound", 0, INT_MAX);
+    EXPECT_EQ(first.channelsPlaying(), 1);
+  }
+  { platform::Audio second(log, false); }
+  std::string err = ::testing::internal::GetCapturedStderr();
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (auto p = err.find(what); p != std::string::npos; p = err.find(what, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("runs silently"), 1u) << err;
+}
+
+// ---------------------------------------------------------------- Tune
+
+TEST(Tune, LoopIsSeamlessAndOfTheRightLength) {
+  const platform::tune::Pcm pcm = platform::tune::generate();
+  const double seconds = static_cast<double>(pcm.frames()) / pcm.sampleRate;
+  EXPECT_GE(seconds, 20.0);
+  EXPECT_LE(seconds, 40.0);
+  EXPECT_EQ(pcm.frames(), platform::tune::loopFrames(pcm.sampleRate));
+  EXPECT_EQ(pcm.frames() % 25200, 0u) << "a whole number of beats at 105 bpm";
+  EXPECT_EQ(platform::Audio::assetBytes(), pcm.samples.size() * sizeof(std::int16_t));
+
+  const std::size_t n = pcm.frames();
+  for (int ch = 0; ch < 2; ++ch) {
+    auto at = [&](std::size_t f) { return static_cast<double>(pcm.samples[2 * (f % n) + ch]); };
+    std::vector<double> steps(n - 1);
+    double sum = 0, peak = 0;
+    for (std::size_t f = 0; f + 1 < n; ++f) {
+      steps[f] = std::abs(at(f + 1) - at(f));
+      sum += at(f);
+      peak = std::max(peak, std::abs(at(f)));
+    }
+    std::sort(steps.begin(), steps.end());
+    const double seam = std::abs(at(0) - at(n - 1));
+    const double typical = steps[steps.size() / 2];
+    const double p999 = steps[steps.size() * 999 / 1000];
+    RecordProperty("seam_step_ch" + std::to_string(ch), std::to_string(seam));
+    RecordProperty("median_step_ch" + std::to_string(ch), std::to_string(typical));
+    // The step from the last frame to the first is an ordinary one.
+    EXPECT_LE(seam, p999) << "channel " << ch << " median step " << typical;
+    // The signal around the seam also moves like the rest (no jump in level).
+    double before = 0, after = 0;
+    for (std::size_t k = 1; k <= 64; ++k) {
+      before += at(n - k);
+      after += at(k - 1);
+    }
+    EXPECT_LE(std::abs(before - after) / 64, 8 * p999) << "channel " << ch;
+    EXPECT_LT(std::abs(sum / static_cast<double>(n)), 0.005 * 32767) << "no DC offset";
+    EXPECT_GT(peak, 0.3 * 32767) << "audible";
+    EXPECT_LE(peak, 0.55 * 32767) << "headroom for copies adding up";
+  }
+}
