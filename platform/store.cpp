@@ -223,6 +223,16 @@ Store::Outcome Store::attach(std::string& why) {
   auto db = std::make_unique<Db>();
   std::error_code ec;
   const bool existed = fs::exists(fs::symlink_status(file_, ec));
+  // SQLite takes an empty file for a new database; for us it is a record that
+  // lost its contents, so it is kept aside like any other damage. (An empty
+  // file with a journal is a first write cut short: SQLite rolls it back.)
+  fs::path journal = file_;
+  journal += "-journal";
+  if (existed && fs::is_regular_file(file_, ec) && fs::file_size(file_, ec) == 0 && !ec &&
+      !fs::exists(journal, ec)) {
+    why = "the file is empty";
+    return Outcome::Damaged;
+  }
   int rc = sqlite3_open_v2(file_.c_str(), &db->h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                            nullptr);
   if (rc != SQLITE_OK) {

@@ -101,6 +101,8 @@ struct Placement {
   std::vector<Probe> probes;
 };
 
+void PrintTo(const Placement& p, std::ostream* os) { *os << p.name; }
+
 class ImagePlacementTest : public RenderTest,
                            public ::testing::WithParamInterface<Placement> {};
 

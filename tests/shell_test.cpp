@@ -25,6 +25,8 @@ struct ScaleCase {
   double sx, sy;
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.w << "x" << c.h; }
+
 class ShellScale : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ShellScale, FirstResizeSetsTheScaleAndLaterOnesChangeNothing) {
@@ -60,6 +62,10 @@ struct UnlockCase {
   double count;
   std::vector<bool> unlocked;  // leve1..4 or leve5..8
 };
+
+void PrintTo(const UnlockCase& c, std::ostream* os) {
+  *os << (c.difficult ? "selectCnt1=" : "selectCnt=") << c.count;
+}
 
 class ShellUnlock : public ::testing::TestWithParam<UnlockCase> {};
 

@@ -1,0 +1,296 @@
+// The persistent record: round trips, damaged files of every kind, directories
+// that cannot be written, and a writer process killed at random moments.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "platform/store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path freshDir(const std::string& tag) {
+  static std::mt19937_64 gen{std::random_device{}()};
+  auto d = fs::temp_directory_path() / ("sk-store-" + tag + "-" + std::to_string(gen()));
+  fs::create_directories(d);
+  return d;
+}
+
+struct TempDir {
+  fs::path path;
+  explicit TempDir(const std::string& tag) : path(freshDir(tag)) {}
+  ~TempDir() {
+    std::error_code ec;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path, ec);
+  }
+};
+
+int countLines(const std::string& s, const std::string& needle) {
+  int n = 0;
+  std::istringstream in(s);
+  for (std::string l; std::getline(in, l);)
+    if (l.find(needle) != std::string::npos) ++n;
+  return n;
+}
+
+std::vector<fs::path> asideFiles(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().find(".damaged-") != std::string::npos) out.push_back(e.path());
+  return out;
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+TEST(Store, FirstOpenIsEmptyAndARecordSurvivesReopening) {
+  TempDir d("roundtrip");
+  std::ostringstream diag;
+  {
+    auto s = platform::Store::open(d.path, "levels", diag);
+    EXPECT_TRUE(s->persistent());
+    EXPECT_FALSE(s->has("selectCnt"));
+    s->set("selectCnt", 3);
+    s->set("levelScore5", 1234.5);
+    s->set("tcount7", 0.1 + 0.2);  // full precision, not a rounded print
+    ASSERT_TRUE(s->flush());
+    s->set("selectCnt", 4);  // not flushed: written by the destructor
+  }
+  auto s = platform::Store::open(d.path, "levels", diag);
+  EXPECT_EQ(s->get("selectCnt"), 4);
+  EXPECT_EQ(s->get("levelScore5"), 1234.5);
+  EXPECT_EQ(s->get("tcount7"), 0.1 + 0.2);
+  EXPECT_EQ(diag.str(), "");
+  EXPECT_EQ(s->file(), d.path / "levels.db");
+}
+
+TEST(Store, NonNumbersAreNeitherStoredNorRead) {
+  TempDir d("nonnum");
+  std::ostringstream diag;
+  {
+    auto s = platform::Store::open(d.path, "levels", diag);
+    s->set("a", std::nan(""));
+    s->set("b", INFINITY);
+    s->set("c", 2);
+    s->flush();
+  }
+  {  // rows written by something else: text and NULL values
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open((d.path / "levels.db").c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "INSERT INTO record VALUES('d','seven');"
+                           "INSERT INTO record VALUES('e',NULL);"
+                           "INSERT INTO record VALUES('f',5);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+  }
+  auto s = platform::Store::open(d.path, "levels", diag);
+  EXPECT_FALSE(s->has("a"));
+  EXPECT_FALSE(s->has("b"));
+  EXPECT_EQ(s->get("c"), 2);
+  EXPECT_FALSE(s->has("d"));
+  EXPECT_FALSE(s->has("e"));
+  EXPECT_EQ(s->get("f"), 5);  // integers read as numbers
+  EXPECT_EQ(diag.str(), "");
+}
+
+TEST(Store, TheNameCannotLeaveTheDirectory) {
+  TempDir d("name");
+  std::ostringstream diag;
+  auto s = platform::Store::open(d.path, "../../etc/x", diag);
+  EXPECT_EQ(s->file().parent_path(), d.path);
+}
+
+// Each damaged record: the store starts empty, the file is kept aside with its
+// bytes, a fresh record works, and the problem is said exactly once.
+struct Damage {
+  const char* name;
+  std::function<void(const fs::path& file)> make;
+};
+
+std::string validRecordBytes() {
+  TempDir d("valid");
+  std::ostringstream diag;
+  {
+    auto s = platform::Store::open(d.path, "levels", diag);
+    for (int i = 0; i < 200; ++i) s->set("key" + std::to_string(i), i);
+    s->flush();
+  }
+  return readFile(d.path / "levels.db");
+}
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
+class StoreDamage : public testing::TestWithParam<Damage> {};
+
+TEST_P(StoreDamage, StartsFromDefaultsKeepsTheFileAsideAndSaysSoOnce) {
+  TempDir d("damage");
+  const fs::path file = d.path / "levels.db";
+  GetParam().make(file);
+  const bool wasFile = fs::is_regular_file(file);
+  const std::string before = wasFile ? readFile(file) : "";
+
+  std::ostringstream diag;
+  {
+    auto s = platform::Store::open(d.path, "levels", diag);
+    EXPECT_FALSE(s->has("key1"));
+    EXPECT_TRUE(s->persistent());
+    s->set("selectCnt", 2);
+    EXPECT_TRUE(s->flush());
+  }
+  EXPECT_EQ(countLines(diag.str(), "store:"), 1) << diag.str();
+  EXPECT_NE(diag.str().find("started from defaults"), std::string::npos) << diag.str();
+  auto aside = asideFiles(d.path);
+  ASSERT_EQ(aside.size(), 1u);
+  if (wasFile) {
+    EXPECT_EQ(readFile(aside[0]), before);
+  }
+
+  std::ostringstream diag2;  // the fresh record is sound: no second complaint
+  auto s = platform::Store::open(d.path, "levels", diag2);
+  EXPECT_EQ(s->get("selectCnt"), 2);
+  EXPECT_EQ(diag2.str(), "");
+  EXPECT_EQ(asideFiles(d.path).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StoreDamage,
+    testing::Values(
+        Damage{"truncated",
+               [](const fs::path& f) {
+                 std::string b = validRecordBytes();
+                 writeFile(f, b.substr(0, b.size() / 2));
+               }},
+        Damage{"empty", [](const fs::path& f) { writeFile(f, ""); }},
+        Damage{"text", [](const fs::path& f) { writeFile(f, "selectCnt=4\nlevelScore=10\n"); }},
+        Damage{"header_garbled",
+               [](const fs::path& f) {
+                 std::string b = validRecordBytes();
+                 for (std::size_t i = 16; i < 100 && i < b.size(); ++i) b[i] = char(0xA5);
+                 writeFile(f, b);
+               }},
+        Damage{"foreign_database",
+               [](const fs::path& f) {
+                 sqlite3* h = nullptr;
+                 sqlite3_open(f.c_str(), &h);
+                 sqlite3_exec(h, "CREATE TABLE contacts(name TEXT, phone TEXT);"
+                                 "INSERT INTO contacts VALUES('a','b');",
+                              nullptr, nullptr, nullptr);
+                 sqlite3_close(h);
+               }},
+        Damage{"not_a_file", [](const fs::path& f) { fs::create_directories(f / "inner"); }}),
+    [](const testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
+
+TEST(Store, UnwritableDataDirectoryKeepsTheRecordInMemoryAndSaysSoOnce) {
+  TempDir d("unwritable");
+  // A plain file where the data directory should be: nothing can be created
+  // there, whoever runs the test.
+  writeFile(d.path / "blocked", "x");
+  std::ostringstream diag;
+  auto s = platform::Store::open(d.path / "blocked" / "data", "levels", diag);
+  EXPECT_FALSE(s->persistent());
+  s->set("selectCnt", 3);
+  EXPECT_EQ(s->get("selectCnt"), 3);  // the session goes on with it
+  EXPECT_FALSE(s->flush());
+  s->set("selectCnt", 4);
+  EXPECT_FALSE(s->flush());
+  EXPECT_EQ(countLines(diag.str(), "store:"), 1) << diag.str();
+  EXPECT_NE(diag.str().find("cannot be saved"), std::string::npos);
+}
+
+TEST(Store, ReadOnlyDirectoryWithARecordReadsItAndSaysOnceItCannotSave) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  TempDir d("readonly");
+  std::ostringstream diag;
+  {
+    auto s = platform::Store::open(d.path, "levels", diag);
+    s->set("selectCnt", 3);
+    s->flush();
+  }
+  fs::permissions(d.path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  fs::permissions(d.path / "levels.db", fs::perms::owner_write, fs::perm_options::remove);
+  auto s = platform::Store::open(d.path, "levels", diag);
+  EXPECT_EQ(s->get("selectCnt"), 3);
+  EXPECT_FALSE(s->persistent());
+  s->set("selectCnt", 4);
+  EXPECT_FALSE(s->flush());
+  EXPECT_EQ(countLines(diag.str(), "store:"), 1) << diag.str();
+  EXPECT_TRUE(asideFiles(d.path).empty());
+}
+
+// A writer that saves generation after generation is killed with SIGKILL at
+// random moments. Every time, the record on disk holds one whole generation,
+// at least the last one the writer reported as saved.
+TEST(StoreCrash, KillNineDuringWritesNeverLosesOrMixesARecord) {
+  TempDir d("crash");
+  std::mt19937 rnd(12345);
+  long lastReported = 0;
+  int killsMidRun = 0;
+  for (int round = 0; round < 25; ++round) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      ::execl(SK_STORE_WRITER, SK_STORE_WRITER, d.path.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + rnd() % 25000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) ++killsMidRun;
+    std::string printed;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) printed.append(buf, std::size_t(n));
+    ::close(out[0]);
+    std::istringstream lines(printed);
+    for (std::string l; std::getline(lines, l);)
+      if (!l.empty()) lastReported = std::max(lastReported, std::stol(l));
+
+    std::ostringstream diag;
+    auto s = platform::Store::open(d.path, "progress", diag);
+    ASSERT_EQ(diag.str(), "") << "round " << round;
+    if (!s->has("selectCnt")) {
+      ASSERT_EQ(lastReported, 0) << "a reported save was lost";
+      continue;
+    }
+    const long g = static_cast<long>(*s->get("selectCnt")) / 64;
+    ASSERT_GE(g, lastReported) << "round " << round;
+    const char* keys[] = {"selectCnt", "selectCnt1", "levelScore", "levelScore3", "tcount", "tcount7"};
+    const int index[] = {0, 1, 2, 5, 10, 17};
+    for (int k = 0; k < 6; ++k)
+      ASSERT_EQ(s->get(keys[k]), double(g * 64 + index[k])) << "mixed record, key " << keys[k];
+    lastReported = g;
+  }
+  EXPECT_GT(lastReported, 25);  // the writer really wrote many generations
+  EXPECT_GT(killsMidRun, 20);
+}
+
+}  // namespace
