@@ -207,11 +207,26 @@ bool Console::value(const std::string& name, std::string& json) {
 }
 
 bool Console::setValue(const std::string& name, const std::string& text) {
-  const rt::FieldRef* f = nullptr;
-  if (name.find(':') != std::string::npos || !fieldOf(name, f)) return false;
   double num = 0;
   bool isBool = text == "true" || text == "false";
   bool isNum = !isBool && parseNumber(text, num);
+  if (std::size_t colon = name.find(':'); colon != std::string::npos) {
+    // A display property of an item, as if the code had written it (no
+    // scripts run, no events are sent): x, y, scaleX, scaleY, alpha, visible.
+    rt::DisplayObject* o = resolvePath(name.substr(0, colon));
+    if (!o) return false;
+    const std::string prop = name.substr(colon + 1);
+    if (prop == "visible") return isBool && (o->visible = text == "true", true);
+    double* slot = prop == "x"        ? &o->x
+                   : prop == "y"      ? &o->y
+                   : prop == "scaleX" ? &o->scaleX
+                   : prop == "scaleY" ? &o->scaleY
+                   : prop == "alpha"  ? &o->alpha
+                                      : nullptr;
+    return slot && isNum && (*slot = num, true);
+  }
+  const rt::FieldRef* f = nullptr;
+  if (!fieldOf(name, f)) return false;
   struct V {
     bool isBool, isNum;
     bool flag;

@@ -171,7 +171,8 @@ Audio::~Audio() = default;
 
 void Audio::play(std::string_view asset, double positionMs, int repeats) {
   if (asset != kTuneName) return;
-  log_.add({"music-start", {}});
+  log_.add({"music-start",
+            {{"asset", std::string(asset)}, {"position", positionMs}, {"repeats", double(repeats)}}});
   ++copies_;
   impl_->play(positionMs, repeats);
 }

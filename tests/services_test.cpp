@@ -319,9 +319,11 @@ TEST(Audio, HeadlessCountsCopiesAndLogs) {
   audio.play("bgSound", 500, 3);
   EXPECT_EQ(audio.copies(), 1);
   EXPECT_EQ(jsonLines(log),
-            (std::vector<std::string>{R"({"type":"music-start"})", R"({"type":"music-start"})",
-                                      R"({"type":"sound-stop-all"})",
-                                      R"({"type":"music-start"})"}));
+            (std::vector<std::string>{
+                R"({"type":"music-start","asset":"bgSound","position":0,"repeats":2147483647})",
+                R"({"type":"music-start","asset":"bgSound","position":0,"repeats":2147483647})",
+                R"({"type":"sound-stop-all"})",
+                R"({"type":"music-start","asset":"bgSound","position":500,"repeats":3})"}));
 }
 
 TEST(Audio, DummyDeviceMixesCopiesTogetherAndStops) {
