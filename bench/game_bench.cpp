@@ -1,0 +1,82 @@
+// Costs of the real game: one display tick of a scene in the game screen
+// (display list, nested clips, tweens and timers), one software-rendered frame
+// of that scene at 1280 x 810 against a bare clear-and-present frame, and the
+// making of the tune at start-up. The scene is reached through the console as
+// a player would reach it; the argument is the level (1-8).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "main/console.h"
+#include "platform/renderer.h"
+#include "platform/tune.h"
+#include "platform/video.h"
+
+namespace {
+
+struct InScene {
+  std::ostringstream out, diag;
+  std::unique_ptr<game::Console> console;
+
+  explicit InScene(int level) {
+    game::SessionOptions o;
+    o.dataDir = std::filesystem::temp_directory_path() / "sk-bench-data";
+    o.seed = 3;
+    console = std::make_unique<game::Console>(o, out, diag);
+    for (const char* l : {"set main.selectCnt 4", "set main.selectCnt1 8", "wait 4400",
+                          "click play_btn"})
+      console->line(l);
+    console->line(level > 4 ? "click diff" : "click easy");
+    console->line("click leve" + std::to_string(level));
+    console->line("wait 500");
+  }
+  rt::Runtime& runtime() { return console->session().runtime(); }
+};
+
+void BM_SceneTick(benchmark::State& state) {
+  InScene s(static_cast<int>(state.range(0)));
+  for (auto _ : state) s.runtime().advanceTicks(1);
+  state.SetLabel("level" + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_SceneTick)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+void BM_SceneFrameSoftware(benchmark::State& state) {
+  InScene s(static_cast<int>(state.range(0)));
+  platform::Offscreen target(1280, 810);
+  platform::Renderer renderer(target.renderer(), SK_ART_DIR, SK_FONT_DIR);
+  while (!renderer.loadStep(1000)) {
+  }
+  s.runtime().stage().resize(1280, 810);
+  renderer.draw(s.runtime().stage());  // rasters made once, as at load
+  for (auto _ : state) {
+    s.runtime().advanceTicks(1);
+    renderer.draw(s.runtime().stage());
+    renderer.present();
+  }
+  state.SetLabel("level" + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_SceneFrameSoftware)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+
+void BM_ClearAndPresentSoftware(benchmark::State& state) {
+  platform::Offscreen target(1280, 810);
+  SDL_Renderer* r = target.renderer();
+  for (auto _ : state) {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+  }
+}
+BENCHMARK(BM_ClearAndPresentSoftware)->Unit(benchmark::kMillisecond);
+
+void BM_TuneGeneration(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(platform::tune::generate());
+}
+BENCHMARK(BM_TuneGeneration)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
