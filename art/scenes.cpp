@@ -1,7 +1,137 @@
+// The level layouts "level1".."level8": one layout per scene, built from the
+// scene's table below; levels k and k + 4 (easy and difficult) share scene k.
+//
+// Back to front: the scene's background and scenery pieces, the two halves of
+// the couple that walk in (`boy`, `girl`), the couple `char_mc`, the
+// passers-by, the peekers with the indicator (scenes 2-4), and the HUD of
+// every level last (art::hudItems()).
+//
+// Places are design units on the 1280 x 810 canvas. The passers-by stand at
+// their side's re-entry x, out of sight, on a lane (their y) that keeps their
+// feet on the footpath in front of the scenery; the right side walks a little
+// nearer the viewer than the left, so that two crossing figures overlap as
+// near and far. The peekers stand at their indicator spots (their drawings
+// sit behind the scenery near the spot); the indicator rests at its parking
+// place right of the canvas.
+//
+// The stage's own items (couple, halves, watchers) exist on the "play" frame
+// only: the pass through "try" removes them, and coming back to "play" builds
+// them afresh at their start frames and places.
+#include <string>
+#include <vector>
+
 #include "art/art.h"
+#include "art/layout.h"
 
 namespace art {
 
-void defineSceneSymbols(rt::Library&) {}
+namespace {
+
+struct Piece {
+  const char* asset;
+  double x, y, w, h;
+};
+
+struct Walker {
+  const char* instance;
+  const char* symbol;
+};
+
+struct SceneLayout {
+  int scene;
+  int frames;                  // 2 in scene 1 ("play", "try"), else 3
+  std::vector<Piece> scenery;  // back to front
+  double seatY;                // the couple sits here, centred at x 640
+  double leftLane, rightLane;  // feet y of the passers-by of each side
+  double leftEntry, rightEntry;
+  std::vector<Walker> left, right;
+  std::vector<std::string> peekers;  // man1..3 symbols; empty in scene 1
+};
+
+constexpr double kCoupleX = 640;
+
+// Indicator spots of the peekers (scenes 2-4), and the indicator's parking place.
+constexpr layout::Place kSpots[3][3] = {
+    {{1052.05, 248.7}, {718, 104.85}, {298.55, 246.75}},
+    {{1230.75, 192.15}, {54.85, 192.15}, {1001.85, 217.25}},
+    {{1071.7, 413.75}, {633.75, 77.75}, {1007.3, 235.95}},
+};
+constexpr layout::Place kIndicatorRest{1477.5, 379};
+
+const std::vector<SceneLayout>& scenes() {
+  static const std::vector<SceneLayout> all = {
+      // City park by day: bench under the big tree, footpath across the width.
+      {1, 2, {{"scene1_back", 0, 0, 1280, 810}}, 624, 772, 786, -350, 1520,
+       {{"Lchar_mc1", "Walker_runner"}, {"Lchar_mc2", "Walker_granny"}, {"Lchar_mc3", "Walker_gent"}},
+       {{"Rchar_mc1", "Walker_jogger"}, {"Rchar_mc2", "Walker_shopper"}, {"Rchar_mc3", "Walker_reader"}},
+       {}},
+      // Funfair at dusk: big wheel, ticket booth, tent.
+      {2, 3,
+       {{"scene2_back", 0, 0, 1280, 810},
+        {"scene2_gondola", 255, 175, 90, 95},
+        {"scene2_booth", 630, 120, 176, 105},
+        {"scene2_tent", 837, 120, 430, 530}},
+       624, 772, 786, -350, 1600,
+       {{"Lchar_mc1", "Walker_fairgirl"}},
+       {{"Rchar_mc1", "Walker_fairdad"}},
+       {"Peeker2_1", "Peeker2_2", "Peeker2_3"}},
+      // Street at night: house fronts with lit windows, lamps, a bench.
+      {3, 3, {{"scene3_back", 0, 0, 1280, 810}, {"scene3_front", 0, 0, 1280, 810}}, 624, 770, 786,
+       -430, 1600,
+       {{"Lchar_mc1", "Walker_nightlady"}},
+       {{"Rchar_mc1", "Walker_nightman"}},
+       {"Peeker3_1", "Peeker3_2", "Peeker3_3"}},
+      // Seaside: the couple on a driftwood log; tower, palm and beach hut.
+      {4, 3,
+       {{"scene4_back", 0, 0, 1280, 810},
+        {"scene4_tower", 548, 114, 172, 92},
+        {"scene4_palm", 840, 150, 340, 500},
+        {"scene4_hut", 1050, 315, 260, 325}},
+       624, 774, 790, -350, 1600,
+       {{"Lchar_mc1", "Walker_sunlady"}},
+       {{"Rchar_mc1", "Walker_surfer"}},
+       {"Peeker4_1", "Peeker4_2", "Peeker4_3"}},
+  };
+  return all;
+}
+
+rt::Symbol levelSymbol(const SceneLayout& sc) {
+  rt::Symbol s;
+  s.frames = sc.frames;
+  s.labels = {{"play", 1}, {"try", 2}};
+  s.playing = false;
+  auto stageItem = [&](rt::Item it) { s.items.push_back(rt::frame(std::move(it), 1)); };
+
+  for (const Piece& p : sc.scenery) s.items.push_back(rt::image(p.asset, p.x, p.y, p.w, p.h));
+
+  stageItem(rt::place("boy", "BoyWalkIn", layout::kBoyStart.x, sc.seatY));
+  stageItem(rt::place("girl", "GirlWalkIn", layout::kGirlStart.x, sc.seatY));
+  stageItem(rt::place("char_mc", "Couple" + std::to_string(sc.scene), kCoupleX, sc.seatY));
+
+  for (const Walker& w : sc.left) stageItem(rt::place(w.instance, w.symbol, sc.leftEntry, sc.leftLane));
+  for (const Walker& w : sc.right)
+    stageItem(rt::place(w.instance, w.symbol, sc.rightEntry, sc.rightLane));
+
+  if (!sc.peekers.empty()) {
+    const auto& spots = kSpots[sc.scene - 2];
+    for (int i = 0; i < 3; ++i)
+      stageItem(rt::place("man" + std::to_string(i + 1), sc.peekers[static_cast<std::size_t>(i)],
+                          spots[i].x, spots[i].y));
+    stageItem(rt::place("indicator_mcc", "dfgdfg_146", kIndicatorRest.x, kIndicatorRest.y));
+  }
+
+  for (rt::Item& it : hudItems()) s.items.push_back(std::move(it));
+  return s;
+}
+
+}  // namespace
+
+void defineSceneSymbols(rt::Library& lib) {
+  for (const SceneLayout& sc : scenes()) {
+    rt::Symbol s = levelSymbol(sc);
+    lib.define("level" + std::to_string(sc.scene), s);
+    lib.define("level" + std::to_string(sc.scene + 4), std::move(s));
+  }
+}
 
 }  // namespace art

@@ -114,8 +114,44 @@ def bust(look, shirt, expr):
     return L.svg(BUST_BOX, "".join(out))
 
 
+FX_BOXES = {  # viewBox of each effect, relative to its pivot
+    "heart": (-20, -20, 40, 38),     # pivot: centre
+    "bang": (-32, -64, 64, 68),      # pivot: tip of the bubble's tail
+    "balloon": (-34, -150, 68, 154), # pivot: end of the string (the hand)
+    "badge": (-44, -44, 88, 88),     # pivot: centre
+    "ring": (-44, -44, 88, 88),      # pivot: centre
+    "sweat": (-8, -12, 16, 22),      # pivot: centre
+}
+
+
+def fx():
+    """Small effect drawings: rising hearts, the surprise bubble, the
+    balloon, the warning badge of the indicator and its ring."""
+    o = L.OUTLINE
+    thin = 'stroke-width="2"'
+    heart = (f'<path d="M0,14 C-22,0 -18,-18 -8,-16 C-3,-15 -1,-12 0,-9 C1,-12 3,-15 8,-16 '
+             f'C18,-18 22,0 0,14 Z" {L.st("#ff5f86")}/><ellipse cx="-8" cy="-8" rx="4" ry="3" fill="#fff" opacity="0.7"/>')
+    bang = (f'<path d="M-26,-34 C-26,-60 26,-60 26,-34 C26,-16 14,-12 8,-12 L0,0 L-4,-12 C-16,-12 -26,-18 -26,-34 Z" {L.st("#ffffff")}/>'
+            f'<path d="M-3,-50 L3,-50 L2,-28 L-2,-28 Z" fill="#e83a5a" stroke="#e83a5a" stroke-width="3" stroke-linejoin="round"/>'
+            f'<circle cx="0" cy="-20" r="3.5" fill="#e83a5a"/>')
+    balloon = (f'<path d="M0,0 Q-8,-30 4,-60 Q12,-80 0,-88" fill="none" stroke="{o}" stroke-width="2"/>'
+               f'<path d="M-5,-86 L5,-86 L2,-94 L-2,-94 Z" fill="#e8455f" stroke="{o}" {thin}/>'
+               f'<ellipse cx="0" cy="-118" rx="28" ry="31" {L.st("#ff5f7e")}/>'
+               f'<ellipse cx="-10" cy="-130" rx="7" ry="10" fill="#fff" opacity="0.55" transform="rotate(20 -10 -130)"/>')
+    badge = (f'<circle cx="0" cy="0" r="34" fill="#000" opacity="0.18" transform="translate(3,4)"/>'
+             f'<circle cx="0" cy="0" r="34" {L.st("#ffcf3a")}/><circle cx="0" cy="0" r="26" fill="#ff7a3a" stroke="{o}" stroke-width="2.5"/>'
+             f'<path d="M-4,-17 L4,-17 L3,5 L-3,5 Z" fill="#fff" stroke="#fff" stroke-width="2" stroke-linejoin="round"/>'
+             f'<circle cx="0" cy="13" r="4.5" fill="#fff"/>')
+    ring = '<circle cx="0" cy="0" r="38" fill="none" stroke="#fff3a8" stroke-width="6" opacity="0.9"/>'
+    sweat = f'<path d="M0,-10 Q8,2 6,6 Q0,12 -6,6 Q-8,2 0,-10 Z" fill="#8fd4ff" stroke="{o}" {thin}/>'
+    art = {"heart": heart, "bang": bang, "balloon": balloon, "badge": badge, "ring": ring, "sweat": sweat}
+    for name, body in art.items():
+        write(f"char_fx_{name}", L.svg(FX_BOXES[name], body))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    fx()
     for cid, (look, body, prop) in PEOPLE.items():
         p = f"char_{cid}_"
         write(p + "torso", L.torso(body))

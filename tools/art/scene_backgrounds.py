@@ -231,7 +231,26 @@ def scene2_pieces():
              f'<rect x="668" y="130" width="100" height="34" rx="10" {st("#ffd23f")}/>'
              + "".join(f'<path d="M{690+i*28},147 l4,-9 l4,9 l-8,-5 l8,0 Z" fill="#e9455a"/>' for i in range(3))
              + "".join(f'<path d="M{640+i*39},200 q19.5,20 39,0" {st("#ff6f91")}/>' for i in range(4)))
+    # The tent's roof again, alone: it is drawn over the peeker that looks out
+    # from behind it (the lower tent stays behind the passers-by).
+    roof = [f'<path d="M{tx-200},340 L{tx},170 L{tx+200},340 Z" {st("#e9455a")}/>']
+    for i in (-1, 1):
+        roof.append(f'<path d="M{tx},170 L{tx+i*70},340 L{tx+i*140},340 Z" fill="#fff0e0" stroke="{O}" stroke-width="3" stroke-linejoin="round"/>')
+    roof.append("".join(f'<path d="M{tx-200+i*40},340 q20,26 40,0" {st("#ffd23f")}/>' for i in range(10)))
+    roof.append(f'<line x1="{tx}" y1="170" x2="{tx}" y2="130" stroke="{O}" stroke-width="4"/>'
+                f'<path d="M{tx},130 L{tx+40},142 L{tx},154 Z" {st("#7ed957")}/>')
+    # The booth below its window: counter and striped lower wall.
+    bx = 718
+    front = [f'<rect x="{bx-70}" y="338" width="140" height="142" fill="#f6e7d0"/>']
+    for i in range(4):
+        front.append(f'<rect x="{bx-70+i*35}" y="338" width="17" height="142" fill="#e2566f" opacity="0.85"/>')
+    front.append(f'<path d="M{bx-70},338 V472 Q{bx-70},480 {bx-62},480 H{bx+62} Q{bx+70},480 {bx+70},472 V338" fill="none" stroke="{O}" stroke-width="3"/>')
+    front.append(f'<rect x="{bx-80}" y="330" width="160" height="16" rx="6" {st("#8c4fb0")}/>')
+    front.append(f'<rect x="{bx-40}" y="372" width="80" height="34" rx="8" {st("#ffd23f")}/>'
+                 f'<path d="M{bx-22},389 h44 M{bx-22},381 h30" stroke="{O}" stroke-width="3" stroke-linecap="round"/>')
     return {
+        "scene2_tentroof": doc((tx - 215, 120, 430, 250), "".join(roof)),
+        "scene2_boothfront": doc((bx - 84, 326, 168, 158), "".join(front)),
         "scene2_gondola": (doc((x - 45, y - 5, 90, 95), gond)),
         "scene2_tent": (doc((tx - 215, 120, 430, 530), "".join(tent))),
         "scene2_booth": (doc((630, 120, 176, 105), booth)),
@@ -333,6 +352,22 @@ def scene3_front():
     return doc((0, 0, W, H), "".join(b), defs)
 
 
+# Wall colour of the house that holds each peek window.
+PEEK_WALLS = ("#d0705a", "#b65a5a", "#8a6ab6")
+
+
+def scene3_peek_pieces():
+    """The sill of each peek window and a strip of its wall below: drawn over
+    the peeker, so that it sinks out of sight below the window."""
+    out = {}
+    for i, ((x, y, w, h), wall) in enumerate(zip(PEEK_WINDOWS, PEEK_WALLS)):
+        body = (f'<rect x="{x-14}" y="{y+h}" width="{w+28}" height="62" fill="{wall}"/>'
+                f'<rect x="{x-8}" y="{y+h-4}" width="{w+16}" height="12" rx="4" {st("#f3e6d0")}/>'
+                f'<path d="M{x+10},{y+h+8} l0,10 M{x+w-10},{y+h+8} l0,10" stroke="{O}" stroke-width="3" stroke-linecap="round" opacity="0.35"/>')
+        out[f"scene3_peek{i+1}"] = doc((x - 14, y + h - 6, w + 28, 68), body)
+    return out
+
+
 # ------------------------------------------------------------------ scene 4
 def scene4():
     random.seed(4)
@@ -400,7 +435,27 @@ def scene4_pieces():
         palm.append(f'<path d="M1010,236 Q{1010+fx*0.5},{236+fy*0.6-50} {1010+fx},{236+fy} Q{1010+fx*0.45},{236+fy*0.4-20} 1010,252 Z" {st("#3fae4a")}/>')
         palm.append(f'<path d="M1010,240 Q{1010+fx*0.5},{236+fy*0.6-34} {1010+fx*0.92},{236+fy*0.95}" fill="none" stroke="#2d8a3a" stroke-width="3"/>')
     palm.append(f'<circle cx="996" cy="254" r="11" {st("#8a5a34")}/><circle cx="1018" cy="258" r="11" {st("#8a5a34")}/>')
+    # The hut's upper left corner and roof, alone (drawn over its peeker).
+    side = [f'<rect x="{hx}" y="400" width="120" height="86" fill="#fff4e4"/>']
+    for i in range(0, 120, 34):
+        side.append(f'<rect x="{hx+i}" y="400" width="17" height="86" fill="#3ab0c9"/>')
+    side.append(f'<path d="M{hx+120},486 H{hx} V406 Q{hx},400 {hx+6},400 H{hx+120}" fill="none" stroke="{O}" stroke-width="3"/>')
+    side.append(f'<rect x="{hx+50}" y="480" width="70" height="6" fill="#ffd23f"/>'
+                f'<path d="M{hx+50},486 V488 M{hx+50},480 H{hx+120}" stroke="{O}" stroke-width="3"/>')
+    side.append(f'<path d="M{hx-20},404 L{hx+85},330 L{hx+190},404 Z" {st("#ff6f5c")}/>'
+                f'<circle cx="{hx+85}" cy="378" r="14" {st("#fff4e4")}/>')
+    # The palm's lower fronds and coconuts, alone (drawn over its peeker).
+    fr = []
+    for (fx, fy) in fronds:
+        if fy <= 0:
+            continue
+        fr.append(f'<path d="M1010,236 Q{1010+fx*0.5},{236+fy*0.6-50} {1010+fx},{236+fy} Q{1010+fx*0.45},{236+fy*0.4-20} 1010,252 Z" {st("#3fae4a")}/>')
+        fr.append(f'<path d="M1010,240 Q{1010+fx*0.5},{236+fy*0.6-34} {1010+fx*0.92},{236+fy*0.95}" fill="none" stroke="#2d8a3a" stroke-width="3"/>')
+    fr.append(f'<path d="M1000,250 Q1010,300 1012,330 L1022,330 Q1020,290 1022,250 Z" {st("#b07a4a")}/>')
+    fr.append(f'<circle cx="996" cy="254" r="11" {st("#8a5a34")}/><circle cx="1018" cy="258" r="11" {st("#8a5a34")}/>')
     return {
+        "scene4_hutside": doc((hx - 24, 326, 148, 164), "".join(side)),
+        "scene4_fronds": doc((840, 160, 340, 180), "".join(fr)),
         "scene4_hut": doc((hx - 40, 315, 260, 325), "".join(hut)),
         "scene4_tower": doc((548, 114, 172, 92), tower),
         "scene4_palm": doc((840, 150, 340, 500), "".join(palm)),
@@ -412,6 +467,7 @@ def main():
     files = {"scene1_back": scene1(), "scene2_back": scene2(), "scene3_back": scene3_back(),
              "scene3_front": scene3_front(), "scene4_back": scene4()}
     files.update(scene2_pieces())
+    files.update(scene3_peek_pieces())
     files.update(scene4_pieces())
     for name, text in files.items():
         with open(os.path.join(OUT, name + ".svg"), "w") as f:
