@@ -233,6 +233,10 @@ Store::Outcome Store::attach(std::string& why) {
     why = "the file is empty";
     return Outcome::Damaged;
   }
+  // A new record is made complete under a side name and then renamed into
+  // place, so the record file is never seen empty or half-made, even when the
+  // very first launch is killed.
+  if (!existed && !createFresh(why)) return Outcome::Unwritable;
   int rc = sqlite3_open_v2(file_.c_str(), &db->h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                            nullptr);
   if (rc != SQLITE_OK) {
@@ -295,6 +299,33 @@ Store::Outcome Store::attach(std::string& why) {
     return Outcome::Unwritable;
   }
   return Outcome::Ok;
+}
+
+bool Store::createFresh(std::string& why) {
+  fs::path fresh = file_;
+  fresh += ".new";
+  std::error_code ec;
+  fs::remove(fresh, ec);
+  sqlite3* h = nullptr;
+  int rc = sqlite3_open_v2(fresh.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    exec(h, "PRAGMA journal_mode=DELETE");
+    exec(h, "PRAGMA synchronous=FULL");
+    rc = exec(h,
+              "BEGIN IMMEDIATE;"
+              "CREATE TABLE record(key TEXT PRIMARY KEY NOT NULL, value REAL);"
+              "PRAGMA application_id=1397445425;"
+              "COMMIT;");
+  }
+  if (rc != SQLITE_OK) why = errorText(h, rc);
+  sqlite3_close_v2(h);
+  if (rc == SQLITE_OK) {
+    fs::rename(fresh, file_, ec);
+    if (!ec) return true;
+    why = ec.message();
+  }
+  fs::remove(fresh, ec);
+  return false;
 }
 
 Store::~Store() {

@@ -41,6 +41,7 @@ class Store {
  private:
   Store() = default;
   Outcome attach(std::string& why);
+  bool createFresh(std::string& why);
   struct Db;
   std::unique_ptr<Db> db_;
   std::map<std::string, double, std::less<>> record_;

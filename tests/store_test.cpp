@@ -261,13 +261,25 @@ TEST(StoreCrash, KillNineDuringWritesNeverLosesOrMixesARecord) {
       ::_exit(127);
     }
     ::close(out[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(2000 + rnd() % 25000));
+    std::string printed;
+    char buf[4096];
+    if (round % 2 == 0) {
+      // Wait for a first completed save (start-up may be slow, e.g. under a
+      // sanitizer), then kill in the middle of the saves that follow.
+      while (printed.find('\n') == std::string::npos) {
+        ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        printed.append(buf, std::size_t(n));
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(rnd() % 15000));
+    } else {
+      // Any moment from the start: opening, the first write, or later.
+      std::this_thread::sleep_for(std::chrono::microseconds(rnd() % 30000));
+    }
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFSIGNALED(status)) ++killsMidRun;
-    std::string printed;
-    char buf[4096];
     for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) printed.append(buf, std::size_t(n));
     ::close(out[0]);
     std::istringstream lines(printed);
@@ -290,7 +302,7 @@ TEST(StoreCrash, KillNineDuringWritesNeverLosesOrMixesARecord) {
     lastReported = g;
   }
   EXPECT_GT(lastReported, 25);  // the writer really wrote many generations
-  EXPECT_GT(killsMidRun, 20);
+  EXPECT_GT(killsMidRun, 20);   // and was killed, not finished
 }
 
 }  // namespace
