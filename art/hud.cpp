@@ -1,7 +1,232 @@
+// The heads-up display of every level and its panels, as symbol tables: the
+// input blocker, the kiss meter, the life hearts, the countdown box and texts,
+// the home / mute / pause buttons, the stage-complete and fail panels, the
+// time-up banner, the home confirmation and the pause overlay.
+//
+// hudItems() places them, front-most last, at the start places of art/layout.h
+// (the rules slide them to their HUD and shown places). HUD buttons and hearts
+// are drawn from their top-left corner, as the layout gives them; buttons on
+// panels are centred on their own origin. Units are design units.
+#include <algorithm>
+#include <string>
+
 #include "art/art.h"
+#include "art/layout.h"
 
 namespace art {
 
-void defineHudSymbols(rt::Library&) {}
-std::vector<rt::Item> hudItems() { return {}; }
+namespace {
+
+using rt::Item;
+using rt::Symbol;
+using rt::TextItem;
+
+constexpr std::uint32_t kInk = 0xFF4A2340;
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+constexpr std::uint32_t kPink = 0xFFF04A82;
+constexpr std::uint32_t kRose = 0xFFC02F63;
+constexpr double kW = layout::kCanvasWidth, kH = layout::kCanvasHeight;
+
+// The kiss meter's frames: 1 is empty, frame n shows (n - 1) / 99 of the fill.
+constexpr int kMeterFrames = 100;
+
+Item label(std::string instance, double x, double y, double w, double h, std::string text,
+           double size, std::string font = "Lobster", std::uint32_t color = kWhite,
+           std::uint32_t outline = kInk, rt::Align align = rt::Align::Center) {
+  TextItem t;
+  t.font = std::move(font);
+  t.size = size;
+  t.color = color;
+  t.outline = outline;
+  t.align = align;
+  t.width = w;
+  t.height = h;
+  t.text = std::move(text);
+  return rt::text(std::move(instance), x, y, std::move(t));
+}
+
+Symbol still(std::vector<Item> items, int frameCount = 1) {
+  Symbol s;
+  s.frames = frameCount;
+  s.items = std::move(items);
+  s.playing = false;
+  return s;
+}
+
+// A pill button (ui_svg.py's pill: 5-unit margin, 9-unit lip) with its label,
+// centred on its origin.
+Symbol pillButton(const std::string& asset, double w, double h, const std::string& text,
+                  double size) {
+  const double bodyMid = 5 + (h - 19) / 2 - h / 2;
+  const double boxH = size * 1.5;
+  return still({rt::image(asset, -w / 2, -h / 2, w, h),
+                label("", -w / 2 + 12, bodyMid - boxH / 2, w - 24, boxH, text, size)});
+}
+
+std::vector<Item> ribbon(const std::string& asset, double x, double y, const std::string& text,
+                         double size = 50) {
+  return {rt::image(asset, x, y, 620, 124), label("", x + 60, y + 6, 500, 88, text, size)};
+}
+
+void append(std::vector<Item>& to, std::vector<Item> more) {
+  for (Item& it : more) to.push_back(std::move(it));
+}
+
+// ---------------------------------------------------------------- meter
+
+Symbol kissMeter() {
+  // The track's inner groove is x 60..386, y 20..48 of the 400 x 70 art; the
+  // filling runs from x 62 and keeps round ends at every length.
+  constexpr double x0 = 62, y0 = 20, full = 324, h = 28, cap = 14;
+  Symbol s;
+  s.frames = kMeterFrames;
+  s.playing = false;
+  s.items.push_back(rt::image("ui_meter_back", 0, 0, 400, 70));
+  for (int f = 2; f <= kMeterFrames; ++f) {
+    const double len = full * (f - 1) / (kMeterFrames - 1);
+    const double c = std::min(cap, len / 2);
+    s.items.push_back(rt::frame(rt::image("ui_meter_fill_l", x0, y0, c, h), f));
+    if (len > 2 * cap)
+      s.items.push_back(rt::frame(rt::image("ui_meter_fill_m", x0 + cap, y0, len - 2 * cap, h), f));
+    s.items.push_back(rt::frame(rt::image("ui_meter_fill_r", x0 + len - c, y0, c, h), f));
+  }
+  s.items.push_back(rt::image("ui_meter_front", 0, 0, 400, 70));
+  return s;
+}
+
+// ---------------------------------------------------------------- panels
+
+Symbol stagePanel() {
+  std::vector<Item> items = {rt::image("ui_panel", 0, 0, 640, 440)};
+  append(items, ribbon("ui_ribbon_gold", 10, -52, "Stage clear!", 54));
+  append(items, {rt::image("ui_medal", 44, 92, 180, 189),
+                 label("", 244, 96, 370, 44, "Your score", 32, "Comfortaa-Bold", kInk, 0),
+                 label("score_txt", 244, 138, 370, 104, "0", 88, "Lobster", kPink, kWhite),
+                 label("", 244, 244, 370, 32, "Seconds left count as a bonus", 19,
+                       "Quicksand-Bold", kRose, 0),
+                 rt::place("next_btn", "BtnNext", 320, 360)});
+  return still(std::move(items), 2);
+}
+
+Symbol failPanel() {
+  std::vector<Item> items = {rt::image("ui_panel", 0, 0, 640, 440)};
+  for (Item& it : ribbon("ui_ribbon_red", 10, -52, "Caught!", 58)) items.push_back(rt::frame(it, 1));
+  for (Item& it : ribbon("ui_ribbon_purple", 10, -52, "Time's up!", 58))
+    items.push_back(rt::frame(it, 2));
+  append(items,
+         {rt::frame(rt::image("ui_face_caught", 36, 96, 200, 180), 1),
+          rt::frame(label("", 244, 104, 370, 60, "Oops, spotted!", 46, "Lobster", kInk, 0), 1),
+          rt::frame(label("", 244, 168, 370, 64, "Kiss only when\nnobody is looking.", 22,
+                          "Quicksand-Bold", kRose, 0),
+                    1),
+          rt::frame(rt::image("ui_face_timeup", 36, 96, 200, 180), 2),
+          rt::frame(label("", 244, 104, 370, 60, "Out of time!", 46, "Lobster", kInk, 0), 2),
+          rt::frame(label("", 244, 168, 370, 64, "Fill the kiss meter\nbefore the clock runs out.",
+                          22, "Quicksand-Bold", kRose, 0),
+                    2),
+          rt::place("try_btn", "BtnTry", 320, 360)});
+  return still(std::move(items), 2);
+}
+
+Symbol timeUpBanner() {
+  return still({rt::image("ui_banner_timeup", 0, 0, 600, 200),
+                rt::image("ui_face_timeup", 28, 26, 160, 144),
+                label("", 190, 28, 390, 100, "Time's up!", 82, "Lobster", kPink, kWhite),
+                label("", 190, 124, 390, 36, "The clock beat the lovebirds", 22, "Quicksand-Bold",
+                      kInk, 0)});
+}
+
+Symbol homePanel() {
+  std::vector<Item> items = {rt::image("ui_panel", 0, 0, 640, 440)};
+  append(items, ribbon("ui_ribbon_purple", 10, -52, "Leave the level?", 50));
+  append(items, {rt::image("ui_door", 36, 96, 200, 180),
+                 label("", 244, 104, 370, 60, "Back to the title?", 40, "Lobster", kInk, 0),
+                 label("", 244, 168, 370, 64, "The stage you are playing\nwill end here.", 22,
+                       "Quicksand-Bold", kRose, 0),
+                 rt::place("yes_btn", "BtnYes", 196, 360), rt::place("no_btn", "BtnNo", 444, 360)});
+  return still(std::move(items));
+}
+
+Symbol pauseOverlay() {
+  std::vector<Item> items = {rt::fill(0, 0, kW, kH, 0xB82A1030)};
+  append(items, ribbon("ui_ribbon_purple", 330, 150, "Paused", 60));
+  append(items, {rt::place("pause_btngea", "BtnResume", kW / 2, 420),
+                 label("", 0, 530, kW, 50, "Tap to play on", 32, "Comfortaa-Bold", kWhite, kInk)});
+  return still(std::move(items));
+}
+
+}  // namespace
+
+void defineHudSymbols(rt::Library& lib) {
+  lib.define("InputBlocker", still({rt::fill(0, 0, kW, kH, 0x00000000)}));
+  lib.define("KissMeter", kissMeter());
+  lib.define("LifeHeart", still({rt::image("ui_life_heart", 0, 0, 60, 56)}));
+  lib.define("TimerBox", still({rt::image("ui_timer_box", 0, 0, 200, 64)}));
+  lib.define("BtnHome", still({rt::image("ui_btn_home", 0, 0, 64, 64)}));
+  lib.define("BtnPause", still({rt::image("ui_btn_pause", 0, 0, 64, 64)}));
+  lib.define("BtnResume", still({rt::image("ui_btn_resume", -90, -90, 180, 180)}));
+  lib.define("BtnNext", pillButton("ui_btn_next", 280, 96, "Next", 50));
+  lib.define("BtnTry", pillButton("ui_btn_try", 280, 96, "Try again", 46));
+  lib.define("BtnYes", pillButton("ui_btn_yes", 210, 88, "Yes", 46));
+  lib.define("BtnNo", pillButton("ui_btn_no", 210, 88, "No", 46));
+
+  // The stage-complete panel. Each level's panel class (the behaviour that
+  // fills in the score) carries the same artwork under its own name.
+  Symbol panel = stagePanel();
+  for (const char* cls : {"sfrdsfdsfd_424", "are_422", "awewt_420", "sfdrghftrdu7t68_418",
+                          "q4rs_416", "ctrey_292", "dfws6rk7_211", "_4re4cyj_162"})
+    lib.define(cls, panel);
+  lib.define("StagePanel", std::move(panel));
+  lib.define("FailPanel", failPanel());
+  lib.define("TimeUpBanner", timeUpBanner());
+  lib.define("HomePanel", homePanel());
+  lib.define("PauseOverlay", pauseOverlay());
+}
+
+std::vector<rt::Item> hudItems() {
+  using namespace layout;
+  Item blocker = rt::place("action_mc", "InputBlocker", 0, 0);
+  blocker.visible = false;
+  Item pause = rt::place("pauseBg_mc", "PauseOverlay", 0, 0);
+  pause.visible = false;
+
+  TextItem timer;
+  timer.font = "Comfortaa-Bold";
+  timer.size = 32;
+  timer.color = kWhite;
+  timer.outline = kInk;
+  timer.align = rt::Align::Center;
+  timer.width = 200;
+  timer.height = 50;
+  TextItem playTime = timer;
+  playTime.font = "Quicksand-Bold";
+  playTime.size = 24;
+  playTime.width = 100;
+  playTime.height = 40;
+  playTime.text = "00:00";
+
+  std::vector<Item> items = {
+      blocker,
+      rt::place("Loader_Mc", "KissMeter", kLoaderStart.x, kLoaderStart.y),
+  };
+  for (int i = 0; i < 3; ++i)
+    items.push_back(rt::place("life" + std::to_string(i + 1), "LifeHeart", kLifeStart[i].x,
+                              kLifeStart[i].y));
+  // The play-time readout stands under the buttons, in its own little pill.
+  constexpr double pillX = 1134, pillY = 92;
+  append(items, {rt::place("tbox", "TimerBox", kTboxStart.x, kTboxStart.y),
+                 rt::text("timer_txt", kTimerTextStart.x, kTimerTextStart.y, timer),
+                 rt::image("ui_time_pill", pillX, pillY, 140, 40),
+                 rt::text("time_txt", pillX + 36, pillY, playTime),
+                 rt::place("home_mc", "BtnHome", kHomeStart.x, kHomeStart.y),
+                 rt::place("mute_mc", "MuteButton", kMuteStart.x, kMuteStart.y),
+                 rt::place("pause_mc", "BtnPause", kPauseStart.x, kPauseStart.y),
+                 rt::place("level_pan", "StagePanel", kPanelRest.x, kPanelRest.y),
+                 rt::place("levelfail", "FailPanel", kPanelRest.x, kPanelRest.y),
+                 rt::place("timeUp_mc", "TimeUpBanner", kTimeUpRest.x, kTimeUpRest.y),
+                 rt::place("home_p", "HomePanel", kPanelRest.x, kPanelRest.y),
+                 pause});
+  return items;
+}
+
 }  // namespace art

@@ -1,7 +1,413 @@
+// The shell's screens as symbol tables: the eight frames of "main" (preloader,
+// pass-through, title, mode choice, both level selects, game page, end screen),
+// the preloader's artwork, the level badges, the labelled buttons, the
+// more-games panel with its column of links, and the house adverts.
+//
+// Every screen is drawn from the ui_*.svg sources (tools/art/ui_svg.py); labels
+// are text items in the shipped fonts over the button art, never baked in.
+// Units are design units of the 1280 x 810 canvas. Buttons that the rules scale
+// (mode cards, level badges, arrows, the play button) draw their art centred on
+// their own origin, so that a pulse or a hover grows them about their middle;
+// the mute button is drawn from its top-left corner like the HUD buttons.
+#include <array>
+#include <cmath>
+#include <string>
+
 #include "art/art.h"
+#include "art/layout.h"
 
 namespace art {
 
-void defineShellSymbols(rt::Library&) {}
+namespace {
+
+using rt::Item;
+using rt::Symbol;
+using rt::TextItem;
+
+constexpr std::uint32_t kInk = 0xFF4A2340;    // the soft dark outline of the art
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+constexpr std::uint32_t kPink = 0xFFF04A82;
+constexpr std::uint32_t kRose = 0xFFC02F63;
+constexpr std::uint32_t kPlum = 0xFF6A3FB0;
+constexpr double kW = layout::kCanvasWidth, kH = layout::kCanvasHeight;
+
+// A text item whose box is (x, y, w, h); the text is centred in the box unless
+// `align` says otherwise.
+Item label(std::string instance, double x, double y, double w, double h, std::string text,
+           double size, std::string font = "Lobster", std::uint32_t color = kWhite,
+           std::uint32_t outline = kInk, rt::Align align = rt::Align::Center) {
+  TextItem t;
+  t.font = std::move(font);
+  t.size = size;
+  t.color = color;
+  t.outline = outline;
+  t.align = align;
+  t.width = w;
+  t.height = h;
+  t.text = std::move(text);
+  return rt::text(std::move(instance), x, y, std::move(t));
+}
+
+Item rotated(Item it, double degrees) {
+  it.at.rotation = degrees;
+  return it;
+}
+
+Item faded(Item it, double alpha) {
+  it.at.alpha = alpha;
+  return it;
+}
+
+Symbol still(std::vector<Item> items, int frameCount = 1) {
+  Symbol s;
+  s.frames = frameCount;
+  s.items = std::move(items);
+  s.playing = false;
+  return s;
+}
+
+// A glossy pill button (art w x h from ui_svg.py's pill: a 5-unit margin and a
+// 9-unit lip below the body) with a label over the body, centred on its origin.
+// `labelDx` moves the label right of the middle (room for an icon on the left).
+Symbol pillButton(const std::string& asset, double w, double h, const std::string& text,
+                  double size, double labelDx = 0) {
+  const double bodyMid = 5 + (h - 19) / 2 - h / 2;  // body centre, from the art's centre
+  const double boxH = size * 1.5;
+  return still({rt::image(asset, -w / 2, -h / 2, w, h),
+                label("", -w / 2 + 12 + labelDx, bodyMid - boxH / 2, w - 24 - labelDx, boxH, text,
+                      size)});
+}
+
+// A round button (no label) centred on its origin.
+Symbol roundButton(const std::string& asset, double d) {
+  return still({rt::image(asset, -d / 2, -d / 2, d, d)});
+}
+
+// A ribbon banner (620 x 124 art) with its title, from its top-left corner.
+std::vector<Item> ribbon(const std::string& asset, double x, double y, const std::string& text,
+                         double size = 50) {
+  return {rt::image(asset, x, y, 620, 124), label("", x + 60, y + 6, 500, 88, text, size)};
+}
+
+// ---------------------------------------------------------------- preloader
+
+void definePreloader(rt::Library& lib) {
+  // `_mc`: a beating heart with a ring of little hearts that chase round it,
+  // and "Loading" with dots that come and go. 32 frames, looping (30 a second).
+  constexpr int kFrames = 32;
+  Symbol art;
+  art.frames = kFrames;
+  for (int f = 1; f <= kFrames; ++f) {
+    // Two beats per loop: a strong one and a softer echo.
+    const int t = (f - 1) % 16;
+    const double beat = t == 1 || t == 2 ? 0.14 : t == 3 ? 0.08 : t == 5 || t == 6 ? 0.07 : 0;
+    const double s = 3.0 * (1 + beat);
+    art.items.push_back(rt::frame(rt::image("ui_life_heart", -30 * s, -28 * s - 10, 60 * s, 56 * s), f));
+    for (int k = 0; k < 8; ++k) {
+      const double a = k * 3.14159265358979 / 4 - 3.14159265358979 / 2;
+      const bool lead = k == (f - 1) / 4;
+      const double hs = lead ? 0.8 : 0.5;
+      const double cx = 165 * std::cos(a), cy = 165 * std::sin(a) - 10;
+      art.items.push_back(rt::frame(
+          faded(rt::image("ui_life_heart", cx - 30 * hs, cy - 28 * hs, 60 * hs, 56 * hs),
+                lead ? 1.0 : 0.55),
+          f));
+    }
+    const std::string dots((f - 1) / 8 % 4, '.');
+    art.items.push_back(rt::frame(label("", -200, 190, 400, 50, "Loading" + dots, 34,
+                                        "Comfortaa-Bold", kWhite, kRose, rt::Align::Center),
+                                  f));
+  }
+  lib.define("PreloaderArt", std::move(art));
+
+  lib.define("PreloaderClass",
+             still({label("", 0, 40, kW, 150, "Stolen Kisses", 110, "Lobster", kWhite, kRose),
+                    rt::place("_mc", "PreloaderArt", kW / 2, 440)}));
+}
+
+// ---------------------------------------------------------------- buttons
+
+void defineButtons(rt::Library& lib) {
+  // The play triangle sits in the left part of the play button's art.
+  lib.define("BtnPlay", pillButton("ui_btn_play", 380, 140, "Play", 80, 110));
+  lib.define("BtnMore", pillButton("ui_btn_more", 270, 88, "More games", 40));
+  lib.define("BtnOurGames", pillButton("ui_btn_moregames", 270, 88, "Our games", 40));
+  lib.define("BtnPlayAgain", pillButton("ui_btn_playagain", 360, 116, "Play again", 54));
+  lib.define("BtnClose", roundButton("ui_btn_close", 64));
+  lib.define("BtnArrowUp", roundButton("ui_btn_arrow_up", 70));
+  lib.define("BtnArrowDown", roundButton("ui_btn_arrow_down", 70));
+
+  // Mode cards (400 x 320): a heart picture above the mode's name.
+  lib.define("BtnEasy", still({rt::image("ui_mode_easy", -200, -160, 400, 320),
+                               label("", -180, 28, 360, 76, "Easy", 64),
+                               label("", -180, 104, 360, 30, "Take your time", 22,
+                                     "Comfortaa-Bold", kWhite, 0xFF2A8A3A)}));
+  lib.define("BtnDifficult", still({rt::image("ui_mode_diff", -200, -160, 400, 320),
+                                    label("", -180, 28, 360, 76, "Difficult", 64),
+                                    label("", -180, 104, 360, 30, "For daring lovebirds", 22,
+                                          "Comfortaa-Bold", kWhite, 0xFFB3303A)}));
+
+  // Mute button, 64 x 64 from its top-left corner: 1 sound on, 2 muted.
+  lib.define("MuteButton", still({rt::frame(rt::image("ui_btn_sound_on", 0, 0, 64, 64), 1),
+                                  rt::frame(rt::image("ui_btn_sound_off", 0, 0, 64, 64), 2)},
+                                 2));
+}
+
+// ---------------------------------------------------------------- level badges
+
+void defineBadges(rt::Library& lib) {
+  static const std::array<const char*, 4> kThumb = {"ui_thumb_park", "ui_thumb_funfair",
+                                                    "ui_thumb_street", "ui_thumb_seaside"};
+  static const std::array<const char*, 4> kPlace = {"City Park", "Funfair", "Night Street",
+                                                    "Seaside"};
+  for (int n = 1; n <= 8; ++n) {
+    const int scene = (n - 1) % 4;
+    const bool hard = n > 4;
+    const std::string num = std::to_string(n);
+    // The badge (220 x 220) is centred on the origin; its picture window is
+    // (20, 20)-(200, 146) of the art and its name strip lies below it.
+    const double o = -110;
+    const std::string disc = hard ? "ui_badge_disc_hard" : "ui_badge_disc";
+    std::vector<Item> items = {
+        // 1: locked — purple card, frosted picture, padlock.
+        rt::frame(rt::image("ui_badge_locked", o, o, 220, 220), 1),
+        rt::frame(rt::image(kThumb[scene], o + 20, o + 20, 180, 126), 1),
+        rt::frame(rt::image("ui_badge_frost", o + 20, o + 20, 180, 126), 1),
+        rt::frame(rt::image("ui_badge_window_locked", o + 18, o + 18, 184, 130), 1),
+        rt::frame(rt::image("ui_padlock", -36, o + 38, 72, 80), 1),
+        rt::frame(label("", o + 10, o + 150, 200, 44, "Locked", 30, "Lobster", 0xFFE9DDFF), 1),
+        // 2: open — the mode's colour, the scene's picture, its name.
+        rt::frame(rt::image(hard ? "ui_badge_hard" : "ui_badge_easy", o, o, 220, 220), 2),
+        rt::frame(rt::image(kThumb[scene], o + 20, o + 20, 180, 126), 2),
+        rt::frame(rt::image(hard ? "ui_badge_window_hard" : "ui_badge_window_easy", o + 18, o + 18,
+                            184, 130),
+                  2),
+        rt::frame(label("", o + 10, o + 150, 200, 44, kPlace[scene], 30), 2),
+        // Both: the level number on a disc at the top-left corner.
+        rt::image(disc, o - 18, o - 18, 64, 64),
+        label("", o - 18, o - 16, 64, 56, num, 38),
+    };
+    if (hard) items.push_back(rt::frame(rt::image("ui_badge_stars", -60, o + 2 - 24, 120, 40), 2));
+    lib.define("LevelBadge" + num, still(std::move(items), 2));
+  }
+}
+
+// ---------------------------------------------------------------- more-games panel
+
+void defineGamesPanel(rt::Library& lib) {
+  struct Game {
+    const char* name;
+    const char* kind;
+  };
+  // Our studio's other games, in the order of the configured store pages.
+  static const std::array<Game, 17> kGames = {{
+      {"Puppy Parade", "Dress-up"},      {"Candy Cove", "Match three"},
+      {"Star Catcher", "Arcade"},        {"Fishy Friends", "Aquarium"},
+      {"Bloom Garden", "Relaxing"},      {"Balloon Party", "Pop puzzle"},
+      {"Rocket Hop", "Endless jumper"},  {"Melody Match", "Music memory"},
+      {"Leafy Lane", "Hidden objects"},  {"Moonlight Dreams", "Story"},
+      {"Castle of Hearts", "Adventure"}, {"Sunny Picnic", "Cooking"},
+      {"Kitty Cafe", "Time manager"},    {"Cloud Hopper", "Platformer"},
+      {"Seashell Secrets", "Puzzle"},    {"Honey Hive", "Builder"},
+      {"Snowflake Slide", "Racing"},
+  }};
+  Symbol column = still({});
+  for (int i = 1; i <= 17; ++i) {
+    const Game& g = kGames[i - 1];
+    // A row of 520 x 80: the app's icon, its name and kind, a "Get" badge.
+    lib.define("GameLink" + std::to_string(i),
+               still({rt::image("ui_link_row", 0, 0, 520, 80),
+                      rt::image("ui_app_icon" + std::to_string(i), 10, 4, 68, 68),
+                      label("", 92, 6, 290, 40, g.name, 30, "Lobster", kInk, 0, rt::Align::Left),
+                      label("", 93, 44, 290, 24, g.kind, 17, "Quicksand-Bold", 0xFFA0607E, 0,
+                            rt::Align::Left),
+                      rt::image("ui_btn_get", 398, 10, 110, 56),
+                      label("", 403, 12, 100, 36, "Get", 26)}));
+    column.items.push_back(
+        rt::place("link" + std::to_string(i), "GameLink" + std::to_string(i), 40, 8 + 90.0 * (i - 1)));
+  }
+  lib.define("GamesColumn", std::move(column));
+
+  // The panel (600 x 700 from its origin). The sheet behind the rows and the
+  // header and footer over them reach from y -60 to 770, so that at the shown
+  // place they cover the canvas top to bottom and the rows show only in the
+  // window between the header (y 150) and the footer (y 555).
+  lib.define("hhyhhhncopy_449",
+             still({rt::image("ui_games_sheet", 0, -60, 600, 830),
+                    rt::place("clip_mc", "GamesColumn", 0, 150),
+                    rt::image("ui_games_header", 0, -60, 600, 210),
+                    label("", 40, 2, 520, 76, "More fun games", 54),
+                    label("", 40, 78, 520, 32, "from our little studio", 22, "Comfortaa-Bold", kWhite,
+                          kRose),
+                    rt::place("close_mc", "BtnClose", 552, 38),
+                    rt::image("ui_games_footer", 0, 555, 600, 215),
+                    label("", 40, 656, 520, 30, "Tap a game to see it in the store", 18,
+                          "Quicksand-Bold", 0xFFA0607E, 0),
+                    rt::place("up_mc", "BtnArrowUp", 240, 612),
+                    rt::place("down_mc", "BtnArrowDown", 360, 612)}));
+}
+
+// ---------------------------------------------------------------- game page
+
+void defineGamePage(rt::Library& lib) {
+  lib.define("LevelContainer", still({}));
+  // Level complete (640 x 440 from its top-left corner).
+  std::vector<Item> items = {rt::image("ui_panel", 0, 0, 640, 440)};
+  for (Item& it : ribbon("ui_ribbon_gold", 10, -52, "Level complete!", 52)) items.push_back(it);
+  items.push_back(rt::image("ui_trophy", 210, 86, 220, 200));
+  items.push_back(rotated(rt::image("ui_life_heart", 96, 130, 60, 56), -18));
+  items.push_back(rotated(rt::image("ui_life_heart", 492, 120, 60, 56), 16));
+  items.push_back(label("", 20, 294, 600, 50, "Sweet! Nobody saw a thing.", 28, "Comfortaa-Bold",
+                        kInk, 0));
+  items.push_back(label("", 20, 344, 600, 40, "A new place is waiting for you", 22,
+                        "Quicksand-Bold", kRose, 0));
+  lib.define("LevelCompletePanel", still(std::move(items)));
+}
+
+// ---------------------------------------------------------------- adverts
+
+void defineAdverts(rt::Library& lib) {
+  // The 320 x 50 strip: our own game, with a "Play" badge.
+  lib.define("HouseBanner",
+             still({rt::image("ui_ad_banner", 0, 0, 320, 50),
+                    label("", 48, 3, 180, 26, "Stolen Kisses", 22, "Lobster", kWhite, kInk,
+                          rt::Align::Left),
+                    label("", 49, 27, 180, 18, "8 sweet levels to play!", 13, "Quicksand-Bold",
+                          kWhite, 0, rt::Align::Left),
+                    rt::image("ui_ad_banner_btn", 238, 3, 76, 42),
+                    label("", 238, 4, 76, 34, "Play", 20)}));
+
+  // The full-screen advert: two pages, shown in turn.
+  static const std::array<const char*, 4> kThumb = {"ui_thumb_park", "ui_thumb_funfair",
+                                                    "ui_thumb_street", "ui_thumb_seaside"};
+  static const std::array<const char*, 4> kPlace = {"City Park", "Funfair", "Night Street",
+                                                    "Seaside"};
+  Symbol ad;
+  ad.frames = 2;
+  ad.playing = false;
+  ad.items.push_back(rt::image("ui_bg_advert", 0, 0, kW, kH));
+  // Page 1: the four places.
+  auto page1 = [&](Item it) { ad.items.push_back(rt::frame(std::move(it), 1)); };
+  page1(label("", 0, 40, kW, 150, "Stolen Kisses", 120, "Lobster", kWhite, kRose));
+  page1(label("", 0, 190, kW, 50, "Four sweet places to sneak a kiss", 34, "Comfortaa-Bold", kInk,
+              kWhite));
+  for (int k = 0; k < 4; ++k) {
+    const double x = 110 + 270.0 * k, y = 290;
+    const double tilt = k % 2 ? 4 : -4;
+    page1(rotated(rt::image("ui_photo_frame", x, y, 220, 190), tilt));
+    page1(rotated(rt::image(kThumb[k], x + 10, y + 10, 200, 140), tilt));
+    page1(rotated(rt::image("ui_photo_rim", x + 10, y + 10, 200, 140), tilt));
+    page1(rotated(label("", x + 10, y + 146, 200, 34, kPlace[k], 26, "Lobster", kInk, 0), tilt));
+  }
+  page1(rt::image("ui_btn_play", 450, 540, 380, 140));
+  page1(label("", 560, 548, 260, 110, "Play now", 64));
+  // Page 2: the difficult levels.
+  auto page2 = [&](Item it) { ad.items.push_back(rt::frame(std::move(it), 2)); };
+  page2(label("", 0, 40, kW, 130, "Think you're sneaky?", 100, "Lobster", kWhite, kRose));
+  page2(label("", 0, 170, kW, 50, "Four difficult levels wait in Stolen Kisses", 32,
+              "Comfortaa-Bold", kInk, kWhite));
+  page2(rt::image("ui_mode_diff", 130, 260, 400, 320));
+  page2(label("", 150, 464, 360, 80, "Difficult", 70));
+  for (int k = 0; k < 4; ++k) {
+    const double x = 610 + 180.0 * (k % 2), y = 250 + 170.0 * (k / 2);
+    page2(rt::image("ui_badge_hard", x, y, 150, 150));
+    page2(rt::image(kThumb[k], x + 14, y + 14, 122, 86));
+    page2(rt::image("ui_badge_window_hard", x + 12, y + 12, 126, 90));
+    page2(label("", x + 5, y + 102, 140, 32, kPlace[k], 22));
+  }
+  page2(rt::image("ui_trophy", 1000, 330, 220, 200));
+  page2(rt::image("ui_btn_play", 450, 600, 380, 140));
+  page2(label("", 560, 608, 260, 110, "Play now", 64));
+  ad.items.push_back(rt::place("close_btn", "BtnClose", 1216, 64));
+  lib.define("HouseInterstitial", std::move(ad));
+}
+
+// ---------------------------------------------------------------- the shell's frames
+
+void defineMain(rt::Library& lib) {
+  Symbol m;
+  m.frames = 8;
+  m.labels = {{"start", 3},  {"Mode_page", 4}, {"select_page", 5},
+              {"select_page1", 6}, {"gamepage", 7}, {"gameEnds", 8}};
+  auto on = [&m](int from, int to, Item it) { m.items.push_back(rt::frames(std::move(it), from, to)); };
+  const double muteX = 1196, muteY = 20;
+
+  // 1-2: the preloader, and the pass-through frame on its background.
+  on(1, 2, rt::image("ui_bg_preload", 0, 0, kW, kH));
+  on(1, 1, rt::place("preloader_mc", "PreloaderClass", 0, 0));
+
+  // 3: title.
+  on(3, 3, rt::image("ui_bg_title", 0, 0, kW, kH));
+  on(3, 3, rotated(rt::image("ui_life_heart", 150, 96, 90, 84), -22));
+  on(3, 3, rotated(rt::image("ui_life_heart", 1050, 86, 76, 71), 18));
+  on(3, 3, rotated(faded(rt::image("ui_life_heart", 1000, 250, 44, 41), 0.85), -10));
+  on(3, 3, label("", 0, 97, kW, 200, "Stolen Kisses", 160, "Lobster", kRose, kRose));
+  on(3, 3, label("", 0, 88, kW, 200, "Stolen Kisses", 160, "Lobster", kWhite, kInk));
+  on(3, 3, label("", 0, 282, kW, 50, "Sneak a kiss when nobody is looking!", 32, "Comfortaa-Bold",
+                 kInk, kWhite));
+  on(3, 3, rt::place("play_btn", "BtnPlay", 640, 452));
+  on(3, 3, rt::place("more_btn", "BtnMore", 470, 620));
+  on(3, 3, rt::place("moreGames_btn", "BtnOurGames", 810, 620));
+  on(3, 3, rt::place("mute_mc", "MuteButton", muteX, muteY));
+  on(3, 3, rt::place("gamesPanel_mc", "hhyhhhncopy_449", layout::kGamesPanelShown.x,
+                     layout::kGamesPanelHiddenY));
+
+  // 4: mode choice.
+  on(4, 6, rt::image("ui_bg_menu", 0, 0, kW, kH));
+  for (Item& it : ribbon("ui_ribbon_purple", 330, 40, "Choose your mode")) on(4, 4, it);
+  on(4, 4, rt::place("easy", "BtnEasy", 400, 440));
+  on(4, 4, rt::place("diff", "BtnDifficult", 880, 440));
+
+  // 5-6: level select, easy and difficult.
+  for (Item& it : ribbon("ui_ribbon", 330, 40, "Easy levels")) on(5, 5, it);
+  for (Item& it : ribbon("ui_ribbon_red", 330, 40, "Difficult levels")) on(6, 6, it);
+  for (int i = 0; i < 4; ++i) {
+    const double x = 235 + 270.0 * i, y = 420;
+    on(5, 5, rt::place("leve" + std::to_string(i + 1), "LevelBadge" + std::to_string(i + 1), x, y));
+    on(6, 6, rt::place("leve" + std::to_string(i + 5), "LevelBadge" + std::to_string(i + 5), x, y));
+  }
+  on(5, 5, label("", 0, 582, kW, 44, "Finish a level to open the next one", 28, "Comfortaa-Bold",
+                 kWhite, kPlum));
+  on(6, 6, label("", 0, 582, kW, 44, "Faster onlookers, less time. Good luck!", 28,
+                 "Comfortaa-Bold", kWhite, kPlum));
+  on(5, 6, rt::place("mute_mc", "MuteButton", muteX, muteY));
+
+  // 7: the game page; the level goes into the container.
+  on(7, 7, rt::place("cont_mc", "LevelContainer", 0, 0));
+  on(7, 7, rt::place("stage_mc", "LevelCompletePanel", layout::kStagePanelRest.x,
+                     layout::kStagePanelRest.y));
+
+  // 8: the end screen, with the totals on a card.
+  on(8, 8, rt::image("ui_bg_end", 0, 0, kW, kH));
+  for (Item& it : ribbon("ui_ribbon_gold", 330, 24, "You did it!", 56)) on(8, 8, it);
+  const double cx = 290, cy = 158;  // the card's corner
+  on(8, 8, rt::image("ui_card_end", cx, cy, 700, 380));
+  on(8, 8, rt::image("ui_medal", cx + 36, cy + 70, 200, 210));
+  on(8, 8, rt::image("ui_life_heart", cx + 268, cy + 58, 40, 37));
+  on(8, 8, label("", cx + 316, cy + 50, 340, 50, "Total score", 32, "Comfortaa-Bold", kInk, 0,
+                 rt::Align::Left));
+  on(8, 8, label("endscore_txt", cx + 262, cy + 98, 400, 90, "0", 80, "Lobster", kPink, kWhite));
+  on(8, 8, rt::image("ui_time_pill", cx + 262, cy + 196, 140, 40));
+  on(8, 8, label("", cx + 310, cy + 196, 340, 40, "Total time", 28, "Comfortaa-Bold", kInk, 0,
+                 rt::Align::Left));
+  on(8, 8, label("score_txt1", cx + 262, cy + 240, 400, 76, "00:00", 64, "Lobster", kPlum, kWhite));
+  on(8, 8, rt::place("playagain_btn", "BtnPlayAgain", 470, 650));
+  on(8, 8, rt::place("more_btn", "BtnMore", 850, 650));
+  on(8, 8, rt::place("mute_mc", "MuteButton", muteX, muteY));
+
+  lib.define("main", std::move(m));
+}
+
+}  // namespace
+
+void defineShellSymbols(rt::Library& lib) {
+  definePreloader(lib);
+  defineButtons(lib);
+  defineBadges(lib);
+  defineGamesPanel(lib);
+  defineGamePage(lib);
+  defineAdverts(lib);
+  defineMain(lib);
+}
 
 }  // namespace art

@@ -562,6 +562,19 @@ def hud():
             f'<ellipse cx="24" cy="20" rx="11" ry="7" fill="#FFF" opacity="0.5" transform="rotate(-30 24 20)"/>' +
             sparkle(62, 10, 7))
     write("meter_front", 400, 70, body, defs)
+    # The pink filling of the track (28 units high), in three pieces so that any
+    # length keeps round ends: a left cap, a middle stretched to the length and
+    # a right cap. The gradient runs top to bottom, so stretching keeps it.
+    defs = lin("f", [(0, "#FFB3CF"), (0.55, "#FF5C93"), (1, "#D93A72")])
+    gloss = '<rect x="{x}" y="4" width="{w}" height="7" rx="{r}" fill="#FFF" opacity="0.5"/>'
+    write("meter_fill_l", 14, 28,
+          '<path d="M14,0 A14,14 0 0,0 14,28 Z" fill="url(#f)"/>' +
+          '<path d="M14,4 L8.5,4 A3.5,3.5 0 0,0 8.5,11 L14,11 Z" fill="#FFF" opacity="0.5"/>', defs)
+    write("meter_fill_m", 10, 28,
+          '<rect width="10" height="28" fill="url(#f)"/>' + gloss.format(x=0, w=10, r=0), defs)
+    write("meter_fill_r", 14, 28,
+          '<path d="M0,0 A14,14 0 0,1 0,28 Z" fill="url(#f)"/>' +
+          '<path d="M0,4 L5.5,4 A3.5,3.5 0 0,1 5.5,11 L0,11 Z" fill="#FFF" opacity="0.5"/>', defs)
 
     # Life heart, 60 x 56.
     defs = lin("hh", [(0, "#FF9DBC"), (1, "#E8336F")])
@@ -681,6 +694,19 @@ def badges():
           + "".join(f'<path d="{d}" fill="#FFF7EC"/>' for d in [
               "M0,0 L20,0 Q2,2 0,20 Z", "M184,0 L164,0 Q182,2 184,20 Z",
               "M0,130 L20,130 Q2,128 0,110 Z", "M184,130 L164,130 Q182,128 184,110 Z"]))
+    # The same rim for each badge colour: its corner masks take the badge's own
+    # gradient (in badge space the body runs y 4..196; the rim stands at 18, 18).
+    for name, col in (("easy", "pink"), ("hard", "red"), ("locked", "purple")):
+        top, bottom, lip = COLOURS[col]
+        defs = (f'<linearGradient id="b" gradientUnits="userSpaceOnUse" x1="0" y1="-14" x2="0" y2="178">'
+                f'{_stops([(0, top), (1, bottom)])}</linearGradient>')
+        write(f"badge_window_{name}", 184, 130,
+              "".join(f'<path d="{d}" fill="url(#b)"/>' for d in [
+                  "M0,0 L22,0 Q2,2 0,22 Z", "M184,0 L162,0 Q182,2 184,22 Z",
+                  "M0,130 L22,130 Q2,128 0,108 Z", "M184,130 L162,130 Q182,128 184,108 Z"]) +
+              f'<rect x="2" y="2" width="180" height="126" rx="18" fill="none" stroke="#FFF7EC" stroke-width="6"/>'
+              f'<rect x="2" y="2" width="180" height="126" rx="18" fill="none" stroke="{INK}" stroke-width="{SW}"/>',
+              defs)
     # Frosted glass over a locked picture, and the padlock.
     write("badge_frost", 180, 126,
           f'<rect width="180" height="126" rx="16" fill="#8F6FD0" opacity="0.72"/>' +
