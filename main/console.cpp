@@ -148,6 +148,13 @@ bool Console::fieldOf(const std::string& name, const rt::FieldRef*& field) {
   if (root == "main") base = &session_->shell();
   else if (root == "level") base = runningLevel();
   else if (root == "ads") base = &session_->ads().layer();
+  else {
+    // PATH.FIELD without a root: the path is looked up as for presses (the
+    // running level first, then the shell).
+    std::size_t last = name.rfind('.');
+    auto* hf = dynamic_cast<rt::HasFields*>(resolvePath(name.substr(0, last)));
+    return hf && (field = hf->fields().find(name.substr(last + 1))) != nullptr;
+  }
   if (!base) return false;
   std::size_t last = rest.rfind('.');
   rt::DisplayObject* holder = base;

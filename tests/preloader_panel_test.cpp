@@ -28,10 +28,12 @@ TEST(Preloader, LoadedAtOnceHandsOverOnTheHundredthTickAndShowsTheTitleASecondLa
   const double handOverStart = g.number("clock:ms");
   g.run("wait 999.9");
   EXPECT_EQ(g.get("main:frame"), "1");
-  g.run("wait 0.1");  // exactly 1000 ms: the shell plays on from frame 2
-  EXPECT_EQ(g.get("main:frame"), "2");
+  // Exactly 1000 ms later the shell plays on from frame 2. That moment is
+  // also tick 130, which runs after the timer: frame 2 passes straight on to
+  // the title.
+  g.run("wait 0.1");
   EXPECT_NEAR(g.number("clock:ms") - handOverStart, 1000, 1e-9);
-  g.run("ticks 1");
+  EXPECT_EQ(g.get("clock:ticks"), "130");
   EXPECT_EQ(g.get("main:label"), "\"start\"");
   g.run("ticks 5");
   EXPECT_EQ(g.get("main:frame"), "3");  // and stops there

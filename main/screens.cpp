@@ -1,0 +1,68 @@
+// Makes the README's pictures: every screen and each scene in play, drawn by
+// the game's own renderer through the console, at 1280 x 810. Screens that the
+// console cannot reach by presses alone (the end screen, a shown interstitial)
+// are reached through the shell's own operations.
+//
+//   build/main/sk-screens [OUT_DIR]     (default docs/screens)
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "main/console.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+  const fs::path out = argc > 1 ? fs::path(argv[1]) : fs::path("docs/screens");
+  fs::create_directories(out);
+  const fs::path data = fs::temp_directory_path() / "sk-screens-data";
+  int failures = 0;
+
+  auto shoot = [&](const std::string& name, const std::vector<std::string>& lines,
+                   const std::function<void(game::Console&)>& extra = {}) {
+    fs::remove_all(data);
+    game::SessionOptions o;
+    o.dataDir = data;
+    o.seed = 5;
+    std::ostringstream printed;
+    game::Console console(o, printed, std::cerr);
+    console.line("resize 1280 810");
+    for (const auto& l : lines) console.line(l);
+    if (extra) extra(console);
+    console.line("screenshot " + (out / (name + ".png")).string());
+    if (console.failed()) {
+      std::cerr << "sk-screens: " << name << ": " << printed.str();
+      ++failures;
+    }
+  };
+
+  const std::vector<std::string> toEasy = {"set main.selectCnt 3", "wait 4400", "click play_btn",
+                                           "click easy"};
+  shoot("preloader", {"wait 1500"});
+  shoot("title", {"wait 4400"});
+  shoot("mode", {"wait 4400", "click play_btn", "wait 300"});
+  shoot("select_easy", toEasy);
+  shoot("select_difficult", {"set main.selectCnt1 6", "wait 4400", "click play_btn", "click diff"});
+  shoot("more_games", {"wait 4400", "click moreGames_btn", "wait 1000"});
+  for (int s = 1; s <= 4; ++s)
+    shoot("scene" + std::to_string(s),
+          {"set main.selectCnt 4", "wait 4400", "click play_btn", "click easy",
+           "click leve" + std::to_string(s), "wait 2500"});
+  shoot("end", {"set main.levelScore 5120", "set main.levelScore7 2260", "set main.tcount 3200",
+                "set main.tcount5 1315", "wait 4400"},
+        [](game::Console& c) { c.session().shell().gotoAndStop("gameEnds"); });
+  shoot("interstitial", {"wait 4400"}, [](game::Console& c) {
+    app::Shell& sh = c.session().shell();
+    sh.interAdFun();
+    c.line("ad-ready");
+    sh.interAdFun();
+    c.line("wait 100");
+  });
+  fs::remove_all(data);
+  std::cerr << "sk-screens: pictures in " << out.string() << "\n";
+  return failures ? 1 : 0;
+}
