@@ -571,11 +571,11 @@ void defineCharacterSymbols(rt::Library& lib) {
   // Peekers, by scene, at the spots where the indicator announces them.
   const Peeker peekers[] = {
       // Funfair: over the tent roof, at the ticket window, in the top gondola.
-      {"Peeker2_1", "char_peek_s2a", {1052.05, 248.7}, {1086, 246}, 0.78, -12, {10, 95},
+      {"Peeker2_1", "char_peek_s2a", {1052.05, 248.7}, {1098, 240}, 0.78, -12, {10, 95},
        {"scene2_tentroof", 837, 120, 430, 250}},
-      {"Peeker2_2", "char_peek_s2b", {718, 104.85}, {718, 350}, 0.62, 0, {0, 96},
-       {"scene2_boothfront", 634, 326, 168, 158}},
-      {"Peeker2_3", "char_peek_s2c", {298.55, 246.75}, {300, 228}, 0.5, 6, {0, 50},
+      {"Peeker2_2", "char_peek_s2b", {718, 104.85}, {718, 350}, 0.62, 0, {0, 60},
+       {"scene2_boothfront", 634, 326, 168, 104}},
+      {"Peeker2_3", "char_peek_s2c", {298.55, 246.75}, {300, 220}, 0.56, 6, {0, 50},
        {"scene2_gondola", 255, 175, 90, 95}},
       // Street: in the three dark windows.
       {"Peeker3_1", "char_peek_s3a", {1230.75, 192.15}, {1230, 300}, 0.56, -4, {0, 78},
@@ -585,11 +585,11 @@ void defineCharacterSymbols(rt::Library& lib) {
       {"Peeker3_3", "char_peek_s3c", {1001.85, 217.25}, {1002, 324}, 0.56, -4, {0, 78},
        {"scene3_peek3", 941, 314, 122, 68}},
       // Seaside: round the hut, out of the tower cabin, among the palm fronds.
-      {"Peeker4_1", "char_peek_s4a", {1071.7, 413.75}, {1094, 480}, 0.72, -14, {86, 10},
+      {"Peeker4_1", "char_peek_s4a", {1071.7, 413.75}, {1084, 442}, 0.7, -18, {86, 10},
        {"scene4_hutside", 1066, 326, 148, 164}},
-      {"Peeker4_2", "char_peek_s4b", {633.75, 77.75}, {578, 206}, 0.55, -16, {70, 0},
+      {"Peeker4_2", "char_peek_s4b", {633.75, 77.75}, {560, 180}, 0.5, -20, {70, 0},
        {"scene4_tower", 548, 114, 172, 92}},
-      {"Peeker4_3", "char_peek_s4c", {1007.3, 235.95}, {1010, 304}, 0.58, 0, {0, 56},
+      {"Peeker4_3", "char_peek_s4c", {1007.3, 235.95}, {1010, 262}, 0.52, 0, {0, 60},
        {"scene4_fronds", 840, 160, 340, 180}},
   };
   for (const auto& p : peekers) definePeeker(lib, p);

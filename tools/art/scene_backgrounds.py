@@ -241,16 +241,17 @@ def scene2_pieces():
                 f'<path d="M{tx},130 L{tx+40},142 L{tx},154 Z" {st("#7ed957")}/>')
     # The booth below its window: counter and striped lower wall.
     bx = 718
-    front = [f'<rect x="{bx-70}" y="338" width="140" height="142" fill="#f6e7d0"/>']
+    # (It stops above the couple's heads: the booth's foot stays behind them.)
+    front = [f'<rect x="{bx-70}" y="338" width="140" height="92" fill="#f6e7d0"/>']
     for i in range(4):
-        front.append(f'<rect x="{bx-70+i*35}" y="338" width="17" height="142" fill="#e2566f" opacity="0.85"/>')
-    front.append(f'<path d="M{bx-70},338 V472 Q{bx-70},480 {bx-62},480 H{bx+62} Q{bx+70},480 {bx+70},472 V338" fill="none" stroke="{O}" stroke-width="3"/>')
+        front.append(f'<rect x="{bx-70+i*35}" y="338" width="17" height="92" fill="#e2566f" opacity="0.85"/>')
+    front.append(f'<path d="M{bx-70},338 V430 M{bx+70},338 V430" fill="none" stroke="{O}" stroke-width="3"/>')
     front.append(f'<rect x="{bx-80}" y="330" width="160" height="16" rx="6" {st("#8c4fb0")}/>')
     front.append(f'<rect x="{bx-40}" y="372" width="80" height="34" rx="8" {st("#ffd23f")}/>'
                  f'<path d="M{bx-22},389 h44 M{bx-22},381 h30" stroke="{O}" stroke-width="3" stroke-linecap="round"/>')
     return {
         "scene2_tentroof": doc((tx - 215, 120, 430, 250), "".join(roof)),
-        "scene2_boothfront": doc((bx - 84, 326, 168, 158), "".join(front)),
+        "scene2_boothfront": doc((bx - 84, 326, 168, 104), "".join(front)),
         "scene2_gondola": (doc((x - 45, y - 5, 90, 95), gond)),
         "scene2_tent": (doc((tx - 215, 120, 430, 530), "".join(tent))),
         "scene2_booth": (doc((630, 120, 176, 105), booth)),
@@ -451,7 +452,6 @@ def scene4_pieces():
             continue
         fr.append(f'<path d="M1010,236 Q{1010+fx*0.5},{236+fy*0.6-50} {1010+fx},{236+fy} Q{1010+fx*0.45},{236+fy*0.4-20} 1010,252 Z" {st("#3fae4a")}/>')
         fr.append(f'<path d="M1010,240 Q{1010+fx*0.5},{236+fy*0.6-34} {1010+fx*0.92},{236+fy*0.95}" fill="none" stroke="#2d8a3a" stroke-width="3"/>')
-    fr.append(f'<path d="M1000,250 Q1010,300 1012,330 L1022,330 Q1020,290 1022,250 Z" {st("#b07a4a")}/>')
     fr.append(f'<circle cx="996" cy="254" r="11" {st("#8a5a34")}/><circle cx="1018" cy="258" r="11" {st("#8a5a34")}/>')
     return {
         "scene4_hutside": doc((hx - 24, 326, 148, 164), "".join(side)),
