@@ -300,7 +300,7 @@ void defineAdverts(rt::Library& lib) {
     page1(rotated(label("", x + 10, y + 146, 200, 34, kPlace[k], 26, "Lobster", kInk, 0), tilt));
   }
   page1(rt::image("ui_btn_play", 450, 540, 380, 140));
-  page1(label("", 560, 548, 260, 110, "Play now", 64));
+  page1(label("", 584, 548, 236, 110, "Play now", 58));
   // Page 2: the difficult levels.
   auto page2 = [&](Item it) { ad.items.push_back(rt::frame(std::move(it), 2)); };
   page2(label("", 0, 40, kW, 130, "Think you're sneaky?", 100, "Lobster", kWhite, kRose));
@@ -317,7 +317,7 @@ void defineAdverts(rt::Library& lib) {
   }
   page2(rt::image("ui_trophy", 1000, 330, 220, 200));
   page2(rt::image("ui_btn_play", 450, 600, 380, 140));
-  page2(label("", 560, 608, 260, 110, "Play now", 64));
+  page2(label("", 584, 608, 236, 110, "Play now", 58));
   ad.items.push_back(rt::place("close_btn", "BtnClose", 1216, 64));
   lib.define("HouseInterstitial", std::move(ad));
 }
@@ -368,7 +368,7 @@ void defineMain(rt::Library& lib) {
   }
   on(5, 5, label("", 0, 582, kW, 44, "Finish a level to open the next one", 28, "Comfortaa-Bold",
                  kWhite, kPlum));
-  on(6, 6, label("", 0, 582, kW, 44, "Faster onlookers, less time. Good luck!", 28,
+  on(6, 6, label("", 0, 582, kW, 44, "Less time, busier paths. Good luck!", 28,
                  "Comfortaa-Bold", kWhite, kPlum));
   on(5, 6, rt::place("mute_mc", "MuteButton", muteX, muteY));
 
@@ -383,14 +383,14 @@ void defineMain(rt::Library& lib) {
   const double cx = 290, cy = 158;  // the card's corner
   on(8, 8, rt::image("ui_card_end", cx, cy, 700, 380));
   on(8, 8, rt::image("ui_medal", cx + 36, cy + 70, 200, 210));
-  on(8, 8, rt::image("ui_life_heart", cx + 268, cy + 58, 40, 37));
-  on(8, 8, label("", cx + 316, cy + 50, 340, 50, "Total score", 32, "Comfortaa-Bold", kInk, 0,
+  on(8, 8, rt::image("ui_life_heart", cx + 306, cy + 56, 44, 41));
+  on(8, 8, label("", cx + 352, cy + 50, 260, 50, "Total score", 32, "Comfortaa-Bold", kInk, 0,
                  rt::Align::Left));
-  on(8, 8, label("endscore_txt", cx + 262, cy + 98, 400, 90, "0", 80, "Lobster", kPink, kWhite));
-  on(8, 8, rt::image("ui_time_pill", cx + 262, cy + 196, 140, 40));
-  on(8, 8, label("", cx + 310, cy + 196, 340, 40, "Total time", 28, "Comfortaa-Bold", kInk, 0,
+  on(8, 8, label("endscore_txt", cx + 262, cy + 96, 400, 96, "0", 84, "Lobster", kPink, kWhite));
+  on(8, 8, rt::image("ui_clock_icon", cx + 316, cy + 200, 40, 40));
+  on(8, 8, label("", cx + 362, cy + 196, 260, 46, "Total time", 32, "Comfortaa-Bold", kInk, 0,
                  rt::Align::Left));
-  on(8, 8, label("score_txt1", cx + 262, cy + 240, 400, 76, "00:00", 64, "Lobster", kPlum, kWhite));
+  on(8, 8, label("score_txt1", cx + 262, cy + 240, 400, 80, "00:00", 68, "Lobster", kPlum, kWhite));
   on(8, 8, rt::place("playagain_btn", "BtnPlayAgain", 470, 650));
   on(8, 8, rt::place("more_btn", "BtnMore", 850, 650));
   on(8, 8, rt::place("mute_mc", "MuteButton", muteX, muteY));

@@ -592,6 +592,14 @@ def hud():
             f'<rect x="25" y="8" width="10" height="6" rx="2" fill="#FF5C8D" stroke="{INK}" stroke-width="2"/>')
     write("timer_box", 200, 64, body, defs)
 
+    # A little clock face, 44 x 44, for time readouts on cards.
+    write("clock_icon", 44, 44,
+          f'<rect x="17" y="2" width="10" height="7" rx="2" fill="#FF5C8D" stroke="{INK}" stroke-width="2"/>'
+          f'<circle cx="22" cy="25" r="17" fill="#FFF7EC" stroke="{INK}" stroke-width="{SW}"/>'
+          f'<circle cx="22" cy="25" r="12.5" fill="none" stroke="#B68CFF" stroke-width="2" stroke-dasharray="2 4.5"/>'
+          f'<path d="M22,25 L22,15 M22,25 L29,29" stroke="{INK}" stroke-width="3" stroke-linecap="round"/>'
+          f'<circle cx="22" cy="25" r="2.5" fill="#FF5C8D"/>')
+
     # Small pill behind the play-time readout.
     body = (f'<rect x="3" y="3" width="134" height="34" rx="17" fill="#4A2340" opacity="0.45"/>'
             f'<circle cx="22" cy="20" r="10" fill="none" stroke="#FFF" stroke-width="2.5"/>'
