@@ -145,7 +145,7 @@ void drawPose(std::vector<Item>& out, const Person& who, const Pose& p, int from
     add(part(asset(who, p.head), kHeadBox, neck, p.lean + p.tilt));
     add(part(asset(who, "arm_f"), kArmBox, sh, who.balloon ? kBalloonArm : p.armF));
   }
-  if (who.balloon) add(part("char_fx_balloon", kBalloonBox, balloonHand(p), p.front ? 4 : -6));
+  if (who.balloon) add(part("char_fx_balloon", kBalloonBox, balloonHand(p), p.front ? 4 : 22));
 }
 
 // Drawing k of n of a walk: legs swing by `stride` degrees, arms against
