@@ -582,7 +582,7 @@ void defineCharacterSymbols(rt::Library& lib) {
        {"scene3_peek1", 1171, 290, 118, 68}},
       {"Peeker3_2", "char_peek_s3b", {54.85, 192.15}, {55, 300}, 0.56, 4, {0, 78},
        {"scene3_peek2", -4, 290, 118, 68}},
-      {"Peeker3_3", "char_peek_s3c", {1001.85, 217.25}, {1002, 324}, 0.56, -4, {0, 78},
+      {"Peeker3_3", "char_peek_s3c", {1001.85, 217.25}, {1002, 324}, 0.56, -4, {0, 34},
        {"scene3_peek3", 941, 314, 122, 68}},
       // Seaside: round the hut, out of the tower cabin, among the palm fronds.
       {"Peeker4_1", "char_peek_s4a", {1071.7, 413.75}, {1084, 442}, 0.7, -18, {86, 10},

@@ -361,8 +361,10 @@ def scene3_peek_pieces():
     """The sill of each peek window and a strip of its wall below: drawn over
     the peeker, so that it sinks out of sight below the window."""
     out = {}
+    # The third window's wall is lit by a street lamp: there only the sill.
+    strips = (62, 62, 0)
     for i, ((x, y, w, h), wall) in enumerate(zip(PEEK_WINDOWS, PEEK_WALLS)):
-        body = (f'<rect x="{x-14}" y="{y+h}" width="{w+28}" height="62" fill="{wall}"/>'
+        body = (f'<rect x="{x-14}" y="{y+h}" width="{w+28}" height="{strips[i]}" fill="{wall}"/>'
                 f'<rect x="{x-8}" y="{y+h-4}" width="{w+16}" height="12" rx="4" {st("#f3e6d0")}/>'
                 f'<path d="M{x+10},{y+h+8} l0,10 M{x+w-10},{y+h+8} l0,10" stroke="{O}" stroke-width="3" stroke-linecap="round" opacity="0.35"/>')
         out[f"scene3_peek{i+1}"] = doc((x - 14, y + h - 6, w + 28, 68), body)
