@@ -29,8 +29,21 @@ Video::Video(const WindowOptions& o) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw std::runtime_error("window size must be positive");
   }
-  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                             flags);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (o.fullscreen) {
+    // Made at the desktop's size and corner, borderless, before the
+    // full-screen request: without a window manager (a kiosk, a bare X
+    // server) that request may change nothing, and the window must still
+    // cover the screen.
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+      w = mode.w;
+      h = mode.h;
+      x = y = 0;
+      flags |= SDL_WINDOW_BORDERLESS;
+    }
+  }
+  window_ = SDL_CreateWindow(o.title.c_str(), x, y, w, h, flags);
   if (!window_) {
     auto e = sdlError("cannot open the game window");
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
