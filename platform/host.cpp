@@ -79,6 +79,7 @@ bool Host::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      stage.hoverLooks = true;
       toPointer(e.button.x, e.button.y, x, y);
       if (e.type == SDL_MOUSEBUTTONDOWN)
         stage.pointerDown(x, y);
@@ -87,6 +88,7 @@ bool Host::handle(const SDL_Event& e) {
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      stage.hoverLooks = true;
       toPointer(e.motion.x, e.motion.y, x, y);
       stage.pointerMove(x, y);
       break;
@@ -94,6 +96,7 @@ bool Host::handle(const SDL_Event& e) {
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+      stage.hoverLooks = false;
       x = double(e.tfinger.x) * display_.pixelWidth();
       y = double(e.tfinger.y) * display_.pixelHeight();
       if (e.type == SDL_FINGERDOWN) {

@@ -134,6 +134,7 @@ struct Renderer::Impl {
   std::set<std::string> warned;
 
   double kx = 1, ky = 1;  // pixels per design unit
+  const rt::Stage* stage_ = nullptr;  // the tree being drawn (for button looks)
   std::vector<SDL_Rect> clips;
 
   Impl(SDL_Renderer* rr, fs::path art, fs::path font)
@@ -552,6 +553,7 @@ struct Renderer::Impl {
       for (const auto& g : o.filters) drawNode(o, parent, parentAlpha, &g);
     }
     Xf m = parent * localOf(o);
+    if (o.buttonMode && stage_) m = m * buttonLook(o);
     drawLeaf(o, m, alpha, glow);
     if (o.children().empty()) return;
     bool clipped = o.clipChildren;
@@ -583,6 +585,21 @@ struct Renderer::Impl {
     }
   }
 
+  // A button's own look of the pointer: a little larger under a mouse, a
+  // little smaller while held down, about the middle of its drawn bounds.
+  // Only the drawing changes; hit areas stay where the rules put them.
+  Xf buttonLook(const rt::DisplayObject& o) const {
+    double k = 1;
+    if (stage_->isHeld(&o))
+      k = 0.94;
+    else if (stage_->hoverLooks && !stage_->pointerIsDown() && stage_->isHovered(&o))
+      k = 1.04;
+    if (k == 1) return Xf{};
+    rt::Rect b = o.boundsIn(&o);
+    double cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+    return {k, 0, 0, k, cx * (1 - k), cy * (1 - k)};
+  }
+
   void evict() {
     while (bytes > budget) {
       auto oldest = cache.end();
@@ -606,7 +623,9 @@ struct Renderer::Impl {
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
+    stage_ = &stage;
     drawNode(stage, Xf{}, 1.0, nullptr);
+    stage_ = nullptr;
     SDL_RenderSetClipRect(r, nullptr);
     SDL_RenderFlush(r);  // an offscreen surface holds the frame from here on
     evict();

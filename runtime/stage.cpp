@@ -68,6 +68,12 @@ void Stage::deactivate() {
   dispatch(e);
 }
 
+bool Stage::isHovered(const DisplayObject* o) const { return contains(hoverChain_, o); }
+
+bool Stage::isHeld(const DisplayObject* o) const {
+  return down_ && contains(pressChain_, o) && contains(hoverChain_, o);
+}
+
 DisplayObject* Stage::hitTest(double x, double y) {
   bool shape = false;
   DisplayObject* t = hitIn(*this, {x, y}, shape);

@@ -37,6 +37,13 @@ class Stage : public DisplayObject {
   void pointerMove(double x, double y);
   Point pointer() const { return pointer_; }
   bool pointerIsDown() const { return down_; }
+  // For the looks of buttons: is `o` under the pointer, and is it held down
+  // (pressed and the pointer still over it)?
+  bool isHovered(const DisplayObject* o) const;
+  bool isHeld(const DisplayObject* o) const;
+  // False while the pointer is a finger: a finger that has lifted leaves no
+  // hover behind. Set by the host.
+  bool hoverLooks = true;
 
   // The container that a press at (x, y) would reach; the root when nothing else.
   DisplayObject* hitTest(double x, double y);

@@ -352,3 +352,36 @@ TEST_F(RenderTest, TouchIsOnePointerNotAlsoAMouse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A button's look follows the pointer: larger under a mouse, smaller while
+// held, back to its own size otherwise; a finger leaves no hover behind.
+TEST_F(RenderTest, ButtonsLookHoveredAndHeld) {
+  stage().resize(200, 120);
+  auto button = std::make_shared<rt::Clip>("btn");
+  button->buttonMode = true;
+  button->x = 50;
+  button->y = 10;
+  button->addChild(std::make_shared<rt::Fill>(100, 100, 0xFFFF0000));
+  stage().addChild(button);
+  auto edge = [&] {  // does red reach 2 px inside the left edge / 2 px outside it?
+    draw();
+    return std::pair{at(52, 60).r > 128, at(48, 60).r > 128};
+  };
+  EXPECT_EQ(edge(), (std::pair{true, false}));  // at rest
+  stage().pointerMove(100, 60);
+  EXPECT_EQ(edge(), (std::pair{true, true}));  // hovered: 4 % larger about the middle
+  stage().pointerDown(100, 60);
+  EXPECT_EQ(edge(), (std::pair{false, false}));  // held: 6 % smaller
+  stage().pointerMove(190, 115);  // slid off while down: not held any more
+  EXPECT_EQ(edge(), (std::pair{true, false}));
+  stage().pointerUp(190, 115);
+  stage().hoverLooks = false;  // a finger
+  stage().pointerMove(100, 60);
+  EXPECT_EQ(edge(), (std::pair{true, false}));
+  // Hit-testing is not changed by the look.
+  EXPECT_EQ(stage().hitTest(51, 60), button.get());
+}
+
+}  // namespace
