@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "game_fixture.h"
+#include "app/shell.h"
 #include "level/random_number.h"
 #include "runtime/random.h"
 
@@ -227,14 +228,25 @@ TEST_P(LevelTables, TheLevelCreatedByNameCarriesItsTablesAndSlots) {
   } else {
     for (const char* n : {"man1", "man2", "man3", "indicator_mcc"}) placed.push_back(n);
   }
-  if (c.scene == 2)
-    for (const char* n : {"Lchar_mc1.baloon_mc", "Rchar_mc1.baloon_mc"}) placed.push_back(n);
   for (const auto& n : placed) {
     std::string v = g.get("level." + n + ":visible");
     EXPECT_TRUE(v == "true" || v == "false") << n << " -> " << v;
   }
   if (c.scene == 1) {
     EXPECT_EQ(g.get("level.man1:visible").rfind("<", 0), 0u) << "scene 1 has no peekers";
+  }
+  if (c.scene == 2) {
+    // The scene-2 passers-by carry their balloon in the sent-away frame.
+    auto* level = g.session().shell().bgClip.get();
+    for (const char* side : {"Lchar_mc1", "Rchar_mc1"}) {
+      auto* walker = level->childAs<rt::Clip>(side);
+      ASSERT_NE(walker, nullptr) << side;
+      EXPECT_EQ(walker->find("baloon_mc"), nullptr) << side << " walking";
+      walker->gotoAndStop(4);
+      auto* balloon = walker->childAs<rt::Clip>("baloon_mc");
+      ASSERT_NE(balloon, nullptr) << side << " sent away";
+      EXPECT_EQ(balloon->totalFrames(), 40);
+    }
   }
 }
 
