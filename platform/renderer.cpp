@@ -120,6 +120,7 @@ struct Renderer::Impl {
   struct Tex {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
+    bool opaque = false;  // every pixel fully covered: drawn without blending
     std::uint64_t lastUse = 0;
     std::function<SurfacePtr()> regen;  // the pixels again, for a glow
     SDL_Texture* glow = nullptr;
@@ -135,6 +136,7 @@ struct Renderer::Impl {
 
   double kx = 1, ky = 1;  // pixels per design unit
   const rt::Stage* stage_ = nullptr;  // the tree being drawn (for button looks)
+  int outW = 0, outH = 0;               // the target's size this frame, pixels
   std::vector<SDL_Rect> clips;
 
   Impl(SDL_Renderer* rr, fs::path art, fs::path font)
@@ -280,9 +282,22 @@ struct Renderer::Impl {
       return nullptr;
     }
     SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // A raster with no transparent pixel (a background) is copied, not
+    // blended: on the software renderer a full-screen blend is most of a frame.
+    bool opaque = s->format->format == SDL_PIXELFORMAT_ARGB8888;
+    for (int y = 0; opaque && y < s->h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                        std::ptrdiff_t(y) * s->pitch);
+      for (int x = 0; x < s->w; ++x)
+        if ((row[x] >> 24) != 0xFF) {
+          opaque = false;
+          break;
+        }
+    }
+    SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     Tex& e = cache[key];
+    e.opaque = opaque;
     e.tex = t;
     e.w = s->w;
     e.h = s->h;
@@ -393,7 +408,8 @@ struct Renderer::Impl {
   // ---- drawing ---------------------------------------------------------------
 
   // Copies `t` so that it covers the local rectangle `lr` under `m`.
-  void blit(SDL_Texture* tex, const Xf& m, rt::Rect lr, double alpha, std::uint32_t rgb) {
+  void blit(SDL_Texture* tex, const Xf& m, rt::Rect lr, double alpha, std::uint32_t rgb,
+            bool opaque = false) {
     Decomposed dc = decompose(m);
     if (dc.sx == 0 || dc.sy == 0 || lr.w <= 0 || lr.h <= 0) return;
     double u0 = dc.sx * lr.x, u1 = dc.sx * (lr.x + lr.w);
@@ -401,7 +417,13 @@ struct Renderer::Impl {
     SDL_FRect dst{float(m.tx + std::min(u0, u1)), float(m.ty + std::min(v0, v1)),
                   float(std::abs(u1 - u0)), float(std::abs(v1 - v0))};
     int flip = (dc.sx < 0 ? SDL_FLIP_HORIZONTAL : 0) | (dc.sy < 0 ? SDL_FLIP_VERTICAL : 0);
-    SDL_SetTextureAlphaMod(tex, Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)));
+    const Uint8 a8 = Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+    // Opaque rasters blend only when faded, or turned (their corners then
+    // are outside the art).
+    if (opaque)
+      SDL_SetTextureBlendMode(tex, a8 == 255 && dc.angle == 0 ? SDL_BLENDMODE_NONE
+                                                               : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(tex, a8);
     SDL_SetTextureColorMod(tex, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
     if (dc.angle == 0) {
       // Whole pixels, edges rounded: a raster drawn at its own size stays a
@@ -503,7 +525,28 @@ struct Renderer::Impl {
     return nullptr;
   }
 
+  // Is the local box `b` under `m` (plus a margin for glows) outside what
+  // can be seen? Culled items cost nothing: no raster, no copy (and no
+  // rotation, which the software renderer does by resampling each time).
+  bool culled(const rt::Rect& b, const Xf& m) const {
+    rt::Point p[4] = {m.apply(b.x, b.y), m.apply(b.x + b.w, b.y), m.apply(b.x, b.y + b.h),
+                      m.apply(b.x + b.w, b.y + b.h)};
+    double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (auto q : p) {
+      x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+      y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    }
+    SDL_Rect view = clips.empty() ? SDL_Rect{0, 0, outW, outH} : clips.back();
+    constexpr double kMargin = 24;
+    return x1 < view.x - kMargin || y1 < view.y - kMargin || x0 > view.x + view.w + kMargin ||
+           y0 > view.y + view.h + kMargin;
+  }
+
   void drawLeaf(const rt::DisplayObject& o, const Xf& m, double alpha, const rt::GlowFilter* glow) {
+    if (dynamic_cast<const rt::Image*>(&o) || dynamic_cast<const rt::Fill*>(&o) ||
+        dynamic_cast<const rt::TextField*>(&o)) {
+      if (culled(o.localBounds(), m)) return;
+    }
     if (auto* f = dynamic_cast<const rt::Fill*>(&o); f && !glow) {
       std::uint32_t ca = f->color >> 24;
       if (ca == 0) return;  // a hit area
@@ -534,7 +577,7 @@ struct Renderer::Impl {
       rgb = f->color & 0xFFFFFF;
       alpha *= double(f->color >> 24) / 255.0;
     }
-    blit(t->tex, m, lr, alpha, rgb);
+    blit(t->tex, m, lr, alpha, rgb, t->opaque);
   }
 
   void setClip() {
@@ -624,6 +667,7 @@ struct Renderer::Impl {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     stage_ = &stage;
+    if (SDL_GetRendererOutputSize(r, &outW, &outH) != 0) outW = outH = 1 << 20;
     drawNode(stage, Xf{}, 1.0, nullptr);
     stage_ = nullptr;
     SDL_RenderSetClipRect(r, nullptr);

@@ -385,3 +385,27 @@ TEST_F(RenderTest, ButtonsLookHoveredAndHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderTest, ItemsOutsideTheScreenAreNotRasterisedOrDrawn) {
+  while (!renderer->loadStep(1000)) {
+  }
+  auto far = std::make_shared<rt::Image>("quad", 20, 20);
+  far->x = 5000;
+  stage().addChild(far);
+  auto rotatedAbove = std::make_shared<rt::Image>("quad", 40, 40);
+  rotatedAbove->y = -300;
+  rotatedAbove->rotation = 30;
+  stage().addChild(rotatedAbove);
+  const std::size_t before = renderer->textureCount();
+  draw();
+  EXPECT_EQ(renderer->textureCount(), before);
+  // One that only overlaps the edge is drawn.
+  far->x = 190;
+  draw();
+  EXPECT_EQ(renderer->textureCount(), before + 1);
+  EXPECT_TRUE(near(at(195, 5), kRed));
+}
+
+}  // namespace
