@@ -49,10 +49,12 @@ int runWindow(const game::Options& opt) {
   so.seed = opt.seed;
   so.adAutoReadyMs = 4000;
   game::Session session(so, std::cerr);
+  // The content the preloader waits for: art and fonts rasterised, the tune made.
   const double soundBytes = double(platform::Audio::assetBytes());
-  session.services().loadedShare = [&renderer, soundBytes] {
+  session.services().loadedShare = [&renderer, &session, soundBytes] {
     double total = double(renderer.bytesTotal()) + soundBytes;
-    return total <= 0 ? 1.0 : (double(renderer.bytesLoaded()) + soundBytes) / total;
+    double done = double(renderer.bytesLoaded()) + double(session.audio().bytesMade());
+    return total <= 0 ? 1.0 : done / total;
   };
 
   platform::Host host(video, renderer, session.runtime());

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -184,6 +185,12 @@ void Audio::stopAll() {
 }
 
 bool Audio::audible() const { return impl_->audible; }
+
+std::size_t Audio::bytesMade() const {
+  if (impl_->ready || !impl_->pending.valid()) return assetBytes();
+  using namespace std::chrono_literals;
+  return impl_->pending.wait_for(0s) == std::future_status::ready ? assetBytes() : 0;
+}
 bool Audio::mixing() const { return impl_->open; }
 int Audio::channelsPlaying() const { return impl_->open ? Mix_Playing(-1) : 0; }
 

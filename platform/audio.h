@@ -31,8 +31,11 @@ class Audio {
   bool mixing() const;                    // the mixer runs (perhaps on the silent driver)
   int channelsPlaying() const;            // mixer channels sounding now (0 when not mixing)
 
-  // Bytes of the built-in sound data (for the loading share).
+  // Bytes of the built-in sound data (for the loading share), and how many of
+  // them are made so far: the tune is synthesised in the background while the
+  // preloader runs (all of them at once when there is no mixer to feed).
   static std::size_t assetBytes();
+  std::size_t bytesMade() const;
 
  private:
   struct Impl;

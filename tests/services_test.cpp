@@ -1,6 +1,9 @@
 // Platform services: request JSON, house adverts, links, sound and the tune.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -324,6 +327,20 @@ TEST(Audio, HeadlessCountsCopiesAndLogs) {
                 R"({"type":"music-start","asset":"bgSound","position":0,"repeats":2147483647})",
                 R"({"type":"sound-stop-all"})",
                 R"({"type":"music-start","asset":"bgSound","position":500,"repeats":3})"}));
+}
+
+TEST(Audio, TheTuneCountsAsLoadedOnceItIsMade) {
+  RequestLog log;
+  platform::Audio silent(log, /*headless=*/true);
+  EXPECT_EQ(silent.bytesMade(), platform::Audio::assetBytes());  // nothing to make
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  platform::Audio audio(log, /*headless=*/false);
+  ASSERT_TRUE(audio.mixing());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (audio.bytesMade() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(audio.bytesMade(), platform::Audio::assetBytes());
+  EXPECT_GT(platform::Audio::assetBytes(), 1000000u);  // half a minute of stereo
 }
 
 TEST(Audio, DummyDeviceMixesCopiesTogetherAndStops) {
