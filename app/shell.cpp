@@ -154,23 +154,19 @@ void Shell::loadProgress() {
 
 // ---------------------------------------------------------------- progress
 
-void Shell::inFun() {
-  if (selectCnt >= 4) return;
-  if (auto v = sharedObj->get("selectCnt"); v && std::isfinite(*v))
-    selectCnt = std::clamp(std::floor(*v), 1.0, 4.0);
-  if (selectCnt < nos + 1) selectCnt = nos + 1;
-  sharedObj->set("selectCnt", selectCnt);
+// Both modes' unlock: the count of the mode's levels open, stored under `key`,
+// within [first, last]; `picked` is the level just completed.
+void Shell::unlock(double& count, const char* key, int picked, double first, double last) {
+  if (count >= last) return;
+  if (auto v = sharedObj->get(key); v && std::isfinite(*v))
+    count = std::clamp(std::floor(*v), first, last);
+  if (count < picked + 1) count = picked + 1;
+  sharedObj->set(key, count);
   sharedObj->flush();
 }
 
-void Shell::inFun1() {
-  if (selectCnt1 >= 8) return;
-  if (auto v = sharedObj->get("selectCnt1"); v && std::isfinite(*v))
-    selectCnt1 = std::clamp(std::floor(*v), 5.0, 8.0);
-  if (selectCnt1 < nos1 + 1) selectCnt1 = nos1 + 1;
-  sharedObj->set("selectCnt1", selectCnt1);
-  sharedObj->flush();
-}
+void Shell::inFun() { unlock(selectCnt, "selectCnt", nos, 1, 4); }
+void Shell::inFun1() { unlock(selectCnt1, "selectCnt1", nos1, 5, 8); }
 
 void Shell::incFun() {
   for (int i = 0; i < kSlots; ++i) {

@@ -91,6 +91,7 @@ class Shell : public rt::Clip, public rt::HasFields {
  private:
   void registerFields();
   void loadProgress();
+  void unlock(double& count, const char* key, int picked, double first, double last);
   void displaySetUp();
   void setUpMuteFromPauseSound();
   void setUpMuteFromMv();

@@ -287,15 +287,12 @@ void defineOnlooker(rt::Library& lib, const Onlooker& o) {
   auto bangAt = [&](int f) {
     s.items.push_back(span(rt::place({}, "BangPop", 34 * m, -296), f, f));
   };
-  if (o.scene == 2) {
+  // Scenes 2 and 4: walk, turn, look, sent away, held walk, held sent away.
+  auto sixFrames = [&](const char* base) {
     s.frames = 6;
-    s.base = "redeye_237";
+    s.base = base;
     s.labels = {{"walk", 1}, {"turn", 2}, {"look", 3}, {"away", 4}, {"heldWalk", 5},
                 {"heldAway", 6}};
-    Person free = o.who;
-    free.balloon = false;
-    lib.define(id + "_away", cycle(free, kHurryDrawings, kHurryHold, 30, 9, "head_huff"));
-    lib.define(id + "_heldAway", still(free, walkPose(2, kHurryDrawings, 30, 9, "head_huff")));
     at(id + "_walk", 1, 1);
     turnAt(2);
     at(id + "_look", 3, 3);
@@ -303,6 +300,13 @@ void defineOnlooker(rt::Library& lib, const Onlooker& o) {
     at(id + "_away", 4, 4);
     at(id + "_held", 5, 5);
     at(id + "_heldAway", 6, 6);
+  };
+  if (o.scene == 2) {
+    Person free = o.who;
+    free.balloon = false;
+    lib.define(id + "_away", cycle(free, kHurryDrawings, kHurryHold, 30, 9, "head_huff"));
+    lib.define(id + "_heldAway", still(free, walkPose(2, kHurryDrawings, 30, 9, "head_huff")));
+    sixFrames("redeye_237");
     // Let go at the hand of the look: the flight starts where the balloon was.
     Pose lookPose;
     lookPose.front = true;
@@ -310,19 +314,9 @@ void defineOnlooker(rt::Library& lib, const Onlooker& o) {
     s.items.push_back(
         span(rt::place("baloon_mc", "vjxcvnxmvcv_251", hand.x * m, hand.y, m, 1), 4, 4));
   } else if (o.scene == 4) {
-    s.frames = 6;
-    s.base = "Symbol5_193";
-    s.labels = {{"walk", 1}, {"turn", 2}, {"look", 3}, {"away", 4}, {"heldWalk", 5},
-                {"heldAway", 6}};
     lib.define(id + "_away", cycle(o.who, kWalkDrawings, kWalkHold, 24, 8, "head_huff"));
     lib.define(id + "_heldAway", still(o.who, walkPose(2, kWalkDrawings, 24, 8, "head_huff")));
-    at(id + "_walk", 1, 1);
-    turnAt(2);
-    at(id + "_look", 3, 3);
-    bangAt(3);
-    at(id + "_away", 4, 4);
-    at(id + "_held", 5, 5);
-    at(id + "_heldAway", 6, 6);
+    sixFrames("Symbol5_193");
   } else {
     s.frames = 4;
     s.base = "Symbol5_193";

@@ -12,6 +12,7 @@
 
 #include "art/art.h"
 #include "art/layout.h"
+#include "art/style.h"
 
 namespace art {
 
@@ -20,53 +21,10 @@ namespace {
 using rt::Item;
 using rt::Symbol;
 using rt::TextItem;
-
-constexpr std::uint32_t kInk = 0xFF4A2340;
-constexpr std::uint32_t kWhite = 0xFFFFFFFF;
-constexpr std::uint32_t kPink = 0xFFF04A82;
-constexpr std::uint32_t kRose = 0xFFC02F63;
-constexpr double kW = layout::kCanvasWidth, kH = layout::kCanvasHeight;
+using namespace style;
 
 // The kiss meter's frames: 1 is empty, frame n shows (n - 1) / 99 of the fill.
 constexpr int kMeterFrames = 100;
-
-Item label(std::string instance, double x, double y, double w, double h, std::string text,
-           double size, std::string font = "Lobster", std::uint32_t color = kWhite,
-           std::uint32_t outline = kInk, rt::Align align = rt::Align::Center) {
-  TextItem t;
-  t.font = std::move(font);
-  t.size = size;
-  t.color = color;
-  t.outline = outline;
-  t.align = align;
-  t.width = w;
-  t.height = h;
-  t.text = std::move(text);
-  return rt::text(std::move(instance), x, y, std::move(t));
-}
-
-Symbol still(std::vector<Item> items, int frameCount = 1) {
-  Symbol s;
-  s.frames = frameCount;
-  s.items = std::move(items);
-  s.playing = false;
-  return s;
-}
-
-// A pill button (ui_svg.py's pill: 5-unit margin, 9-unit lip) with its label,
-// centred on its origin.
-Symbol pillButton(const std::string& asset, double w, double h, const std::string& text,
-                  double size) {
-  const double bodyMid = 5 + (h - 19) / 2 - h / 2;
-  const double boxH = size * 1.5;
-  return still({rt::image(asset, -w / 2, -h / 2, w, h),
-                label("", -w / 2 + 12, bodyMid - boxH / 2, w - 24, boxH, text, size)});
-}
-
-std::vector<Item> ribbon(const std::string& asset, double x, double y, const std::string& text,
-                         double size = 50) {
-  return {rt::image(asset, x, y, 620, 124), label("", x + 60, y + 6, 500, 88, text, size)};
-}
 
 void append(std::vector<Item>& to, std::vector<Item> more) {
   for (Item& it : more) to.push_back(std::move(it));

@@ -15,6 +15,7 @@
 
 #include "art/art.h"
 #include "art/layout.h"
+#include "art/style.h"
 
 namespace art {
 
@@ -23,30 +24,9 @@ namespace {
 using rt::Item;
 using rt::Symbol;
 using rt::TextItem;
+using namespace style;
 
-constexpr std::uint32_t kInk = 0xFF4A2340;    // the soft dark outline of the art
-constexpr std::uint32_t kWhite = 0xFFFFFFFF;
-constexpr std::uint32_t kPink = 0xFFF04A82;
-constexpr std::uint32_t kRose = 0xFFC02F63;
 constexpr std::uint32_t kPlum = 0xFF6A3FB0;
-constexpr double kW = layout::kCanvasWidth, kH = layout::kCanvasHeight;
-
-// A text item whose box is (x, y, w, h); the text is centred in the box unless
-// `align` says otherwise.
-Item label(std::string instance, double x, double y, double w, double h, std::string text,
-           double size, std::string font = "Lobster", std::uint32_t color = kWhite,
-           std::uint32_t outline = kInk, rt::Align align = rt::Align::Center) {
-  TextItem t;
-  t.font = std::move(font);
-  t.size = size;
-  t.color = color;
-  t.outline = outline;
-  t.align = align;
-  t.width = w;
-  t.height = h;
-  t.text = std::move(text);
-  return rt::text(std::move(instance), x, y, std::move(t));
-}
 
 Item rotated(Item it, double degrees) {
   it.at.rotation = degrees;
@@ -58,35 +38,9 @@ Item faded(Item it, double alpha) {
   return it;
 }
 
-Symbol still(std::vector<Item> items, int frameCount = 1) {
-  Symbol s;
-  s.frames = frameCount;
-  s.items = std::move(items);
-  s.playing = false;
-  return s;
-}
-
-// A glossy pill button (art w x h from ui_svg.py's pill: a 5-unit margin and a
-// 9-unit lip below the body) with a label over the body, centred on its origin.
-// `labelDx` moves the label right of the middle (room for an icon on the left).
-Symbol pillButton(const std::string& asset, double w, double h, const std::string& text,
-                  double size, double labelDx = 0) {
-  const double bodyMid = 5 + (h - 19) / 2 - h / 2;  // body centre, from the art's centre
-  const double boxH = size * 1.5;
-  return still({rt::image(asset, -w / 2, -h / 2, w, h),
-                label("", -w / 2 + 12 + labelDx, bodyMid - boxH / 2, w - 24 - labelDx, boxH, text,
-                      size)});
-}
-
 // A round button (no label) centred on its origin.
 Symbol roundButton(const std::string& asset, double d) {
   return still({rt::image(asset, -d / 2, -d / 2, d, d)});
-}
-
-// A ribbon banner (620 x 124 art) with its title, from its top-left corner.
-std::vector<Item> ribbon(const std::string& asset, double x, double y, const std::string& text,
-                         double size = 50) {
-  return {rt::image(asset, x, y, 620, 124), label("", x + 60, y + 6, 500, 88, text, size)};
 }
 
 // ---------------------------------------------------------------- preloader
