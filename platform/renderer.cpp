@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -38,6 +39,18 @@ struct Xf {
   }
   rt::Point apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
 };
+
+// The screen-axis box (x0, y0, x1, y1) around a local rectangle under `m`.
+std::array<double, 4> screenBox(const rt::Rect& b, const Xf& m) {
+  rt::Point p[4] = {m.apply(b.x, b.y), m.apply(b.x + b.w, b.y), m.apply(b.x, b.y + b.h),
+                    m.apply(b.x + b.w, b.y + b.h)};
+  std::array<double, 4> out{p[0].x, p[0].y, p[0].x, p[0].y};
+  for (auto q : p) {
+    out[0] = std::min(out[0], q.x), out[2] = std::max(out[2], q.x);
+    out[1] = std::min(out[1], q.y), out[3] = std::max(out[3], q.y);
+  }
+  return out;
+}
 
 Xf localOf(const rt::DisplayObject& o) {
   double r = o.rotation * kPi / 180.0, cs = std::cos(r), sn = std::sin(r);
@@ -529,13 +542,7 @@ struct Renderer::Impl {
   // can be seen? Culled items cost nothing: no raster, no copy (and no
   // rotation, which the software renderer does by resampling each time).
   bool culled(const rt::Rect& b, const Xf& m) const {
-    rt::Point p[4] = {m.apply(b.x, b.y), m.apply(b.x + b.w, b.y), m.apply(b.x, b.y + b.h),
-                      m.apply(b.x + b.w, b.y + b.h)};
-    double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    for (auto q : p) {
-      x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
-      y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
-    }
+    auto [x0, y0, x1, y1] = screenBox(b, m);
     SDL_Rect view = clips.empty() ? SDL_Rect{0, 0, outW, outH} : clips.back();
     constexpr double kMargin = 24;
     return x1 < view.x - kMargin || y1 < view.y - kMargin || x0 > view.x + view.w + kMargin ||
@@ -602,13 +609,7 @@ struct Renderer::Impl {
     bool clipped = o.clipChildren;
     if (clipped) {
       const rt::Rect& c = o.clipRect;
-      rt::Point p[4] = {m.apply(c.x, c.y), m.apply(c.x + c.w, c.y), m.apply(c.x, c.y + c.h),
-                        m.apply(c.x + c.w, c.y + c.h)};
-      double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-      for (auto q : p) {
-        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
-        y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
-      }
+      auto [x0, y0, x1, y1] = screenBox(c, m);
       SDL_Rect cr{int(std::lround(x0)), int(std::lround(y0)), 0, 0};
       cr.w = int(std::lround(x1)) - cr.x;
       cr.h = int(std::lround(y1)) - cr.y;
