@@ -409,3 +409,42 @@ TEST_F(RenderTest, ItemsOutsideTheScreenAreNotRasterisedOrDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Window focus and the mobile background events reach the display root as
+// activate / deactivate, each only on a change; quit and terminate end the
+// loop once, after the session had its chance to save.
+TEST_F(RenderTest, LifecycleEventsBecomeActivationAndQuit) {
+  platform::Host host(*off, *renderer, rt);
+  host.throttle = false;
+  std::string seen;
+  stage().on(rt::EventType::Activate, rt::Handler(&seen, "a", [&](rt::Event&) { seen += "A"; }));
+  stage().on(rt::EventType::Deactivate, rt::Handler(&seen, "d", [&](rt::Event&) { seen += "D"; }));
+  int saves = 0, quits = 0;
+  host.onBackground = [&] { ++saves; };
+  host.onQuit = [&] { ++quits; };
+  auto window = [](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+  };
+  auto app = [](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+  };
+  for (const SDL_Event& e :
+       {window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_FOCUS_LOST),
+        app(SDL_APP_WILLENTERBACKGROUND), window(SDL_WINDOWEVENT_FOCUS_GAINED),
+        app(SDL_APP_DIDENTERFOREGROUND), app(SDL_APP_WILLENTERBACKGROUND)})
+    EXPECT_TRUE(host.handle(e));
+  EXPECT_EQ(seen, "DAD");
+  EXPECT_EQ(saves, 2);  // every time the app leaves the foreground
+  EXPECT_FALSE(host.handle(app(SDL_APP_TERMINATING)));
+  EXPECT_FALSE(host.handle(app(SDL_QUIT)));
+  EXPECT_EQ(quits, 1);
+}
+
+}  // namespace
