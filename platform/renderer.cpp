@@ -52,6 +52,72 @@ std::array<double, 4> screenBox(const rt::Rect& b, const Xf& m) {
   return out;
 }
 
+// The raster `src` (covering the local box `lr`) scaled by (kx, ky) pixels per
+// unit (negative: flipped) and turned by `degrees` clockwise about the local
+// origin; bilinear, in premultiplied colour. (ox, oy) is the result's corner
+// from the origin, in pixels.
+SurfacePtr turnRaster(const SDL_Surface& src, const rt::Rect& lr, double degrees, double kx,
+                      double ky, int& ox, int& oy) {
+  const double rad = degrees * 3.14159265358979323846 / 180.0, cs = std::cos(rad),
+               sn = std::sin(rad);
+  const Xf lin{cs * kx, sn * kx, -sn * ky, cs * ky, 0, 0};
+  auto [x0, y0, x1, y1] = screenBox(lr, lin);
+  ox = int(std::floor(x0));
+  oy = int(std::floor(y0));
+  const int w = int(std::ceil(x1)) - ox, h = int(std::ceil(y1)) - oy;
+  if (w <= 0 || h <= 0) return nullptr;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out) return nullptr;
+  SurfacePtr result(out);
+  const auto* sp = static_cast<const std::uint8_t*>(src.pixels);
+  const int sw = src.w, sh = src.h;
+  auto texel = [&](int x, int y, double pm[4]) {  // premultiplied a, r, g, b
+    if (x < 0 || y < 0 || x >= sw || y >= sh) {
+      pm[0] = pm[1] = pm[2] = pm[3] = 0;
+      return;
+    }
+    std::uint32_t p = reinterpret_cast<const std::uint32_t*>(sp + std::ptrdiff_t(y) * src.pitch)[x];
+    double a = (p >> 24) / 255.0;
+    pm[0] = a;
+    pm[1] = ((p >> 16) & 0xFF) * a;
+    pm[2] = ((p >> 8) & 0xFF) * a;
+    pm[3] = (p & 0xFF) * a;
+  };
+  // Screen (relative to the origin) -> source pixel: undo the turn, the
+  // scale and the box.
+  const double ux = sw / lr.w, uy = sh / lr.h;
+  for (int j = 0; j < h; ++j) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                                 std::ptrdiff_t(j) * out->pitch);
+    for (int i = 0; i < w; ++i) {
+      const double px = ox + i + 0.5, py = oy + j + 0.5;
+      const double qx = cs * px + sn * py, qy = -sn * px + cs * py;  // turned back
+      const double sx = (qx / kx - lr.x) * ux - 0.5, sy = (qy / ky - lr.y) * uy - 0.5;
+      const int ix = int(std::floor(sx)), iy = int(std::floor(sy));
+      if (ix < -1 || iy < -1 || ix >= sw || iy >= sh) {
+        row[i] = 0;
+        continue;
+      }
+      const double fx = sx - ix, fy = sy - iy;
+      double c00[4], c10[4], c01[4], c11[4], acc[4];
+      texel(ix, iy, c00);
+      texel(ix + 1, iy, c10);
+      texel(ix, iy + 1, c01);
+      texel(ix + 1, iy + 1, c11);
+      for (int k = 0; k < 4; ++k)
+        acc[k] = (c00[k] * (1 - fx) + c10[k] * fx) * (1 - fy) + (c01[k] * (1 - fx) + c11[k] * fx) * fy;
+      if (acc[0] <= 0.5 / 255) {
+        row[i] = 0;
+        continue;
+      }
+      auto chan = [&](double v) { return std::uint32_t(std::clamp(std::lround(v / acc[0]), 0L, 255L)); };
+      row[i] = (std::uint32_t(std::lround(acc[0] * 255)) << 24) | (chan(acc[1]) << 16) |
+               (chan(acc[2]) << 8) | chan(acc[3]);
+    }
+  }
+  return result;
+}
+
 Xf localOf(const rt::DisplayObject& o) {
   double r = o.rotation * kPi / 180.0, cs = std::cos(r), sn = std::sin(r);
   if (o.rotation == 0) cs = 1, sn = 0;
@@ -134,6 +200,9 @@ struct Renderer::Impl {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     bool opaque = false;  // every pixel fully covered: drawn without blending
+    std::uint64_t id = 0;  // unique for the life of the renderer (keys of derived rasters)
+    SurfacePtr source;     // the pixels, kept once the raster is drawn turned
+    int ox = 0, oy = 0;    // a turned raster: its corner from the item's origin, pixels
     std::uint64_t lastUse = 0;
     std::function<SurfacePtr()> regen;  // the pixels again, for a glow
     SDL_Texture* glow = nullptr;
@@ -143,6 +212,8 @@ struct Renderer::Impl {
   std::unordered_map<std::string, Tex> cache;
   std::size_t bytes = 0, budget = std::size_t(512) << 20;
   std::uint64_t frame = 0;
+  std::uint64_t nextId = 0;
+  bool software = false;  // the target is SDL's software renderer
   std::map<std::pair<std::string, int>, TTF_Font*> ttf;  // (font, pixel size)
   std::map<std::tuple<std::string, int, int>, TTF_Font*> ttfOutline;
   std::set<std::string> warned;
@@ -310,6 +381,7 @@ struct Renderer::Impl {
     SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     Tex& e = cache[key];
+    e.id = ++nextId;
     e.opaque = opaque;
     e.tex = t;
     e.w = s->w;
@@ -538,6 +610,49 @@ struct Renderer::Impl {
     return nullptr;
   }
 
+  // A turned item on the software renderer. SDL would resample the raster on
+  // every copy; instead the turned raster is made once per angle (in half
+  // degrees) and drawn size, cached like any other, and copied straight.
+  // A walk cycle turns each limb through a handful of angles, so after the
+  // first cycle a frame is copies only.
+  bool blitTurned(Tex& t, const Xf& m, const rt::Rect& lr, double alpha, std::uint32_t rgb) {
+    if (!t.regen || lr.w <= 0 || lr.h <= 0) return false;
+    const Decomposed dc = decompose(m);
+    const double angle = std::round(dc.angle * 2) / 2;
+    const int w = int(std::lround(std::abs(dc.sx) * lr.w)), h = int(std::lround(std::abs(dc.sy) * lr.h));
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
+    const bool fx = dc.sx < 0, fy = dc.sy < 0;
+    const std::string key = "R|" + std::to_string(t.id) + "|" + std::to_string(angle) + "|" +
+                            std::to_string(w) + "x" + std::to_string(h) + (fx ? "|fx" : "") +
+                            (fy ? "|fy" : "");
+    Tex* turned = find(key);
+    if (!turned) {
+      if (!t.source) {
+        t.source = t.regen();
+        if (!t.source || t.source->format->format != SDL_PIXELFORMAT_ARGB8888) {
+          t.source.reset();
+          t.regen = nullptr;  // cannot be turned here: SDL turns it
+          return false;
+        }
+        bytes += std::size_t(t.source->w) * t.source->h * 4;
+      }
+      int ox = 0, oy = 0;
+      SurfacePtr s = turnRaster(*t.source, lr, angle, (fx ? -1.0 : 1.0) * w / lr.w,
+                                (fy ? -1.0 : 1.0) * h / lr.h, ox, oy);
+      if (!s) return false;
+      turned = upload(key, std::move(s), nullptr);
+      if (!turned) return false;
+      turned->ox = ox;
+      turned->oy = oy;
+    }
+    SDL_Rect d{int(std::lround(m.tx)) + turned->ox, int(std::lround(m.ty)) + turned->oy, turned->w,
+               turned->h};
+    SDL_SetTextureAlphaMod(turned->tex, Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)));
+    SDL_SetTextureColorMod(turned->tex, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
+    SDL_RenderCopy(r, turned->tex, nullptr, &d);
+    return true;
+  }
+
   // Is the local box `b` under `m` (plus a margin for glows) outside what
   // can be seen? Culled items cost nothing: no raster, no copy (and no
   // rotation, which the software renderer does by resampling each time).
@@ -584,6 +699,7 @@ struct Renderer::Impl {
       rgb = f->color & 0xFFFFFF;
       alpha *= double(f->color >> 24) / 255.0;
     }
+    if (software && decompose(m).angle != 0 && blitTurned(*t, m, lr, alpha, rgb)) return;
     blit(t->tex, m, lr, alpha, rgb, t->opaque);
   }
 
@@ -653,6 +769,7 @@ struct Renderer::Impl {
       if (oldest == cache.end()) return;
       Tex& t = oldest->second;
       bytes -= std::size_t(t.w) * t.h * 4 + std::size_t(t.glowW) * t.glowH * 4;
+      if (t.source) bytes -= std::size_t(t.source->w) * t.source->h * 4;
       if (t.tex) SDL_DestroyTexture(t.tex);
       if (t.glow) SDL_DestroyTexture(t.glow);
       cache.erase(oldest);
@@ -668,6 +785,8 @@ struct Renderer::Impl {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     stage_ = &stage;
+    SDL_RendererInfo info{};
+    software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (SDL_GetRendererOutputSize(r, &outW, &outH) != 0) outW = outH = 1 << 20;
     drawNode(stage, Xf{}, 1.0, nullptr);
     stage_ = nullptr;
