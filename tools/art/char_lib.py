@@ -416,4 +416,14 @@ def sitlegs(body):
         out.append(f'<path d="M{sx*4},62 Q{sx*2},78 {sx*12},77 L{sx*34},77 Q{sx*44},75 {sx*38},66 Q{sx*30},58 {sx*16},60 Z" {st(shoe)}/>')
     if not dress and body.get("bottom_style") != "shorts":
         out.append(f'<path d="M-30,-10 L30,-10 L31,10 Q0,16 -31,10 Z" {st(bottom)}/>')
+    # The lap: the thighs come towards the viewer and end in rounded knees,
+    # which throw a soft shadow on the shins below. This is what reads as
+    # sitting rather than standing.
+    knee = skin if dress or body.get("bottom_style") == "shorts" else bottom
+    for sx in (-1, 1):
+        out.append(f'<path d="M{sx*5},20 Q{sx*17},30 {sx*29},20 L{sx*28},30 Q{sx*17},36 {sx*6},30 Z" '
+                   f'fill="{shade(knee, 0.72)}" opacity="0.55"/>')
+        out.append(f'<ellipse cx="{sx*17}" cy="12" rx="14" ry="10" {st(shade(knee, 1.12))}/>')
+        out.append(f'<path d="M{sx*10},8 Q{sx*17},4 {sx*24},8" fill="none" stroke="#ffffff" '
+                   f'stroke-width="2.5" stroke-linecap="round" opacity="0.45"/>')
     return svg(SITLEGS_BOX, "".join(out))
