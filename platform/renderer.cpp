@@ -665,10 +665,8 @@ struct Renderer::Impl {
   }
 
   void drawLeaf(const rt::DisplayObject& o, const Xf& m, double alpha, const rt::GlowFilter* glow) {
-    if (dynamic_cast<const rt::Image*>(&o) || dynamic_cast<const rt::Fill*>(&o) ||
-        dynamic_cast<const rt::TextField*>(&o)) {
-      if (culled(o.localBounds(), m)) return;
-    }
+    // (A container's own box is empty: it draws nothing here either way.)
+    if (culled(o.localBounds(), m)) return;
     if (auto* f = dynamic_cast<const rt::Fill*>(&o); f && !glow) {
       std::uint32_t ca = f->color >> 24;
       if (ca == 0) return;  // a hit area

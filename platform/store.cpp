@@ -39,6 +39,16 @@ constexpr int kApplicationId = 0x534B5331;  // "SKS1"
 
 int exec(sqlite3* h, const char* sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
 
+// Makes the record's table in an empty database and marks the file as ours.
+int createRecordTable(sqlite3* h) {
+  const std::string sql =
+      "BEGIN IMMEDIATE;"
+      "CREATE TABLE record(key TEXT PRIMARY KEY NOT NULL, value REAL);"
+      "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
+      "COMMIT;";
+  return exec(h, sql.c_str());
+}
+
 std::string errorText(sqlite3* h, int rc) {
   std::string s = sqlite3_errstr(rc);
   if (h) {
@@ -261,11 +271,7 @@ Store::Outcome Store::attach(std::string& why) {
       why = "the data directory is read-only";
       return Outcome::Unwritable;
     }
-    rc = exec(db->h,
-              "BEGIN IMMEDIATE;"
-              "CREATE TABLE record(key TEXT PRIMARY KEY NOT NULL, value REAL);"
-              "PRAGMA application_id=1397445425;"
-              "COMMIT;");
+    rc = createRecordTable(db->h);
     if (rc != SQLITE_OK) {
       why = errorText(db->h, rc);
       exec(db->h, "ROLLBACK");
@@ -311,11 +317,7 @@ bool Store::createFresh(std::string& why) {
   if (rc == SQLITE_OK) {
     exec(h, "PRAGMA journal_mode=DELETE");
     exec(h, "PRAGMA synchronous=FULL");
-    rc = exec(h,
-              "BEGIN IMMEDIATE;"
-              "CREATE TABLE record(key TEXT PRIMARY KEY NOT NULL, value REAL);"
-              "PRAGMA application_id=1397445425;"
-              "COMMIT;");
+    rc = createRecordTable(h);
   }
   if (rc != SQLITE_OK) why = errorText(h, rc);
   sqlite3_close_v2(h);
