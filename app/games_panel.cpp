@@ -1,6 +1,6 @@
 #include "app/games_panel.h"
 
-#include "platform/request_log.h"
+#include "runtime/json.h"
 #include "settings.h"
 
 namespace app {
@@ -10,7 +10,7 @@ GamesPanel::GamesPanel(Services& services) : services_(services) {
   fields_.add("linkArray", rt::JsonGetter([this] {
                 std::string out = "[";
                 for (std::size_t i = 0; i < linkArray.size(); ++i)
-                  out += (i ? "," : "") + platform::jsonString(linkArray[i]);
+                  out += (i ? "," : "") + rt::jsonString(linkArray[i]);
                 return out + "]";
               }));
   // Set-up runs once the panel's parts exist (its first frame).

@@ -6,6 +6,7 @@
 
 #include "art/layout.h"
 #include "platform/request_log.h"
+#include "runtime/json.h"
 #include "settings.h"
 
 namespace app {
@@ -73,17 +74,17 @@ void Shell::registerFields() {
   fields_.add("nos1", &nos1);
   fields_.add("bgClip", rt::JsonGetter([this] {
                 return bgClip && !bgClip->className.empty()
-                           ? platform::jsonString(bgClip->className)
+                           ? rt::jsonString(bgClip->className)
                            : std::string("null");
               }));
   fields_.add("stop_var", &stop_var);
   fields_.add("_scaleFactorX", &_scaleFactorX);
   fields_.add("_scaleFactorY", &_scaleFactorY);
   fields_.add("glow", rt::JsonGetter([this] {
-                return "{\"blurX\":" + platform::jsonNumber(glow.blurX) +
-                       ",\"blurY\":" + platform::jsonNumber(glow.blurY) +
-                       ",\"strength\":" + platform::jsonNumber(glow.strength) +
-                       ",\"quality\":" + platform::jsonNumber(glow.quality) + "}";
+                return "{\"blurX\":" + rt::jsonNumber(glow.blurX) +
+                       ",\"blurY\":" + rt::jsonNumber(glow.blurY) +
+                       ",\"strength\":" + rt::jsonNumber(glow.strength) +
+                       ",\"quality\":" + rt::jsonNumber(glow.quality) + "}";
               }));
   fields_.add("bannerUnit", &bannerUnit);
   fields_.add("interstitialUnit", &interstitialUnit);

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "platform/request_log.h"
+#include "runtime/json.h"
 
 namespace level {
 
 namespace {
 
-std::string num(double v) { return platform::jsonNumber(v); }
+std::string num(double v) { return rt::jsonNumber(v); }
 
 std::string json(const std::optional<StageRow>& r) {
   if (!r) return "null";
@@ -120,9 +120,9 @@ void Level::registerFields() {
   f.add("scene", rt::JsonGetter([this] { return num(scene.scene); }));
   f.add("difficult", rt::JsonGetter([this] { return std::string(table.difficult ? "true" : "false"); }));
   f.add("slot", rt::JsonGetter([this] { return num(table.slot); }));
-  f.add("unlock", rt::JsonGetter([this] { return platform::jsonString(std::string(table.unlock)); }));
+  f.add("unlock", rt::JsonGetter([this] { return rt::jsonString(std::string(table.unlock)); }));
   f.add("afterScreen",
-        rt::JsonGetter([this] { return platform::jsonString(std::string(table.afterScreen)); }));
+        rt::JsonGetter([this] { return rt::jsonString(std::string(table.afterScreen)); }));
   f.add("firstPeekerMs", rt::JsonGetter([this] { return num(table.firstPeekerMs); }));
   f.add("peekerUnitMs", rt::JsonGetter([this] { return num(table.peekerUnitMs); }));
   f.add("lanes", rt::JsonGetter([this] {

@@ -9,6 +9,7 @@
 
 #include "main/screenshot.h"
 #include "platform/request_log.h"
+#include "runtime/json.h"
 
 namespace game {
 
@@ -32,19 +33,19 @@ bool startsWith(const std::string& s, std::string_view p) { return s.rfind(p, 0)
 
 std::string fieldJson(const rt::FieldRef& f) {
   struct V {
-    std::string operator()(double* p) const { return platform::jsonNumber(*p); }
-    std::string operator()(int* p) const { return platform::jsonNumber(*p); }
+    std::string operator()(double* p) const { return rt::jsonNumber(*p); }
+    std::string operator()(int* p) const { return rt::jsonNumber(*p); }
     std::string operator()(bool* p) const { return *p ? "true" : "false"; }
-    std::string operator()(rt::TimerId* p) const { return platform::jsonNumber(*p); }
-    std::string operator()(std::string* p) const { return platform::jsonString(*p); }
+    std::string operator()(rt::TimerId* p) const { return rt::jsonNumber(*p); }
+    std::string operator()(std::string* p) const { return rt::jsonString(*p); }
     std::string operator()(std::vector<int>* p) const {
       std::string o = "[";
-      for (std::size_t i = 0; i < p->size(); ++i) o += (i ? "," : "") + platform::jsonNumber((*p)[i]);
+      for (std::size_t i = 0; i < p->size(); ++i) o += (i ? "," : "") + rt::jsonNumber((*p)[i]);
       return o + "]";
     }
     std::string operator()(std::vector<double>* p) const {
       std::string o = "[";
-      for (std::size_t i = 0; i < p->size(); ++i) o += (i ? "," : "") + platform::jsonNumber((*p)[i]);
+      for (std::size_t i = 0; i < p->size(); ++i) o += (i ? "," : "") + rt::jsonNumber((*p)[i]);
       return o + "]";
     }
     std::string operator()(const rt::JsonGetter& g) const { return g(); }
@@ -68,7 +69,7 @@ Console::~Console() {
 
 void Console::error(const std::string& message) {
   failed_ = true;
-  out_ << "{\"error\":" << platform::jsonString(message) << "}\n";
+  out_ << "{\"error\":" << rt::jsonString(message) << "}\n";
   out_.flush();
 }
 
@@ -172,10 +173,10 @@ bool Console::fieldOf(const std::string& name, const rt::FieldRef*& field) {
 
 bool Console::value(const std::string& name, std::string& json) {
   rt::Runtime& runtime = session_->runtime();
-  if (name == "sound:copies") return json = platform::jsonNumber(session_->audio().copies()), true;
-  if (name == "clock:ms") return json = platform::jsonNumber(rt::toMs(runtime.clock().now())), true;
+  if (name == "sound:copies") return json = rt::jsonNumber(session_->audio().copies()), true;
+  if (name == "clock:ms") return json = rt::jsonNumber(rt::toMs(runtime.clock().now())), true;
   if (name == "clock:ticks")
-    return json = platform::jsonNumber(double(runtime.clock().ticks())), true;
+    return json = rt::jsonNumber(double(runtime.clock().ticks())), true;
   std::size_t colon = name.find(':');
   if (colon == std::string::npos) {
     const rt::FieldRef* f = nullptr;
@@ -187,28 +188,28 @@ bool Console::value(const std::string& name, std::string& json) {
   if (!o) return false;
   std::string prop = name.substr(colon + 1);
   auto* clip = dynamic_cast<rt::Clip*>(o);
-  if (prop == "frame") return clip && (json = platform::jsonNumber(clip->currentFrame()), true);
+  if (prop == "frame") return clip && (json = rt::jsonNumber(clip->currentFrame()), true);
   if (prop == "label") {
     if (!clip) return false;
     std::string l = clip->currentLabel();
-    json = l.empty() ? "null" : platform::jsonString(l);
+    json = l.empty() ? "null" : rt::jsonString(l);
     return true;
   }
-  if (prop == "x") return json = platform::jsonNumber(o->x), true;
-  if (prop == "y") return json = platform::jsonNumber(o->y), true;
-  if (prop == "scaleX") return json = platform::jsonNumber(o->scaleX), true;
-  if (prop == "scaleY") return json = platform::jsonNumber(o->scaleY), true;
-  if (prop == "alpha") return json = platform::jsonNumber(o->alpha), true;
+  if (prop == "x") return json = rt::jsonNumber(o->x), true;
+  if (prop == "y") return json = rt::jsonNumber(o->y), true;
+  if (prop == "scaleX") return json = rt::jsonNumber(o->scaleX), true;
+  if (prop == "scaleY") return json = rt::jsonNumber(o->scaleY), true;
+  if (prop == "alpha") return json = rt::jsonNumber(o->alpha), true;
   if (prop == "visible") return json = o->visible ? "true" : "false", true;
   if (prop == "button") return json = o->buttonMode ? "true" : "false", true;
   if (prop == "glow") return json = o->filters.empty() ? "false" : "true", true;
   if (prop == "class") {
-    json = clip && !clip->className.empty() ? platform::jsonString(clip->className) : "null";
+    json = clip && !clip->className.empty() ? rt::jsonString(clip->className) : "null";
     return true;
   }
   if (prop == "text") {
     auto* t = dynamic_cast<rt::TextField*>(o);
-    return t && (json = platform::jsonString(t->text), true);
+    return t && (json = rt::jsonString(t->text), true);
   }
   return false;
 }
@@ -322,7 +323,7 @@ bool Console::command(const std::vector<std::string>& w) {
         v = "null";
         unknown.push_back(w[i]);
       }
-      line += (i > 1 ? "," : "") + platform::jsonString(w[i]) + ":" + v;
+      line += (i > 1 ? "," : "") + rt::jsonString(w[i]) + ":" + v;
     }
     out_ << line << "}\n";
     for (const auto& u : unknown) error("unknown name: " + u);

@@ -29,9 +29,5 @@ class RequestLog {
 
 // One request as a line of JSON: {"type":"open-url","url":"https://..."}.
 std::string toJson(const Request& r);
-// A string as a JSON string literal, quotes included.
-std::string jsonString(const std::string& s);
-// A number with round-trip precision (integers without a fraction).
-std::string jsonNumber(double v);
 
 }  // namespace platform

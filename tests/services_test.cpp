@@ -16,6 +16,7 @@
 #include "platform/audio.h"
 #include "platform/browser.h"
 #include "platform/request_log.h"
+#include "runtime/json.h"
 #include "platform/tune.h"
 #include "runtime/runtime.h"
 
@@ -53,7 +54,7 @@ TEST(RequestJson, StringsAreEscaped) {
       {"\x01\x1f\x7f", R"("\u0001\u001f\u007f")"},
       {"caf\xC3\xA9 \xE2\x99\xA5", "\"caf\xC3\xA9 \xE2\x99\xA5\""},  // UTF-8 kept as is
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::jsonString(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(rt::jsonString(c.in), c.out) << c.in;
 }
 
 TEST(RequestJson, NumbersKeepFullPrecision) {
@@ -67,10 +68,10 @@ TEST(RequestJson, NumbersKeepFullPrecision) {
       {1e300, "1e+300"}, {1.0 / 3, "0.3333333333333333"},
       {NAN, "null"},     {INFINITY, "null"},    {-INFINITY, "null"},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::jsonNumber(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(rt::jsonNumber(c.in), c.out) << c.in;
   // Whatever the form, the text reads back to the very same double.
   for (double v : {0.1 + 0.2, 123456.789, -1e-7, 5e-324, 1.7976931348623157e308, 2.0 / 3}) {
-    std::string s = platform::jsonNumber(v);
+    std::string s = rt::jsonNumber(v);
     EXPECT_EQ(std::strtod(s.c_str(), nullptr), v) << s;
   }
 }
@@ -299,7 +300,7 @@ TEST(Browser, OpensOnlyListedWebAddresses) {
     EXPECT_EQ(browser.open(c.url), c.opens) << c.url;
     ASSERT_FALSE(log.entries().empty());
     EXPECT_EQ(platform::toJson(log.entries().back()),
-              std::string(R"({"type":"open-url","url":)") + platform::jsonString(c.url) + "}");
+              std::string(R"({"type":"open-url","url":)") + rt::jsonString(c.url) + "}");
   }
   EXPECT_EQ(log.entries().size(), std::size(cases));
   platform::keepAwake(log, true);
