@@ -130,18 +130,15 @@ void defineHudSymbols(rt::Library& lib) {
 
   // The stage-complete panel. Each level's panel class (the behaviour that
   // fills in the score) carries the same artwork under its own name.
-  Symbol panel = stagePanel();
-  for (const char* cls : {"sfrdsfdsfd_424", "are_422", "awewt_420", "sfdrghftrdu7t68_418",
-                          "q4rs_416", "ctrey_292", "dfws6rk7_211", "_4re4cyj_162"})
-    lib.define(cls, panel);
-  lib.define("StagePanel", std::move(panel));
+  const Symbol panel = stagePanel();
+  for (std::string_view cls : layout::kStagePanelClass) lib.define(std::string(cls), panel);
   lib.define("FailPanel", failPanel());
   lib.define("TimeUpBanner", timeUpBanner());
   lib.define("HomePanel", homePanel());
   lib.define("PauseOverlay", pauseOverlay());
 }
 
-std::vector<rt::Item> hudItems() {
+std::vector<rt::Item> hudItems(int level) {
   using namespace layout;
   Item blocker = rt::place("action_mc", "InputBlocker", 0, 0);
   blocker.visible = false;
@@ -179,7 +176,7 @@ std::vector<rt::Item> hudItems() {
                  rt::place("home_mc", "BtnHome", kHomeStart.x, kHomeStart.y),
                  rt::place("mute_mc", "MuteButton", kMuteStart.x, kMuteStart.y),
                  rt::place("pause_mc", "BtnPause", kPauseStart.x, kPauseStart.y),
-                 rt::place("level_pan", "StagePanel", kPanelRest.x, kPanelRest.y),
+                 rt::place("level_pan", std::string(kStagePanelClass[level - 1]), kPanelRest.x, kPanelRest.y),
                  rt::place("levelfail", "FailPanel", kPanelRest.x, kPanelRest.y),
                  rt::place("timeUp_mc", "TimeUpBanner", kTimeUpRest.x, kTimeUpRest.y),
                  rt::place("home_p", "HomePanel", kPanelRest.x, kPanelRest.y),
