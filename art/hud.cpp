@@ -23,8 +23,11 @@ using rt::Symbol;
 using rt::TextItem;
 using namespace style;
 
-// The kiss meter's frames: 1 is empty, frame n shows (n - 1) / 99 of the fill.
+// The kiss meter's frames: 1 is empty, frame n shows (n - 1) / 89 of the fill,
+// so that frame 90, where the stage is won, shows it full (and so do the
+// frames after it, which a meter can reach on its completing tick).
 constexpr int kMeterFrames = 100;
+constexpr int kMeterFullFrame = 90;
 
 void append(std::vector<Item>& to, std::vector<Item> more) {
   for (Item& it : more) to.push_back(std::move(it));
@@ -41,7 +44,7 @@ Symbol kissMeter() {
   s.playing = false;
   s.items.push_back(rt::image("ui_meter_back", 0, 0, 400, 70));
   for (int f = 2; f <= kMeterFrames; ++f) {
-    const double len = full * (f - 1) / (kMeterFrames - 1);
+    const double len = full * std::min(1.0, (f - 1.0) / (kMeterFullFrame - 1));
     const double c = std::min(cap, len / 2);
     s.items.push_back(rt::frame(rt::image("ui_meter_fill_l", x0, y0, c, h), f));
     if (len > 2 * cap)

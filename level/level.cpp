@@ -12,14 +12,31 @@ namespace level {
 
 namespace {
 
-WatchersFactory& watchersFactory() {
+WatchersFactory& defaultWatchers() {
   static WatchersFactory factory;
   return factory;
 }
 
+// A runtime's own choice of watchers, when it made one.
+struct RuntimeWatchers {
+  bool chosen = false;
+  WatchersFactory factory;
+};
+
+std::unique_ptr<Watchers> makeWatchers(rt::Runtime& runtime, WatchPort& port) {
+  const RuntimeWatchers& own = runtime.extension<RuntimeWatchers>();
+  const WatchersFactory& make = own.chosen ? own.factory : defaultWatchers();
+  std::unique_ptr<Watchers> w = make ? make(port) : nullptr;
+  return w ? std::move(w) : std::make_unique<Watchers>();
+}
+
 }  // namespace
 
-void installWatchers(WatchersFactory factory) { watchersFactory() = std::move(factory); }
+void installWatchers(WatchersFactory factory) { defaultWatchers() = std::move(factory); }
+
+void installWatchers(rt::Runtime& runtime, WatchersFactory factory) {
+  runtime.extension<RuntimeWatchers>() = {true, std::move(factory)};
+}
 
 Level::Level(int n)
     : number(n),
@@ -32,8 +49,7 @@ Level::Level(int n)
   addFrameScript(1, [this] { playFrame(); });
   // Scenes 2-4 have a third frame that behaves like "try".
   for (int f = 2; f <= scene.frames; ++f) addFrameScript(f, [this] { tryFrame(); });
-  if (const WatchersFactory& make = watchersFactory()) watchers_ = make(*this);
-  if (!watchers_) watchers_ = std::make_unique<Watchers>();
+  watchers_ = makeWatchers(runtime(), *this);
   registerFields();
 }
 

@@ -108,6 +108,9 @@ class WatchPort {
 using WatchersFactory = std::function<std::unique_ptr<Watchers>(WatchPort&)>;
 // Installed once at start-up by the watchers; levels made afterwards use it.
 void installWatchers(WatchersFactory factory);
+// The same for the levels of one runtime only; an empty factory gives them
+// watchers that do nothing (a test that drives the catch flags itself).
+void installWatchers(rt::Runtime& runtime, WatchersFactory factory);
 
 // The watch port of the shell's running level, or null (for the clips that
 // reach the running level rather than their holder).

@@ -77,12 +77,14 @@ TEST(Progress, EveryScoreAndPlayTimeIsTheSameAfterARelaunch) {
 }
 
 TEST(Progress, ValuesSetButNotSavedAreWrittenByANormalClose) {
-  // The store's record reaches the device when the app closes, even for
-  // values that no save step flushed.
+  // A score or play time counted since the last save step (the fourth stage
+  // of a level, the seconds before leaving through home) reaches the device
+  // when the app closes.
   Game g;
-  g.session().store().set("levelScore2", 77);
+  g.run("set main.levelScore2 77\nset main.tcount5 12");
   g.run("relaunch");
   EXPECT_EQ(g.get("main.levelScore2"), "77");
+  EXPECT_EQ(g.get("main.tcount5"), "12");
 }
 
 struct StoredCase {
