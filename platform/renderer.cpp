@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render_geometry.h"
 #include "platform/svg_raster.h"
 #include "runtime/display_object.h"
 
@@ -24,33 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kCanvasW = 1280, kCanvasH = 810;
-constexpr int kMaxRaster = 4096;     // pixels per axis
-constexpr double kUpgrade = 1.3;     // drawn this much larger than the raster: raster again
-constexpr double kStep = 1.25;       // raster sizes above the base come in these steps
 constexpr double kPi = 3.14159265358979323846;
-
-// A 2D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty), pixels.
-struct Xf {
-  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-  Xf operator*(const Xf& l) const {
-    return {a * l.a + c * l.b, b * l.a + d * l.b, a * l.c + c * l.d,
-            b * l.c + d * l.d, a * l.tx + c * l.ty + tx, b * l.tx + d * l.ty + ty};
-  }
-  rt::Point apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
-};
-
-// The screen-axis box (x0, y0, x1, y1) around a local rectangle under `m`.
-std::array<double, 4> screenBox(const rt::Rect& b, const Xf& m) {
-  rt::Point p[4] = {m.apply(b.x, b.y), m.apply(b.x + b.w, b.y), m.apply(b.x, b.y + b.h),
-                    m.apply(b.x + b.w, b.y + b.h)};
-  std::array<double, 4> out{p[0].x, p[0].y, p[0].x, p[0].y};
-  for (auto q : p) {
-    out[0] = std::min(out[0], q.x), out[2] = std::max(out[2], q.x);
-    out[1] = std::min(out[1], q.y), out[3] = std::max(out[3], q.y);
-  }
-  return out;
-}
 
 // The raster `src` (covering the local box `lr`) scaled by (kx, ky) pixels per
 // unit (negative: flipped) and turned by `degrees` clockwise about the local
@@ -58,7 +33,7 @@ std::array<double, 4> screenBox(const rt::Rect& b, const Xf& m) {
 // from the origin, in pixels.
 SurfacePtr turnRaster(const SDL_Surface& src, const rt::Rect& lr, double degrees, double kx,
                       double ky, int& ox, int& oy) {
-  const double rad = degrees * 3.14159265358979323846 / 180.0, cs = std::cos(rad),
+  const double rad = degrees * kPi / 180.0, cs = std::cos(rad),
                sn = std::sin(rad);
   const Xf lin{cs * kx, sn * kx, -sn * ky, cs * ky, 0, 0};
   auto [x0, y0, x1, y1] = screenBox(lr, lin);
@@ -116,43 +91,6 @@ SurfacePtr turnRaster(const SDL_Surface& src, const rt::Rect& lr, double degrees
     }
   }
   return result;
-}
-
-Xf localOf(const rt::DisplayObject& o) {
-  double r = o.rotation * kPi / 180.0, cs = std::cos(r), sn = std::sin(r);
-  if (o.rotation == 0) cs = 1, sn = 0;
-  return {cs * o.scaleX, sn * o.scaleX, -sn * o.scaleY, cs * o.scaleY, o.x, o.y};
-}
-
-// Rotation (degrees, clockwise on screen) and signed axis scales with
-// M = R(angle) * diag(sx, sy), skew dropped; the angle nearest to 0 is chosen
-// so that a mirrored object is a flip, not a half turn.
-struct Decomposed {
-  double angle, sx, sy;
-};
-Decomposed decompose(const Xf& m) {
-  double sx = std::hypot(m.a, m.b);
-  if (sx == 0) return {0, 0, 0};
-  double angle = std::atan2(m.b, m.a) * 180.0 / kPi;
-  double sy = (m.a * m.d - m.b * m.c) / sx;
-  if (angle > 90 || angle < -90) {
-    angle += angle > 0 ? -180 : 180;
-    sx = -sx;
-    sy = -sy;
-  }
-  if (std::abs(angle) < 1e-4) angle = 0;
-  return {angle, sx, sy};
-}
-
-// Raster size for a drawn size: the base size unless drawn over kUpgrade
-// times larger, then the base times the next power of kStep.
-int rasterSize(double base, double drawn) {
-  double px = base;
-  if (drawn > base * kUpgrade && base > 0) {
-    double steps = std::ceil(std::log(drawn / base) / std::log(kStep));
-    px = base * std::pow(kStep, steps);
-  }
-  return std::clamp(static_cast<int>(std::lround(px)), 1, kMaxRaster);
 }
 
 std::string hex(std::uint32_t v) {
@@ -657,11 +595,8 @@ struct Renderer::Impl {
   // can be seen? Culled items cost nothing: no raster, no copy (and no
   // rotation, which the software renderer does by resampling each time).
   bool culled(const rt::Rect& b, const Xf& m) const {
-    auto [x0, y0, x1, y1] = screenBox(b, m);
-    SDL_Rect view = clips.empty() ? SDL_Rect{0, 0, outW, outH} : clips.back();
-    constexpr double kMargin = 24;
-    return x1 < view.x - kMargin || y1 < view.y - kMargin || x0 > view.x + view.w + kMargin ||
-           y0 > view.y + view.h + kMargin;
+    SDL_Rect v = clips.empty() ? SDL_Rect{0, 0, outW, outH} : clips.back();
+    return outside(b, m, rt::Rect{double(v.x), double(v.y), double(v.w), double(v.h)});
   }
 
   void drawLeaf(const rt::DisplayObject& o, const Xf& m, double alpha, const rt::GlowFilter* glow) {
