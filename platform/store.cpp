@@ -18,10 +18,21 @@
 // cannot be written keeps the record in memory for the session. Each problem is
 // said once on `diag`. Rows whose value is not a finite number are skipped, so
 // those keys fall back to the game's defaults.
+//
+// One writer: a store holds an exclusive flock() on <dir>/<name>.lock for its
+// life (the kernel drops it when the process ends, however it ends). A second
+// store on the same directory, in another process or this one, finds the lock
+// taken: it reads the record as it stands (read-only, moving nothing aside) and
+// never writes, and says so once, so that the first writer's saves are never
+// overwritten by a stale copy.
 #include "platform/store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cmath>
 #include <ctime>
@@ -197,6 +208,25 @@ std::unique_ptr<Store> Store::open(const fs::path& dir, std::string_view name,
   if (ec) return memoryOnly(ec.message());
   if (!fs::is_directory(dir, ec)) return memoryOnly("not a directory");
 
+  // (A directory where the lock cannot even be made is read-only: attach()
+  // finds that out and keeps the record in memory.)
+  const fs::path lock = dir / (safeStem(name) + ".lock");
+  s->lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (s->lockFd_ >= 0 && ::flock(s->lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    const bool taken = errno == EWOULDBLOCK;
+    ::close(s->lockFd_);
+    s->lockFd_ = -1;
+    if (taken) {
+      std::string why;
+      s->attach(why, true);
+      s->warnedWrite_ = true;
+      diag << "store: the game is already running on " << dir.string()
+           << "; this one plays without saving (progress read from "
+           << s->file_.filename().string() << " is kept for this session only)\n";
+      return s;
+    }
+  }
+
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string why;
     Outcome outcome = s->attach(why);
@@ -228,11 +258,23 @@ std::unique_ptr<Store> Store::open(const fs::path& dir, std::string_view name,
 
 // Opens file_, checks it is our record (creating the table in a new file) and
 // reads every row. Damaged: the file must be moved aside. Unwritable: the data
-// read (if any) stays in memory but nothing can be written.
-Store::Outcome Store::attach(std::string& why) {
+// read (if any) stays in memory but nothing can be written. A guest (another
+// store holds the lock) only reads: whatever goes wrong, it ends Unwritable
+// with what it could read, and it never creates or changes a file.
+Store::Outcome Store::attach(std::string& why, bool guest) {
   auto db = std::make_unique<Db>();
   std::error_code ec;
   const bool existed = fs::exists(fs::symlink_status(file_, ec));
+  if (guest) {
+    if (!existed) return Outcome::Unwritable;
+    if (sqlite3_open_v2(file_.c_str(), &db->h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      return Outcome::Unwritable;
+    sqlite3_busy_timeout(db->h, 2000);
+    bool empty = false;
+    if (checkSchema(db->h, empty, why) != Outcome::Ok || empty) return Outcome::Unwritable;
+    if (readRows(db->h, why) != Outcome::Ok) record_.clear();
+    return Outcome::Unwritable;  // db_ stays empty: nothing is ever written
+  }
   // SQLite takes an empty file for a new database; for us it is a record that
   // lost its contents, so it is kept aside like any other damage. (An empty
   // file with a journal is a first write cut short: SQLite rolls it back.)
@@ -279,30 +321,36 @@ Store::Outcome Store::attach(std::string& why) {
     }
   }
 
-  {
-    Statement q(db->h, "SELECT key, value FROM record");
-    if (q.prepared() != SQLITE_OK) {
-      why = errorText(db->h, q.prepared());
-      return Outcome::Damaged;
-    }
-    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
-      int type = sqlite3_column_type(q.get(), 1);
-      const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
-      if (!key || (type != SQLITE_FLOAT && type != SQLITE_INTEGER)) continue;
-      double v = sqlite3_column_double(q.get(), 1);
-      if (std::isfinite(v)) record_[key] = v;
-    }
-    if (rc != SQLITE_DONE) {
-      why = errorText(db->h, rc);
-      record_.clear();
-      return Outcome::Damaged;
-    }
+  if (Outcome read = readRows(db->h, why); read != Outcome::Ok) {
+    record_.clear();
+    return read;
   }
   db->writable = !readOnly;
   db_ = std::move(db);
   if (readOnly) {
     why = "the record file or its directory is read-only";
     return Outcome::Unwritable;
+  }
+  return Outcome::Ok;
+}
+
+Store::Outcome Store::readRows(sqlite3* h, std::string& why) {
+  Statement q(h, "SELECT key, value FROM record");
+  if (q.prepared() != SQLITE_OK) {
+    why = errorText(h, q.prepared());
+    return Outcome::Damaged;
+  }
+  int rc;
+  while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+    int type = sqlite3_column_type(q.get(), 1);
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+    if (!key || (type != SQLITE_FLOAT && type != SQLITE_INTEGER)) continue;
+    double v = sqlite3_column_double(q.get(), 1);
+    if (std::isfinite(v)) record_[key] = v;
+  }
+  if (rc != SQLITE_DONE) {
+    why = errorText(h, rc);
+    return Outcome::Damaged;
   }
   return Outcome::Ok;
 }
@@ -332,6 +380,8 @@ bool Store::createFresh(std::string& why) {
 
 Store::~Store() {
   if (dirty_) flush();
+  db_.reset();
+  if (lockFd_ >= 0) ::close(lockFd_);  // drops the lock
 }
 
 std::optional<double> Store::get(std::string_view key) const {

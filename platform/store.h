@@ -6,6 +6,9 @@
 // record on disk, never a mix. A damaged or foreign file is moved aside (the
 // game starts from defaults and says so once on stderr); a directory that
 // cannot be written leaves the store in memory only (said once as well).
+// One store writes a directory's file at a time: while one is open, another
+// opened on the same directory (by a second game) reads the record but never
+// writes it, and says so once.
 #pragma once
 
 #include <filesystem>
@@ -15,6 +18,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+
+struct sqlite3;
 
 namespace platform {
 
@@ -40,7 +45,8 @@ class Store {
 
  private:
   Store() = default;
-  Outcome attach(std::string& why);
+  Outcome attach(std::string& why, bool guest = false);
+  Outcome readRows(sqlite3* h, std::string& why);  // rows into record_
   bool createFresh(std::string& why);
   struct Db;
   std::unique_ptr<Db> db_;
@@ -49,6 +55,7 @@ class Store {
   bool warnedWrite_ = false;
   std::ostream* diag_ = nullptr;
   std::filesystem::path file_;
+  int lockFd_ = -1;  // holds the directory's writer lock while open; -1: none
 };
 
 }  // namespace platform

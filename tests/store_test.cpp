@@ -58,6 +58,56 @@ void writeFile(const fs::path& p, const std::string& bytes) {
   f << bytes;
 }
 
+// Starts the store writer on `dir`; its stdout (and stderr, if asked) come
+// back through pipes.
+pid_t spawnWriter(const fs::path& dir, int& outFd, int* errFd = nullptr) {
+  int out[2], err[2] = {-1, -1};
+  if (::pipe(out) != 0 || (errFd && ::pipe(err) != 0)) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    if (errFd) ::dup2(err[1], 2);
+    for (int fd : {out[0], out[1], err[0], err[1]})
+      if (fd > 2) ::close(fd);
+    ::execl(SK_STORE_WRITER, SK_STORE_WRITER, dir.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  outFd = out[0];
+  if (errFd) {
+    ::close(err[1]);
+    *errFd = err[0];
+  }
+  return pid;
+}
+
+std::string readAll(int fd) {
+  std::string s;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, std::size_t(n));
+  ::close(fd);
+  return s;
+}
+
+// Reads the writer's reports until it has reported at least one save.
+long firstReport(int fd, std::string& printed) {
+  char buf[4096];
+  while (printed.find('\n') == std::string::npos) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return 0;
+    printed.append(buf, std::size_t(n));
+  }
+  return std::stol(printed);
+}
+
+long lastReport(const std::string& printed) {
+  long last = 0;
+  std::istringstream lines(printed);
+  for (std::string l; std::getline(lines, l);)
+    if (!l.empty()) last = std::max(last, std::stol(l));
+  return last;
+}
+
 std::string readFile(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), {}};
@@ -249,28 +299,14 @@ TEST(StoreCrash, KillNineDuringWritesNeverLosesOrMixesARecord) {
   long lastReported = 0;
   int killsMidRun = 0;
   for (int round = 0; round < 25; ++round) {
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      ::close(out[1]);
-      ::execl(SK_STORE_WRITER, SK_STORE_WRITER, d.path.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(out[1]);
+    int out = -1;
+    pid_t pid = spawnWriter(d.path, out);
+    ASSERT_GT(pid, 0);
     std::string printed;
-    char buf[4096];
     if (round % 2 == 0) {
       // Wait for a first completed save (start-up may be slow, e.g. under a
       // sanitizer), then kill in the middle of the saves that follow.
-      while (printed.find('\n') == std::string::npos) {
-        ssize_t n = ::read(out[0], buf, sizeof buf);
-        if (n <= 0) break;
-        printed.append(buf, std::size_t(n));
-      }
+      firstReport(out, printed);
       std::this_thread::sleep_for(std::chrono::microseconds(rnd() % 15000));
     } else {
       // Any moment from the start: opening, the first write, or later.
@@ -280,11 +316,8 @@ TEST(StoreCrash, KillNineDuringWritesNeverLosesOrMixesARecord) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFSIGNALED(status)) ++killsMidRun;
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) printed.append(buf, std::size_t(n));
-    ::close(out[0]);
-    std::istringstream lines(printed);
-    for (std::string l; std::getline(lines, l);)
-      if (!l.empty()) lastReported = std::max(lastReported, std::stol(l));
+    printed += readAll(out);
+    lastReported = std::max(lastReported, lastReport(printed));
 
     std::ostringstream diag;
     auto s = platform::Store::open(d.path, "progress", diag);
@@ -303,6 +336,70 @@ TEST(StoreCrash, KillNineDuringWritesNeverLosesOrMixesARecord) {
   }
   EXPECT_GT(lastReported, 25);  // the writer really wrote many generations
   EXPECT_GT(killsMidRun, 20);   // and was killed, not finished
+}
+
+// Two processes on one data directory: the second finds the first writing,
+// says so, reads the record and writes nothing, so every save of the first
+// survives; once the first has gone, the next one writes again.
+TEST(StoreWriters, ASecondProcessOnTheSameDirectoryPlaysWithoutSavingAndLosesNothing) {
+  TempDir d("writers");
+  int outA = -1;
+  pid_t a = spawnWriter(d.path, outA);
+  ASSERT_GT(a, 0);
+  std::string printedA;
+  ASSERT_GT(firstReport(outA, printedA), 0);
+
+  int outB = -1, errB = -1;
+  pid_t b = spawnWriter(d.path, outB, &errB);
+  ASSERT_GT(b, 0);
+  const std::string saidB = readAll(errB);
+  const std::string printedB = readAll(outB);
+  int statusB = 0;
+  ::waitpid(b, &statusB, 0);
+  // The writer stops at its first failed save: the second never saved one.
+  EXPECT_TRUE(WIFEXITED(statusB) && WEXITSTATUS(statusB) == 1);
+  EXPECT_EQ(printedB, "");
+  EXPECT_EQ(countLines(saidB, "already running on " + d.path.string()), 1) << saidB;
+  EXPECT_EQ(countLines(saidB, "without saving"), 1) << saidB;
+
+  // The first went on saving all along; its last reported save is on disk.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ::kill(a, SIGKILL);
+  ::waitpid(a, nullptr, 0);
+  const long last = lastReport(printedA + readAll(outA));
+  EXPECT_GT(last, 1);
+  std::ostringstream diag;
+  auto s = platform::Store::open(d.path, "progress", diag);
+  EXPECT_EQ(diag.str(), "");
+  ASSERT_TRUE(s->persistent());
+  const long g = static_cast<long>(s->get("selectCnt").value_or(0)) / 64;
+  EXPECT_GE(g, last);
+  EXPECT_EQ(s->get("tcount7"), double(g * 64 + 17));
+}
+
+// In one process as well: a store opened beside one that is open reads its
+// record, cannot save, and leaves the file untouched.
+TEST(StoreWriters, ASecondStoreReadsTheFirstsRecordAndNeverWritesIt) {
+  TempDir d("guest");
+  std::ostringstream diagA, diagB;
+  auto first = platform::Store::open(d.path, "progress", diagA);
+  first->set("selectCnt", 3);
+  ASSERT_TRUE(first->flush());
+  auto second = platform::Store::open(d.path, "progress", diagB);
+  EXPECT_EQ(second->get("selectCnt"), 3.0);
+  EXPECT_FALSE(second->persistent());
+  second->set("selectCnt", 1);
+  EXPECT_FALSE(second->flush());
+  EXPECT_EQ(countLines(diagB.str(), "already running"), 1);
+  second.reset();
+  first->set("tcount", 7);
+  ASSERT_TRUE(first->flush());
+  first.reset();
+  auto again = platform::Store::open(d.path, "progress", diagA);
+  EXPECT_EQ(again->get("selectCnt"), 3.0);
+  EXPECT_EQ(again->get("tcount"), 7.0);
+  EXPECT_TRUE(asideFiles(d.path).empty());
+  EXPECT_EQ(diagA.str(), "");
 }
 
 }  // namespace
