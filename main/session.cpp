@@ -20,7 +20,7 @@ std::vector<std::string> allowedAddresses() {
 
 Session::Session(const SessionOptions& o, std::ostream& diag)
     : runtime_(std::make_unique<rt::Runtime>()),
-      audio_(log_, o.headless),
+      audio_(log_, o.headless, o.dataDir / "tune.cache"),
       store_(platform::Store::open(o.dataDir, kStoreName, diag)),
       browser_(log_, o.headless, allowedAddresses()) {
   runtime_->random().seed(o.seed ? *o.seed : std::random_device{}());

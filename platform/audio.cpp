@@ -2,7 +2,8 @@
 //
 // The tune is synthesised (platform/tune.h) at the device's own sample rate on
 // a worker thread started as the device opens, so start-up does not wait for
-// it; the first play() waits for whatever is left. The mixer plays straight
+// it; the first play() waits for whatever is left. With a cache file the
+// worker reads the tune made by an earlier run instead (platform/tune_cache.h). The mixer plays straight
 // from that buffer (chunks that do not own their data): a start position other
 // than 0 is a second chunk over the same samples from that frame on, and each
 // copy loops sample-accurately on its own channel.
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "platform/tune.h"
+#include "platform/tune_cache.h"
 
 namespace platform {
 
@@ -76,7 +78,7 @@ struct Audio::Impl {
     return true;
   }
 
-  void start(bool headless) {
+  void start(bool headless, const std::filesystem::path& tuneCache) {
     if (headless) return;
     if (!openDevice()) {
       std::string why = SDL_GetError();
@@ -94,8 +96,8 @@ struct Audio::Impl {
     audible = d != "dummy" && d != "disk";
     mixChannels = Mix_AllocateChannels(kMixChannels);
     const int r = rate, ch = channels;
-    pending = std::async(std::launch::async, [r, ch] {
-      tune::Pcm t = tune::generate(r);
+    pending = std::async(std::launch::async, [r, ch, tuneCache] {
+      tune::Pcm t = tune::cachedOrMade(tuneCache, r);
       if (ch == tune::kChannels) return std::move(t.samples);
       // Other layouts: mono gets the average, extra channels stay silent.
       std::vector<std::int16_t> out(t.frames() * static_cast<std::size_t>(ch), 0);
@@ -164,8 +166,9 @@ struct Audio::Impl {
   }
 };
 
-Audio::Audio(RequestLog& log, bool headless) : impl_(std::make_unique<Impl>()), log_(log) {
-  impl_->start(headless);
+Audio::Audio(RequestLog& log, bool headless, std::filesystem::path tuneCache)
+    : impl_(std::make_unique<Impl>()), log_(log) {
+  impl_->start(headless, tuneCache);
 }
 
 Audio::~Audio() = default;

@@ -6,6 +6,7 @@
 // logged, and the game never fails for lack of sound.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -16,8 +17,9 @@ namespace platform {
 class Audio {
  public:
   // headless: never opens a device. Otherwise tries the default device, then
-  // runs silently (saying so once on stderr).
-  Audio(RequestLog& log, bool headless);
+  // runs silently (saying so once on stderr). tuneCache: a file where the
+  // made tune is kept between runs (platform/tune_cache.h); empty: none.
+  Audio(RequestLog& log, bool headless, std::filesystem::path tuneCache = {});
   ~Audio();
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;

@@ -9,6 +9,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "platform/request_log.h"
 #include "runtime/json.h"
 #include "platform/tune.h"
+#include "platform/tune_cache.h"
 #include "runtime/runtime.h"
 
 using platform::Request;
@@ -431,3 +436,67 @@ TEST(Tune, LoopIsSeamlessAndOfTheRightLength) {
     EXPECT_LE(peak, 0.55 * 32767) << "headroom for copies adding up";
   }
 }
+
+// The kept tune: made once, read back sample for sample; any file that is not
+// exactly this synthesiser's tune at this rate is not used but made again.
+class TuneCache : public ::testing::Test {
+ protected:
+  static const platform::tune::Pcm& made() {
+    static const platform::tune::Pcm pcm = platform::tune::generate(22050);
+    return pcm;
+  }
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("sk-tune-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir_);
+    file_ = dir_ / "tune.cache";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_, file_;
+};
+
+TEST_F(TuneCache, AMadeTuneIsKeptAndReadBackUnchanged) {
+  ASSERT_TRUE(platform::tune::writeCached(file_, made()));
+  auto back = platform::tune::readCached(file_, 22050);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->sampleRate, 22050);
+  EXPECT_TRUE(back->samples == made().samples);
+  // Nothing is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+  // Asked for at another rate, the file does not answer.
+  EXPECT_FALSE(platform::tune::readCached(file_, 44100).has_value());
+}
+
+TEST_F(TuneCache, AFileThatIsNotThisTuneIsMadeAgainAndReplaced) {
+  struct Spoil {
+    const char* what;
+    std::function<void(std::string&)> apply;
+  };
+  const std::vector<Spoil> spoils = {
+      {"missing", [](std::string& b) { b.clear(); }},
+      {"cut short", [](std::string& b) { b.resize(b.size() - 2); }},
+      {"a sample changed", [](std::string& b) { b[b.size() / 2] ^= 0x10; }},
+      {"another version", [](std::string& b) { b[8] = b[8] == '0' ? '1' : '0'; }},
+      {"bytes after the samples", [](std::string& b) { b += "xx"; }},
+  };
+  ASSERT_TRUE(platform::tune::writeCached(file_, made()));
+  std::string good;
+  {
+    std::ifstream in(file_, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  for (const auto& s : spoils) {
+    std::string bytes = good;
+    s.apply(bytes);
+    {
+      std::ofstream out(file_, std::ios::binary | std::ios::trunc);
+      out << bytes;
+    }
+    EXPECT_FALSE(platform::tune::readCached(file_, 22050).has_value()) << s.what;
+    const platform::tune::Pcm pcm = platform::tune::cachedOrMade(file_, 22050);
+    EXPECT_TRUE(pcm.samples == made().samples) << s.what;
+    auto back = platform::tune::readCached(file_, 22050);
+    EXPECT_TRUE(back && back->samples == made().samples) << s.what << ": the file was not mended";
+  }
+}
+
