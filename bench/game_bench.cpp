@@ -48,8 +48,6 @@ void BM_SceneFrameSoftware(benchmark::State& state) {
   InScene s(static_cast<int>(state.range(0)));
   platform::Offscreen target(1280, 810);
   platform::Renderer renderer(target.renderer(), SK_ART_DIR, SK_FONT_DIR);
-  while (!renderer.loadStep(1000)) {
-  }
   s.runtime().stage().resize(1280, 810);
   renderer.draw(s.runtime().stage());  // rasters made once, as at load
   for (auto _ : state) {

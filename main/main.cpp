@@ -1,7 +1,11 @@
 // The game's entry point: the windowed game, or the scripted console with
 // --script. The window loop runs one frame per call of Host::frame(), with no
-// blocking waits and no threads in the game.
+// blocking waits and no threads in the game (the renderer's rasterising
+// workers and the tune's synthesis run beside it and never touch the game).
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <fstream>
 #include <iostream>
@@ -36,6 +40,12 @@ int runScript(const game::Options& opt) {
 }
 
 int runWindow(const game::Options& opt) {
+#ifdef __GLIBC__
+  // Rasters are large blocks made and dropped as screens change: a fixed
+  // threshold keeps every one of them in its own mapping, given back to the
+  // system when dropped (glibc otherwise raises the threshold and keeps them).
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   platform::WindowOptions wo;
   wo.fullscreen = opt.fullscreen;
   wo.width = opt.width;
@@ -49,22 +59,21 @@ int runWindow(const game::Options& opt) {
   so.seed = opt.seed;
   so.adAutoReadyMs = 4000;
   game::Session session(so, std::cerr);
-  // The content the preloader waits for: art and fonts rasterised, the tune made.
+  platform::Host host(video, renderer, session.runtime());
+  // The content the preloader waits for: the art of the preloader and the
+  // title made, and the tune. Later screens' art is made as they come.
+  std::vector<platform::Renderer::ArtNeed> first;
+  for (const rt::ImageUse& u : session.runtime().library().imagesOf("main", 1, 2))
+    first.push_back({u.asset, u.width, u.height});
+  renderer.prefetch(session.runtime().stage(), first);
   const double soundBytes = double(platform::Audio::assetBytes());
   session.services().loadedShare = [&renderer, &session, soundBytes] {
-    double total = double(renderer.bytesTotal()) + soundBytes;
-    double done = double(renderer.bytesLoaded()) + double(session.audio().bytesMade());
-    return total <= 0 ? 1.0 : done / total;
+    return (renderer.prefetchedShare() + double(session.audio().bytesMade()) / soundBytes) / 2;
   };
 
-  platform::Host host(video, renderer, session.runtime());
   host.onQuit = [&session] { session.save(); };
   host.onBackground = [&session] { session.save(); };
-  bool loaded = false;
-  while (true) {
-    // Content loads in slices while the preloader runs.
-    if (!loaded) loaded = renderer.loadStep(12.0);
-    if (!host.frame()) break;
+  while (host.frame()) {
   }
   return 0;
 }

@@ -27,8 +27,6 @@ bool Screenshotter::save(rt::Stage& stage, const std::filesystem::path& file, st
     }
     impl_->w = w;
     impl_->h = h;
-    while (!impl_->renderer->loadStep(1000.0)) {
-    }
     impl_->renderer->draw(stage);
     if (!impl_->renderer->savePng(file)) {
       why = "could not write " + file.string();

@@ -69,7 +69,11 @@ bool Host::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: foreground(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: background(); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: syncSize(); break;
+        case SDL_WINDOWEVENT_RESIZED:
+          syncSize();
+          renderer_.invalidate();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED: renderer_.invalidate(); break;
         case SDL_WINDOWEVENT_LEAVE:
           if (!stage.pointerIsDown()) stage.pointerMove(-1e6, -1e6);  // hover ends
           break;
@@ -154,17 +158,26 @@ bool Host::frame() {
   if (quit_) return false;
 
   updateCursor();
+  char drawn = '-';
   if (drawFrames) {
-    renderer_.draw(runtime_.stage());
-    renderer_.present();
+    switch (renderer_.update(runtime_.stage())) {
+      case Renderer::Frame::Drawn:
+        renderer_.present();
+        drawn = 'D';
+        break;
+      case Renderer::Frame::Unchanged: drawn = 'U'; break;
+      case Renderer::Frame::Waiting: drawn = 'W'; break;
+    }
   }
+  const double usedMs = double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(freq);
+  if (frameLog_.on()) frameLog_.add(drawn, usedMs);
 #ifndef __EMSCRIPTEN__
-  // Sleep off the rest of a 60 Hz frame (a working vsync leaves nothing:
-  // present already waited; a claimed one may not wait at all, as under Xvfb).
+  // Wait out the rest of a 60 Hz frame, or until an event comes (a working
+  // vsync leaves nothing: present already waited; a claimed one may not wait
+  // at all, as under Xvfb).
   if (throttle) {
     const double frameMs = 1000.0 / 60.0;
-    double usedMs = double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(freq);
-    if (usedMs < frameMs - 1) SDL_Delay(Uint32(frameMs - usedMs));
+    if (usedMs < frameMs - 1) SDL_WaitEventTimeout(nullptr, int(frameMs - usedMs));
   }
 #endif
   return true;

@@ -2,11 +2,12 @@
 //
 // frame() pumps SDL's events into the display root, reads the wall clock (the
 // only place that does), advances the runtime by the time since the previous
-// frame (at most 250 ms, so a stall does not fast-forward the game), draws and
-// presents. It never blocks except in present (vsync) and, on the desktop, a
-// sleep for the rest of a 60 Hz frame so that a loop without a working vsync
-// does not spin a core. In a
-// browser build the page calls frame() once per animation frame.
+// frame (at most 250 ms, so a stall does not fast-forward the game), and has
+// the renderer draw and presents only when the picture changed (an idle screen
+// costs a tree walk per tick, nothing more). It never blocks except in present
+// (vsync) and, on the desktop, a wait for the rest of a 60 Hz frame that an
+// event ends early, so that a loop without a working vsync does not spin a
+// core. In a browser build the page calls frame() once per animation frame.
 //
 // Input: mouse and touch are one pointer, in drawable pixels (the root's
 // units). Mouse events that SDL synthesises from touches (which ==
@@ -20,6 +21,7 @@
 
 #include <functional>
 
+#include "platform/frame_log.h"
 #include "platform/renderer.h"
 #include "platform/video.h"
 #include "runtime/runtime.h"
@@ -66,6 +68,7 @@ class Host {
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
   bool handShown_ = false;
+  FrameLog frameLog_;  // one line per frame when SK_FRAME_LOG names a file
 };
 
 }  // namespace platform

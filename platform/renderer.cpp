@@ -2,6 +2,9 @@
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -12,9 +15,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/raster_workers.h"
 #include "platform/render_geometry.h"
 #include "platform/svg_raster.h"
 #include "runtime/display_object.h"
@@ -103,6 +108,13 @@ void warnOnce(std::set<std::string>& seen, const std::string& msg) {
   if (seen.insert(msg).second) std::fprintf(stderr, "renderer: %s\n", msg.c_str());
 }
 
+// Gives the heap's free pages back to the system after rasters are dropped.
+void trimHeap() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 std::uint64_t fileBytes(const fs::path& p) {
   std::error_code ec;
   auto n = fs::file_size(p, ec);
@@ -119,42 +131,59 @@ struct Renderer::Impl {
   struct Asset {
     fs::path file;
     std::uint64_t bytes = 0;
-    std::unique_ptr<SvgDocument> doc;
-    bool loaded = false;  // parsed (or failed: doc stays null)
+    std::set<std::string> rasters;  // keys of its rasters in the cache now
   };
   std::map<std::string, Asset, std::less<>> assets;
   struct Font {
     fs::path file;
-    std::uint64_t bytes = 0;
     std::vector<unsigned char> data;
     bool loaded = false;
   };
   std::map<std::string, Font, std::less<>> fonts;
-  std::vector<std::string> queue;  // load order: fonts ("font:" prefix), then assets
-  std::size_t next = 0;
-  std::uint64_t loadedBytes = 0, totalBytes = 0;
 
   struct Tex {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     bool opaque = false;  // every pixel fully covered: drawn without blending
     std::uint64_t id = 0;  // unique for the life of the renderer (keys of derived rasters)
-    SurfacePtr source;     // the pixels, kept once the raster is drawn turned
+    SurfacePtr source;     // the pixels, where the texture cannot be read back
     int ox = 0, oy = 0;    // a turned raster: its corner from the item's origin, pixels
     std::uint64_t lastUse = 0;
-    std::function<SurfacePtr()> regen;  // the pixels again, for a glow
+    std::string asset;  // the artwork it was made from, if any
+    bool derivable = true;  // its pixels may be turned or blurred here
     SDL_Texture* glow = nullptr;
     int glowPad = 0, glowW = 0, glowH = 0, glowRadius = -1, glowPasses = 0;
     double glowStrength = 0;
+    std::size_t bytes() const {
+      return (std::size_t(w) * h + std::size_t(glowW) * glowH) * 4 +
+             (source ? std::size_t(source->w) * source->h * 4 : 0);
+    }
   };
   std::unordered_map<std::string, Tex> cache;
-  std::size_t bytes = 0, budget = std::size_t(512) << 20;
+  std::size_t bytes = 0, budget = 0;  // budget 0: six screens of the output's size
   std::uint64_t frame = 0;
   std::uint64_t nextId = 0;
   bool software = false;  // the target is SDL's software renderer
   std::map<std::pair<std::string, int>, TTF_Font*> ttf;  // (font, pixel size)
   std::map<std::tuple<std::string, int, int>, TTF_Font*> ttfOutline;
   std::set<std::string> warned;
+
+  // Art made off the frame: keys asked for and not back yet, keys that could
+  // not be made (never asked again), and the rasters asked for ahead.
+  RasterWorkers workers{std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4)};
+  std::unordered_map<std::string, std::uint64_t> pending;  // key -> source bytes
+  std::set<std::string> failed;
+  std::uint64_t aheadBytes = 0, aheadDone = 0;
+  std::set<std::string> ahead;  // prefetched keys not back yet
+
+  // Passes over the tree: Prepare finds every texture the frame needs (asking
+  // for missing art) and sums up what would be drawn; Draw draws it.
+  enum class Pass { Prepare, Draw } pass = Pass::Draw;
+  std::size_t missing = 0;     // Prepare: art of this frame not made yet
+  std::uint64_t sum = 0;       // Prepare: digest of every drawing call
+  std::uint64_t shownSum = 0;  // digest of the picture drawn last
+  bool shown = false, stale = true;  // a picture is up; it must be drawn again
+  std::uint64_t calls = 0;     // drawing calls issued, all frames
 
   double kx = 1, ky = 1;  // pixels per design unit
   const rt::Stage* stage_ = nullptr;  // the tree being drawn (for button looks)
@@ -173,35 +202,23 @@ struct Renderer::Impl {
       for (const auto& e : fs::directory_iterator(fontDir, ec)) {
         auto ext = e.path().extension().string();
         if (!e.is_regular_file() || (ext != ".ttf" && ext != ".otf")) continue;
-        Font f;
-        f.file = e.path();
-        f.bytes = fileBytes(f.file);
-        totalBytes += f.bytes;
-        fonts.emplace(e.path().stem().string(), std::move(f));
+        fonts[e.path().stem().string()].file = e.path();
       }
     } else {
       warnOnce(warned, "no font folder " + fontDir.string());
     }
-    for (const auto& [name, f] : fonts) queue.push_back("font:" + name);
     if (fs::is_directory(artDir, ec)) {
-      std::vector<std::string> names;
       for (const auto& e : fs::recursive_directory_iterator(artDir, ec)) {
         if (!e.is_regular_file() || e.path().extension() != ".svg") continue;
         auto rel = fs::relative(e.path(), artDir, ec);
         rel.replace_extension();
-        Asset a;
+        Asset& a = assets[rel.generic_string()];
         a.file = e.path();
         a.bytes = fileBytes(a.file);
-        totalBytes += a.bytes;
-        names.push_back(rel.generic_string());
-        assets.emplace(names.back(), std::move(a));
       }
-      std::sort(names.begin(), names.end());
-      queue.insert(queue.end(), names.begin(), names.end());
     } else {
       warnOnce(warned, "no art folder " + artDir.string());
     }
-    outputScale();
   }
 
   ~Impl() {
@@ -209,15 +226,6 @@ struct Renderer::Impl {
     for (auto& [k, f] : ttf) TTF_CloseFont(f);
     for (auto& [k, f] : ttfOutline) TTF_CloseFont(f);
     if (ttfStarted) TTF_Quit();
-  }
-
-  // Before the first draw the best guess of the screen scale is the output.
-  void outputScale() {
-    int w = 0, h = 0;
-    if (r && SDL_GetRendererOutputSize(r, &w, &h) == 0 && w > 0 && h > 0) {
-      kx = w / kCanvasW;
-      ky = h / kCanvasH;
-    }
   }
 
   void dropTextures(bool destroy) {
@@ -228,10 +236,12 @@ struct Renderer::Impl {
       }
     }
     cache.clear();
+    for (auto& [name, a] : assets) a.rasters.clear();
     bytes = 0;
+    stale = true;
   }
 
-  // ---- loading -------------------------------------------------------------
+  // ---- art -------------------------------------------------------------------
 
   Font* loadFont(const std::string& name) {
     auto it = fonts.find(name);
@@ -239,7 +249,6 @@ struct Renderer::Impl {
     Font& f = it->second;
     if (!f.loaded) {
       f.loaded = true;
-      loadedBytes += f.bytes;
       std::ifstream in(f.file, std::ios::binary);
       f.data.assign(std::istreambuf_iterator<char>(in), {});
       if (f.data.empty()) warnOnce(warned, "cannot read font " + f.file.string());
@@ -247,7 +256,7 @@ struct Renderer::Impl {
     return f.data.empty() ? nullptr : &f;
   }
 
-  Asset* loadAsset(std::string_view name) {
+  Asset* findAsset(std::string_view name) {
     auto it = assets.find(name);
     if (it == assets.end()) {
       // Not seen by the folder scan (added later): look once more.
@@ -260,45 +269,85 @@ struct Renderer::Impl {
       Asset a;
       a.file = file;
       a.bytes = fileBytes(file);
-      totalBytes += a.bytes;
       it = assets.emplace(std::string(name), std::move(a)).first;
     }
-    Asset& a = it->second;
-    if (!a.loaded) {
-      a.loaded = true;
-      loadedBytes += a.bytes;
-      try {
-        a.doc = std::make_unique<SvgDocument>(a.file);
-      } catch (const std::exception& e) {
-        warnOnce(warned, e.what());
-      }
-    }
-    return a.doc ? &a : nullptr;
+    return &it->second;
   }
 
-  bool loadStep(double budgetMs) {
-    const Uint64 start = SDL_GetPerformanceCounter();
-    const double freq = double(SDL_GetPerformanceFrequency());
-    while (next < queue.size()) {
-      const std::string& item = queue[next++];
-      if (item.rfind("font:", 0) == 0) {
-        loadFont(item.substr(5));
-      } else if (Asset* a = loadAsset(item)) {
-        // Rasterise at the intrinsic size, the usual drawn size of an asset.
-        imageTex(item, *a, rasterSize(a->doc->width() * kx, 0),
-                 rasterSize(a->doc->height() * ky, 0), false);
+  static std::string imageKey(std::string_view name, int pw, int ph) {
+    return "I|" + std::string(name) + "|" + std::to_string(pw) + "x" + std::to_string(ph);
+  }
+
+  // Asks the workers for an image raster unless it is there, on its way or
+  // known not to work. True when it is there.
+  bool ask(const std::string& key, const Asset& a, int pw, int ph) {
+    if (cache.count(key)) return true;
+    if (failed.count(key) || pending.count(key)) return false;
+    pending.emplace(key, a.bytes);
+    workers.request(key, a.file, pw, ph);
+    return false;
+  }
+
+  // Rasters the workers have finished become textures.
+  void collect() {
+    for (auto& d : workers.takeFinished()) {
+      auto p = pending.find(d.key);
+      const std::uint64_t srcBytes = p == pending.end() ? 0 : p->second;
+      if (p != pending.end()) pending.erase(p);
+      if (ahead.erase(d.key)) aheadDone += srcBytes;
+      if (!d.pixels) {
+        failed.insert(d.key);
+        warnOnce(warned, d.error);
+        continue;
       }
-      if ((SDL_GetPerformanceCounter() - start) * 1000.0 / freq >= budgetMs) break;
+      // "I|<asset>|<w>x<h>"
+      const std::string name = d.key.substr(2, d.key.rfind('|') - 2);
+      if (Tex* t = upload(d.key, std::move(d.pixels))) {
+        t->asset = name;
+        if (Asset* a = findAsset(name)) a->rasters.insert(d.key);
+      }
     }
-    return next >= queue.size();
+  }
+
+  // Pixels per design unit on the stage at its present size.
+  void scaleFor(const rt::Stage& stage) {
+    kx = stage.fullScreenWidth > 0 ? stage.fullScreenWidth / kCanvasW : 1;
+    ky = stage.fullScreenHeight > 0 ? stage.fullScreenHeight / kCanvasH : 1;
+  }
+
+  void prefetch(const rt::Stage& stage, const std::vector<ArtNeed>& needs) {
+    scaleFor(stage);
+    collect();
+    for (const ArtNeed& n : needs) {
+      if (n.width <= 0 || n.height <= 0) continue;
+      Asset* a = findAsset(n.asset);
+      if (!a) continue;
+      const int pw = rasterSize(n.width * kx, 0), ph = rasterSize(n.height * ky, 0);
+      const std::string key = imageKey(n.asset, pw, ph);
+      if (ahead.count(key) || cache.count(key) || failed.count(key)) continue;
+      const bool wasPending = pending.count(key) > 0;
+      ask(key, *a, pw, ph);
+      if (wasPending) continue;
+      ahead.insert(key);
+      aheadBytes += a->bytes;
+    }
+  }
+
+  double prefetchedShare() {
+    collect();
+    return aheadBytes == 0 ? 1.0 : double(aheadDone) / double(aheadBytes);
   }
 
   // ---- textures --------------------------------------------------------------
 
-  Tex* upload(const std::string& key, SurfacePtr s, std::function<SurfacePtr()> regen) {
+  Tex* upload(const std::string& key, SurfacePtr s) {
     if (!s || !r) return nullptr;
-    SDL_Texture* t =
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+    // On the software renderer a streaming texture is a surface that can be
+    // read back, so its pixels need no second copy for turns and glows.
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
+                                       software ? SDL_TEXTUREACCESS_STREAMING
+                                                : SDL_TEXTUREACCESS_STATIC,
+                                       s->w, s->h);
     if (!t) {
       warnOnce(warned, std::string("cannot create a texture: ") + SDL_GetError());
       return nullptr;
@@ -325,9 +374,29 @@ struct Renderer::Impl {
     e.w = s->w;
     e.h = s->h;
     e.lastUse = frame;
-    e.regen = std::move(regen);
-    bytes += std::size_t(s->w) * s->h * 4;
+    e.derivable = s->format->format == SDL_PIXELFORMAT_ARGB8888;
+    if (!software && e.derivable) e.source = std::move(s);
+    bytes += e.bytes();
     return &e;
+  }
+
+  // The pixels of a texture for `use` (turning, blurring): read from the
+  // software renderer's own surface, or the copy kept for other renderers.
+  template <typename F>
+  bool withPixels(Tex& t, F&& use) {
+    if (!t.derivable) return false;
+    if (t.source) {
+      use(*t.source);
+      return true;
+    }
+    void* px = nullptr;
+    int pitch = 0;
+    if (!software || SDL_LockTexture(t.tex, nullptr, &px, &pitch) != 0) return false;
+    SurfacePtr view(SDL_CreateRGBSurfaceWithFormatFrom(px, t.w, t.h, 32, pitch,
+                                                       SDL_PIXELFORMAT_ARGB8888));
+    if (view) use(*view);
+    SDL_UnlockTexture(t.tex);
+    return view != nullptr;
   }
 
   Tex* find(const std::string& key) {
@@ -337,27 +406,28 @@ struct Renderer::Impl {
     return &it->second;
   }
 
-  Tex* imageTex(const std::string& name, Asset& a, int pw, int ph, bool use = true) {
-    std::string key = "I|" + name + "|" + std::to_string(pw) + "x" + std::to_string(ph);
+  // The raster of an image at pw x ph. Missing, it is asked for; meanwhile
+  // another size of the same art stands in (a zoom stays smooth), and with
+  // none the frame waits (Prepare counts it).
+  Tex* imageTex(const std::string& name, Asset& a, int pw, int ph) {
+    const std::string key = imageKey(name, pw, ph);
     if (Tex* t = find(key)) return t;
-    const SvgDocument* doc = a.doc.get();
-    auto regen = [doc, pw, ph] { return doc->rasterise(pw, ph); };
-    try {
-      Tex* t = upload(key, regen(), regen);
-      if (t && !use) t->lastUse = 0;
-      return t;
-    } catch (const std::exception& e) {
-      warnOnce(warned, name + ": " + e.what());
-      return nullptr;
+    if (ask(key, a, pw, ph)) return find(key);
+    if (failed.count(key)) return nullptr;
+    Tex* best = nullptr;
+    for (const std::string& k : a.rasters) {
+      Tex* t = find(k);
+      if (t && (!best || std::abs(t->w - pw) < std::abs(best->w - pw))) best = t;
     }
+    if (!best && pass == Pass::Prepare) ++missing;
+    return best;
   }
 
   Tex* fillTex(int pw, int ph, double rx, double ry) {
     std::string key = "F|" + std::to_string(pw) + "x" + std::to_string(ph) + "|" +
                       std::to_string(std::lround(rx * 4)) + "|" + std::to_string(std::lround(ry * 4));
     if (Tex* t = find(key)) return t;
-    auto regen = [pw, ph, rx, ry] { return roundedRect(pw, ph, rx, ry); };
-    return upload(key, regen(), regen);
+    return upload(key, roundedRect(pw, ph, rx, ry));
   }
 
   TTF_Font* font(const std::string& name, int px, int outline) {
@@ -429,10 +499,68 @@ struct Renderer::Impl {
   }
 
   // ---- drawing ---------------------------------------------------------------
+  //
+  // Every call that puts pixels on the target goes through one of these: in
+  // the Prepare pass they only add what they would do to the frame's digest.
 
-  // Copies `t` so that it covers the local rectangle `lr` under `m`.
-  void blit(SDL_Texture* tex, const Xf& m, rt::Rect lr, double alpha, std::uint32_t rgb,
-            bool opaque = false) {
+  void mix(const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) sum = (sum ^ p[i]) * 1099511628211ull;
+  }
+  template <typename... T>
+  void note(const T&... v) {
+    (mix(&v, sizeof v), ...);
+  }
+
+  void copy(const Tex& t, SDL_Texture* tex, const SDL_Rect* d, const SDL_FRect* df, double angle,
+            const SDL_FPoint* centre, int flip, Uint8 a8, std::uint32_t rgb, SDL_BlendMode blend) {
+    if (pass == Pass::Prepare) {
+      note(t.id, tex == t.glow, t.glowRadius, t.glowPasses, t.glowStrength, angle, flip, a8, rgb,
+           blend);
+      if (d) note(*d);
+      if (df) note(*df);
+      if (centre) note(*centre);
+      return;
+    }
+    ++calls;
+    SDL_SetTextureBlendMode(tex, blend);
+    SDL_SetTextureAlphaMod(tex, a8);
+    SDL_SetTextureColorMod(tex, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
+    if (df)
+      SDL_RenderCopyExF(r, tex, nullptr, df, angle, centre, SDL_RendererFlip(flip));
+    else if (flip)
+      SDL_RenderCopyEx(r, tex, nullptr, d, 0, nullptr, SDL_RendererFlip(flip));
+    else
+      SDL_RenderCopy(r, tex, nullptr, d);
+  }
+
+  void fillRect(const SDL_Rect& d, std::uint32_t color, Uint8 a8) {
+    if (pass == Pass::Prepare) {
+      note(d, color, a8);
+      return;
+    }
+    ++calls;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, Uint8(color >> 16), Uint8(color >> 8), Uint8(color), a8);
+    SDL_RenderFillRect(r, &d);
+  }
+
+  void setClip() {
+    if (pass == Pass::Prepare) {
+      const SDL_Rect none{0, 0, -1, -1};
+      note(clips.empty() ? none : clips.back());
+      return;
+    }
+    if (clips.empty())
+      SDL_RenderSetClipRect(r, nullptr);
+    else
+      SDL_RenderSetClipRect(r, &clips.back());
+  }
+
+  // Copies `t` (or its glow texture) so that it covers the local rectangle
+  // `lr` under `m`.
+  void blit(const Tex& t, SDL_Texture* tex, const Xf& m, rt::Rect lr, double alpha,
+            std::uint32_t rgb, bool opaque = false) {
     Decomposed dc = decompose(m);
     if (dc.sx == 0 || dc.sy == 0 || lr.w <= 0 || lr.h <= 0) return;
     double u0 = dc.sx * lr.x, u1 = dc.sx * (lr.x + lr.w);
@@ -443,11 +571,8 @@ struct Renderer::Impl {
     const Uint8 a8 = Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
     // Opaque rasters blend only when faded, or turned (their corners then
     // are outside the art).
-    if (opaque)
-      SDL_SetTextureBlendMode(tex, a8 == 255 && dc.angle == 0 ? SDL_BLENDMODE_NONE
-                                                               : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureAlphaMod(tex, a8);
-    SDL_SetTextureColorMod(tex, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
+    const SDL_BlendMode blend =
+        opaque && a8 == 255 && dc.angle == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     if (dc.angle == 0) {
       // Whole pixels, edges rounded: a raster drawn at its own size stays a
       // 1:1 copy (and the software renderer's fast path).
@@ -455,14 +580,11 @@ struct Renderer::Impl {
       int x1 = int(std::lround(dst.x + dst.w)), y1 = int(std::lround(dst.y + dst.h));
       if (x1 <= x0 || y1 <= y0) return;
       SDL_Rect d{x0, y0, x1 - x0, y1 - y0};
-      if (flip)
-        SDL_RenderCopyEx(r, tex, nullptr, &d, 0, nullptr, SDL_RendererFlip(flip));
-      else
-        SDL_RenderCopy(r, tex, nullptr, &d);
+      copy(t, tex, &d, nullptr, 0, nullptr, flip, a8, rgb, blend);
       return;
     }
     SDL_FPoint centre{float(m.tx - dst.x), float(m.ty - dst.y)};
-    SDL_RenderCopyExF(r, tex, nullptr, &dst, dc.angle, &centre, SDL_RendererFlip(flip));
+    copy(t, tex, nullptr, &dst, dc.angle, &centre, flip, a8, rgb, blend);
   }
 
   void drawGlow(Tex& t, const Xf& m, rt::Rect lr, double alpha, const rt::GlowFilter& g) {
@@ -474,12 +596,12 @@ struct Renderer::Impl {
         SDL_DestroyTexture(t.glow);
         bytes -= std::size_t(t.glowW) * t.glowH * 4;
         t.glow = nullptr;
+        t.glowW = t.glowH = 0;
       }
-      if (!t.regen) return;
-      SurfacePtr src = t.regen();
-      if (!src) return;
+      SurfacePtr gs;
       int pad = 0;
-      SurfacePtr gs = glowFrom(*src, radius, passes, g.strength, pad);
+      withPixels(t, [&](const SDL_Surface& src) { gs = glowFrom(src, radius, passes, g.strength, pad); });
+      if (!gs) return;
       t.glow = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, gs->w,
                                  gs->h);
       if (!t.glow) return;
@@ -497,14 +619,14 @@ struct Renderer::Impl {
     double ux = lr.w / t.w, uy = lr.h / t.h;
     rt::Rect gr{lr.x - t.glowPad * ux, lr.y - t.glowPad * uy, lr.w + 2 * t.glowPad * ux,
                 lr.h + 2 * t.glowPad * uy};
-    blit(t.glow, m, gr, alpha * double(g.color >> 24) / 255.0, g.color & 0xFFFFFF);
+    blit(t, t.glow, m, gr, alpha * double(g.color >> 24) / 255.0, g.color & 0xFFFFFF);
   }
 
   // The texture and local rectangle of a leaf, or null (nothing to draw).
   Tex* leafTex(const rt::DisplayObject& o, const Xf& m, rt::Rect& lr) {
     if (auto* im = dynamic_cast<const rt::Image*>(&o)) {
       if (im->width <= 0 || im->height <= 0 || im->asset.empty()) return nullptr;
-      Asset* a = loadAsset(im->asset);
+      Asset* a = findAsset(im->asset);
       if (!a) return nullptr;
       Decomposed dc = decompose(m);
       int pw = rasterSize(im->width * kx, im->width * std::abs(dc.sx));
@@ -532,10 +654,8 @@ struct Renderer::Impl {
                         hex(tf->outline) + "|" + std::to_string(int(tf->align)) + "|" + tf->text;
       Tex* t = find(key);
       if (!t) {
-        // The regenerator keeps a copy, not the field (which may die first).
-        auto regen = [this, textSpec = TextSpec{tf->text, tf->font, tf->color, tf->outline, tf->align},
-                      px, outlinePx] { return renderText(textSpec, px, outlinePx); };
-        t = upload(key, regen(), regen);
+        t = upload(key, renderText(TextSpec{tf->text, tf->font, tf->color, tf->outline, tf->align},
+                                   px, outlinePx));
         if (!t) return nullptr;
       }
       double w = t->w / k, h = t->h / k;
@@ -554,40 +674,36 @@ struct Renderer::Impl {
   // A walk cycle turns each limb through a handful of angles, so after the
   // first cycle a frame is copies only.
   bool blitTurned(Tex& t, const Xf& m, const rt::Rect& lr, double alpha, std::uint32_t rgb) {
-    if (!t.regen || lr.w <= 0 || lr.h <= 0) return false;
+    if (!t.derivable || lr.w <= 0 || lr.h <= 0) return false;
     const Decomposed dc = decompose(m);
     const double angle = std::round(dc.angle * 2) / 2;
     const int w = int(std::lround(std::abs(dc.sx) * lr.w)), h = int(std::lround(std::abs(dc.sy) * lr.h));
-    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
+    if (w <= 0 || h <= 0 || w > kMaxRaster || h > kMaxRaster) return false;
     const bool fx = dc.sx < 0, fy = dc.sy < 0;
     const std::string key = "R|" + std::to_string(t.id) + "|" + std::to_string(angle) + "|" +
                             std::to_string(w) + "x" + std::to_string(h) + (fx ? "|fx" : "") +
                             (fy ? "|fy" : "");
     Tex* turned = find(key);
     if (!turned) {
-      if (!t.source) {
-        t.source = t.regen();
-        if (!t.source || t.source->format->format != SDL_PIXELFORMAT_ARGB8888) {
-          t.source.reset();
-          t.regen = nullptr;  // cannot be turned here: SDL turns it
-          return false;
-        }
-        bytes += std::size_t(t.source->w) * t.source->h * 4;
-      }
       int ox = 0, oy = 0;
-      SurfacePtr s = turnRaster(*t.source, lr, angle, (fx ? -1.0 : 1.0) * w / lr.w,
-                                (fy ? -1.0 : 1.0) * h / lr.h, ox, oy);
+      SurfacePtr s;
+      if (!withPixels(t, [&](const SDL_Surface& src) {
+            s = turnRaster(src, lr, angle, (fx ? -1.0 : 1.0) * w / lr.w,
+                           (fy ? -1.0 : 1.0) * h / lr.h, ox, oy);
+          }))
+        return false;
       if (!s) return false;
-      turned = upload(key, std::move(s), nullptr);
+      turned = upload(key, std::move(s));
       if (!turned) return false;
+      turned->derivable = false;
+      turned->source.reset();
       turned->ox = ox;
       turned->oy = oy;
     }
     SDL_Rect d{int(std::lround(m.tx)) + turned->ox, int(std::lround(m.ty)) + turned->oy, turned->w,
                turned->h};
-    SDL_SetTextureAlphaMod(turned->tex, Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)));
-    SDL_SetTextureColorMod(turned->tex, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
-    SDL_RenderCopy(r, turned->tex, nullptr, &d);
+    copy(*turned, turned->tex, &d, nullptr, 0, nullptr, 0,
+         Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)), rgb, SDL_BLENDMODE_BLEND);
     return true;
   }
 
@@ -612,11 +728,8 @@ struct Renderer::Impl {
         int x0 = int(std::lround(std::min(p0.x, p1.x))), x1 = int(std::lround(std::max(p0.x, p1.x)));
         int y0 = int(std::lround(std::min(p0.y, p1.y))), y1 = int(std::lround(std::max(p0.y, p1.y)));
         if (x1 <= x0 || y1 <= y0) return;
-        SDL_Rect d{x0, y0, x1 - x0, y1 - y0};
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(r, Uint8(f->color >> 16), Uint8(f->color >> 8), Uint8(f->color),
-                               Uint8(std::lround(std::clamp(a, 0.0, 1.0) * 255)));
-        SDL_RenderFillRect(r, &d);
+        fillRect(SDL_Rect{x0, y0, x1 - x0, y1 - y0}, f->color,
+                 Uint8(std::lround(std::clamp(a, 0.0, 1.0) * 255)));
         return;
       }
     }
@@ -633,14 +746,7 @@ struct Renderer::Impl {
       alpha *= double(f->color >> 24) / 255.0;
     }
     if (software && decompose(m).angle != 0 && blitTurned(*t, m, lr, alpha, rgb)) return;
-    blit(t->tex, m, lr, alpha, rgb, t->opaque);
-  }
-
-  void setClip() {
-    if (clips.empty())
-      SDL_RenderSetClipRect(r, nullptr);
-    else
-      SDL_RenderSetClipRect(r, &clips.back());
+    blit(*t, t->tex, m, lr, alpha, rgb, t->opaque);
   }
 
   void drawNode(const rt::DisplayObject& o, const Xf& parent, double parentAlpha,
@@ -693,39 +799,83 @@ struct Renderer::Impl {
     return {k, 0, 0, k, cx * (1 - k), cy * (1 - k)};
   }
 
+  // Drops the least recently drawn textures not in this frame while over the
+  // budget (by default six screens of the output's size).
   void evict() {
-    while (bytes > budget) {
-      auto oldest = cache.end();
-      for (auto it = cache.begin(); it != cache.end(); ++it)
-        if (it->second.lastUse < frame && (oldest == cache.end() || it->second.lastUse < oldest->second.lastUse))
-          oldest = it;
-      if (oldest == cache.end()) return;
-      Tex& t = oldest->second;
-      bytes -= std::size_t(t.w) * t.h * 4 + std::size_t(t.glowW) * t.glowH * 4;
-      if (t.source) bytes -= std::size_t(t.source->w) * t.source->h * 4;
+    const std::size_t limit =
+        budget ? budget : std::size_t(6) * std::size_t(std::max(outW, 1)) * std::max(outH, 1) * 4;
+    if (bytes <= limit) return;
+    std::vector<std::unordered_map<std::string, Tex>::iterator> old;
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+      if (it->second.lastUse < frame) old.push_back(it);
+    std::sort(old.begin(), old.end(),
+              [](const auto& a, const auto& b) { return a->second.lastUse < b->second.lastUse; });
+    for (auto it : old) {
+      if (bytes <= limit) break;
+      Tex& t = it->second;
+      bytes -= t.bytes();
       if (t.tex) SDL_DestroyTexture(t.tex);
       if (t.glow) SDL_DestroyTexture(t.glow);
-      cache.erase(oldest);
+      if (!t.asset.empty())
+        if (auto a = assets.find(t.asset); a != assets.end()) a->second.rasters.erase(it->first);
+      cache.erase(it);
     }
+    trimHeap();
   }
 
-  void draw(rt::Stage& stage) {
-    ++frame;
-    kx = stage.fullScreenWidth > 0 ? stage.fullScreenWidth / kCanvasW : 1;
-    ky = stage.fullScreenHeight > 0 ? stage.fullScreenHeight / kCanvasH : 1;
+  // One pass over the tree.
+  void walk(rt::Stage& stage, Pass p) {
+    pass = p;
     clips.clear();
-    SDL_RenderSetClipRect(r, nullptr);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
     stage_ = &stage;
+    drawNode(stage, Xf{}, 1.0, nullptr);
+    stage_ = nullptr;
+    pass = Pass::Draw;
+  }
+
+  // Starts a frame: the scale, the target's size, finished art; then the
+  // Prepare pass.
+  void prepare(rt::Stage& stage) {
+    ++frame;
+    scaleFor(stage);
     SDL_RendererInfo info{};
     software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (SDL_GetRendererOutputSize(r, &outW, &outH) != 0) outW = outH = 1 << 20;
-    drawNode(stage, Xf{}, 1.0, nullptr);
-    stage_ = nullptr;
+    collect();
+    missing = 0;
+    sum = 1469598103934665603ull;
+    note(outW, outH, kx, ky);
+    walk(stage, Pass::Prepare);
+  }
+
+  void drawPrepared(rt::Stage& stage) {
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    walk(stage, Pass::Draw);
     SDL_RenderSetClipRect(r, nullptr);
     SDL_RenderFlush(r);  // an offscreen surface holds the frame from here on
+    shownSum = sum;
+    shown = true;
+    stale = false;
     evict();
+  }
+
+  void draw(rt::Stage& stage) {
+    prepare(stage);
+    if (missing > 0 || !pending.empty()) {
+      workers.waitIdle();
+      prepare(stage);  // (the same frame again, now with its art)
+    }
+    drawPrepared(stage);
+  }
+
+  Frame update(rt::Stage& stage) {
+    prepare(stage);
+    if (missing > 0) return Frame::Waiting;
+    if (shown && !stale && sum == shownSum) return Frame::Unchanged;
+    drawPrepared(stage);
+    return Frame::Drawn;
   }
 };
 
@@ -733,11 +883,15 @@ Renderer::Renderer(SDL_Renderer* r, fs::path artDir, fs::path fontDir)
     : impl_(std::make_unique<Impl>(r, std::move(artDir), std::move(fontDir))) {}
 Renderer::~Renderer() = default;
 
-bool Renderer::loadStep(double budgetMs) { return impl_->loadStep(budgetMs); }
-std::uint64_t Renderer::bytesLoaded() const { return impl_->loadedBytes; }
-std::uint64_t Renderer::bytesTotal() const { return impl_->totalBytes; }
+void Renderer::prefetch(const rt::Stage& stage, const std::vector<ArtNeed>& needs) {
+  impl_->prefetch(stage, needs);
+}
+double Renderer::prefetchedShare() const { return impl_->prefetchedShare(); }
 void Renderer::draw(rt::Stage& stage) { impl_->draw(stage); }
+Renderer::Frame Renderer::update(rt::Stage& stage) { return impl_->update(stage); }
+void Renderer::invalidate() { impl_->stale = true; }
 void Renderer::present() { SDL_RenderPresent(impl_->r); }
+std::uint64_t Renderer::drawCalls() const { return impl_->calls; }
 
 bool Renderer::savePng(const fs::path& file) {
   int w = 0, h = 0;

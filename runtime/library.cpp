@@ -1,5 +1,8 @@
 #include "runtime/library.h"
 
+#include <cmath>
+#include <set>
+
 namespace rt {
 
 Item image(std::string asset, double x, double y, double w, double h, std::string instance) {
@@ -65,6 +68,30 @@ std::vector<std::string> Library::names() const {
   std::vector<std::string> out;
   for (const auto& [n, s] : symbols_) out.push_back(n);
   return out;
+}
+
+namespace {
+void collectImages(const Library& lib, std::string_view name, int from, int to, double sx,
+                   double sy, std::set<ImageUse>& out, std::set<std::tuple<std::string, double, double>>& seen,
+                   int depth) {
+  const Symbol* sym = lib.symbol(name);
+  if (!sym || depth > 32 || !seen.emplace(std::string(name), sx, sy).second) return;
+  for (const Item& it : sym->items) {
+    if (it.to < from || it.from > to) continue;
+    const double ix = sx * std::abs(it.at.scaleX), iy = sy * std::abs(it.at.scaleY);
+    if (it.kind == Item::Kind::Image && !it.image.asset.empty())
+      out.insert({it.image.asset, it.image.width * ix, it.image.height * iy});
+    else if (it.kind == Item::Kind::Symbol)
+      collectImages(lib, it.ref.symbol, 1, INT_MAX, ix, iy, out, seen, depth + 1);
+  }
+}
+}  // namespace
+
+std::vector<ImageUse> Library::imagesOf(std::string_view name, int from, int to) const {
+  std::set<ImageUse> out;
+  std::set<std::tuple<std::string, double, double>> seen;
+  collectImages(*this, name, from, to, 1, 1, out, seen, 0);
+  return {out.begin(), out.end()};
 }
 
 }  // namespace rt

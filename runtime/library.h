@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "runtime/display_object.h"
@@ -82,12 +84,26 @@ Item place(std::string instance, std::string symbol, double x, double y, double 
 Item frames(Item item, int from, int to);
 Item frame(Item item, int f);
 
+// An artwork a symbol shows: its asset and drawn size in the symbol's units
+// (the scales of the placements on the way applied).
+struct ImageUse {
+  std::string asset;
+  double width = 0, height = 0;
+  bool operator<(const ImageUse& o) const {
+    return std::tie(asset, width, height) < std::tie(o.asset, o.width, o.height);
+  }
+};
+
 class Library {
  public:
   void define(std::string name, Symbol symbol);
   const Symbol* symbol(std::string_view name) const;
   bool has(std::string_view name) const { return symbol(name) != nullptr; }
   std::vector<std::string> names() const;
+  // Every image that symbol `name` can show on its frames [from, to], and on
+  // any frame of the symbols placed there (and theirs), each once. Children
+  // that code adds at run time are not known here.
+  std::vector<ImageUse> imagesOf(std::string_view name, int from = 1, int to = INT_MAX) const;
 
  private:
   std::map<std::string, Symbol, std::less<>> symbols_;

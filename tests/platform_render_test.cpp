@@ -6,7 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/renderer.h"
@@ -73,21 +77,29 @@ class RenderTest : public ::testing::Test {
   std::unique_ptr<platform::Renderer> renderer;
 };
 
-TEST_F(RenderTest, LoadingCountsEverySourceFileOnce) {
-  std::uint64_t expected = fs::file_size(dir / "art" / "quad.svg") +
-                           fs::file_size(dir / "art" / "broken.svg");
-  for (const char* f : {"Lobster.otf", "Comfortaa-Bold.ttf", "Quicksand-Bold.ttf"})
-    expected += fs::file_size(fs::path(SK_TEST_FONT_DIR) / f);
-  EXPECT_EQ(renderer->bytesTotal(), expected);
-  EXPECT_EQ(renderer->bytesLoaded(), 0u);
-  int steps = 0;
-  while (!renderer->loadStep(0)) ++steps;  // a zero budget still loads one file per call
-  EXPECT_GE(steps, 3);
-  EXPECT_EQ(renderer->bytesLoaded(), expected);  // the broken file counts, and draws nothing
-  auto img = std::make_shared<rt::Image>("broken", 20, 20);
+// Art asked for ahead is made off the frame and counts towards the share by
+// its source bytes; what could not be made counts as done; a frame that then
+// draws the art at the asked size makes no raster of its own.
+TEST_F(RenderTest, PrefetchedArtIsMadeAheadAndCountsTowardsTheShare) {
+  EXPECT_EQ(renderer->prefetchedShare(), 1.0);  // nothing asked for
+  renderer->prefetch(stage(), {{"quad", 20, 20}, {"broken", 20, 20}, {"no-such-art", 20, 20}});
+  const double first = renderer->prefetchedShare();
+  EXPECT_GE(first, 0.0);
+  EXPECT_LE(first, 1.0);
+  for (int i = 0; i < 500 && renderer->prefetchedShare() < 1.0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(renderer->prefetchedShare(), 1.0);
+  const std::size_t made = renderer->textureCount();
+  EXPECT_GE(made, 1u);
+  auto img = std::make_shared<rt::Image>("quad", 20, 20);
+  auto bad = std::make_shared<rt::Image>("broken", 20, 20);
+  bad->x = 100;
   stage().addChild(img);
+  stage().addChild(bad);
   draw();
-  EXPECT_TRUE(near(at(10, 10), kBlack));
+  EXPECT_EQ(renderer->textureCount(), made);
+  EXPECT_TRUE(near(at(5, 5), kRed));
+  EXPECT_TRUE(near(at(110, 10), kBlack));
 }
 
 struct Placement {
@@ -389,8 +401,6 @@ TEST_F(RenderTest, ButtonsLookHoveredAndHeld) {
 namespace {
 
 TEST_F(RenderTest, ItemsOutsideTheScreenAreNotRasterisedOrDrawn) {
-  while (!renderer->loadStep(1000)) {
-  }
   auto far = std::make_shared<rt::Image>("quad", 20, 20);
   far->x = 5000;
   stage().addChild(far);
@@ -455,8 +465,6 @@ namespace {
 // puts them (plain and mirrored), and a turned raster is made once, not on
 // every frame.
 TEST_F(RenderTest, TurnedArtworkLandsOnItsPixelsAndIsMadeOnce) {
-  while (!renderer->loadStep(1000)) {
-  }
   for (double flip : {1.0, -1.0}) {
     SCOPED_TRACE(flip < 0 ? "mirrored" : "plain");
     while (!stage().children().empty()) stage().removeChild(stage().children().front().get());
@@ -483,6 +491,187 @@ TEST_F(RenderTest, TurnedArtworkLandsOnItsPixelsAndIsMadeOnce) {
     for (int i = 0; i < 3; ++i) draw();
     EXPECT_EQ(renderer->textureCount(), made);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The whole target as bytes, to compare pictures exactly.
+std::vector<Uint32> picture(SDL_Surface* s) {
+  std::vector<Uint32> out;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    out.insert(out.end(), row, row + s->w);
+  }
+  return out;
+}
+
+// A screen of the quadrant art, a label and a button, driven by the host.
+class IdleTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    img = std::make_shared<rt::Image>("quad", 40, 40);
+    img->x = 10;
+    img->y = 10;
+    stage().addChild(img);
+    label = std::make_shared<rt::TextField>();
+    label->text = "Hi";
+    label->x = 60;
+    label->y = 10;
+    label->size = 20;
+    label->color = 0xFFFFFFFF;
+    stage().addChild(label);
+    auto b = std::make_shared<rt::Clip>("btn");
+    b->buttonMode = true;
+    b->x = 140;
+    b->y = 60;
+    button = std::make_shared<rt::Fill>(40, 30, 0xFF3366CC, 6);
+    b->addChild(button);
+    stage().addChild(b);
+    host = std::make_unique<platform::Host>(*off, *renderer, rt);
+    host->throttle = false;
+    // The first frames wait for the art, then one is drawn.
+    for (int i = 0; i < 2000 && renderer->drawCalls() == 0; ++i) {
+      host->frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  void TearDown() override {
+    host.reset();
+    RenderTest::TearDown();
+  }
+  // What a fresh renderer draws of the same stage, from nothing.
+  std::vector<Uint32> fullDraw() {
+    platform::Offscreen other(200, 120);
+    platform::Renderer fresh(other.renderer(), dir / "art", SK_TEST_FONT_DIR);
+    fresh.draw(stage());
+    return picture(other.surface());
+  }
+  std::shared_ptr<rt::Image> img;
+  std::shared_ptr<rt::TextField> label;
+  std::shared_ptr<rt::Fill> button;
+  std::unique_ptr<platform::Host> host;
+};
+
+TEST_F(IdleTest, NothingChangedNothingIsDrawn) {
+  ASSERT_GT(renderer->drawCalls(), 0u);
+  const auto calls = renderer->drawCalls();
+  const auto shown = picture(off->surface());
+  for (int i = 0; i < 30; ++i) host->frame();
+  EXPECT_EQ(renderer->drawCalls(), calls);
+  EXPECT_EQ(picture(off->surface()), shown);
+  EXPECT_EQ(picture(off->surface()), fullDraw());
+  // The pointer moving over nothing changes nothing either.
+  stage().pointerMove(5, 110);
+  host->frame();
+  EXPECT_EQ(renderer->drawCalls(), calls);
+}
+
+TEST_F(IdleTest, EveryKindOfChangeIsDrawnAsAFullDrawWouldDrawIt) {
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"moved", [&] { img->x += 30; }},
+      {"faded", [&] { img->alpha = 0.5; }},
+      {"turned", [&] { img->rotation = 20; }},
+      {"hidden", [&] { img->visible = false; }},
+      {"new text", [&] { label->text = "Bye"; }},
+      {"recoloured", [&] { button->color = 0xFFCC3333; }},
+      {"hovered button",
+       [&] {
+         stage().hoverLooks = true;  // (a mouse, as the host sets it)
+         stage().pointerMove(150, 70);
+       }},
+      {"window exposed", [&] { renderer->invalidate(); }},
+  };
+  for (const Change& c : changes) {
+    const auto before = renderer->drawCalls();
+    c.apply();
+    host->frame();
+    EXPECT_GT(renderer->drawCalls(), before) << c.what;
+    EXPECT_EQ(picture(off->surface()), fullDraw()) << c.what;
+    const auto after = renderer->drawCalls();
+    host->frame();
+    EXPECT_EQ(renderer->drawCalls(), after) << c.what << ": drawn again unchanged";
+  }
+}
+
+// A new screen's art is made off the frame: until all of it is there the
+// previous picture stays, never a half-drawn one; a zoom of art already made
+// does not wait (another size stands in, then the sharp one is drawn).
+TEST_F(RenderTest, ANewScreenWaitsForItsArtAndIsNeverShownHalfMade) {
+  std::ofstream(dir / "art" / "blue.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#0000ff"/></svg>)";
+  auto a = std::make_shared<rt::Image>("quad", 20, 20);
+  stage().addChild(a);
+  auto until = [&](platform::Renderer::Frame want) {
+    for (int i = 0; i < 2000; ++i) {
+      if (renderer->update(stage()) == want) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+  ASSERT_TRUE(until(platform::Renderer::Frame::Drawn));
+  const auto first = picture(off->surface());
+  EXPECT_TRUE(near(at(5, 5), kRed));
+
+  stage().removeChild(a.get());
+  auto b = std::make_shared<rt::Image>("blue", 20, 20);
+  auto c = std::make_shared<rt::Image>("quad", 20, 20);
+  c->x = 100;
+  stage().addChild(b);
+  stage().addChild(c);
+  EXPECT_EQ(renderer->update(stage()), platform::Renderer::Frame::Waiting);
+  EXPECT_EQ(picture(off->surface()), first);
+  ASSERT_TRUE(until(platform::Renderer::Frame::Drawn));
+  EXPECT_TRUE(near(at(5, 5), kBlue));
+  EXPECT_TRUE(near(at(105, 5), kRed));
+
+  c->scaleX = c->scaleY = 2;  // drawn at 40 x 40: a raster of its own is asked for
+  EXPECT_EQ(renderer->update(stage()), platform::Renderer::Frame::Drawn);
+  EXPECT_TRUE(near(at(105, 5), kRed));
+  EXPECT_TRUE(near(at(135, 35), kWhite));
+  const std::size_t standIn = renderer->textureCount();
+  ASSERT_TRUE(until(platform::Renderer::Frame::Drawn));  // the sharp raster
+  EXPECT_EQ(renderer->textureCount(), standIn + 1);
+  EXPECT_TRUE(near(at(135, 35), kWhite));
+}
+
+// Over its budget the cache drops what the frame does not show, least
+// recently drawn first, and a screen that comes back is made again with the
+// same pixels.
+TEST_F(RenderTest, TheCacheDropsScreensOverBudgetAndMakesThemAgainAlike) {
+  std::ofstream(dir / "art" / "blue.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#0000ff" fill-opacity="0.5"/></svg>)";
+  const std::size_t one = 100 * 100 * 4;
+  renderer->setTextureBudget(one + one / 2);
+  auto show = [&](const char* asset) {
+    while (!stage().children().empty()) stage().removeChild(stage().children().front().get());
+    auto img = std::make_shared<rt::Image>(asset, 100, 100);
+    img->x = 30;
+    stage().addChild(img);
+    draw();
+    return picture(off->surface());
+  };
+  const auto quad = show("quad");
+  EXPECT_EQ(renderer->textureBytes(), one);
+  const auto blue = show("blue");
+  EXPECT_NE(blue, quad);
+  EXPECT_EQ(renderer->textureCount(), 1u);  // the quad's raster was dropped
+  EXPECT_LE(renderer->textureBytes(), one + one / 2);
+  EXPECT_EQ(show("quad"), quad);
+  EXPECT_EQ(show("blue"), blue);
+  // What one frame shows is kept, budget or not.
+  renderer->setTextureBudget(1);
+  auto second = std::make_shared<rt::Image>("quad", 100, 100);
+  second->x = 60;
+  stage().addChild(second);
+  draw();
+  EXPECT_EQ(renderer->textureCount(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "platform/raster_workers.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace platform {
+
+RasterWorkers::RasterWorkers(int threads) : threads_(std::max(1, threads)) {}
+
+RasterWorkers::~RasterWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    stop_ = true;
+    jobs_.clear();
+  }
+  work_.notify_all();
+  for (auto& t : pool_) t.join();
+}
+
+void RasterWorkers::request(std::string key, std::filesystem::path file, int w, int h) {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    jobs_.push_back({std::move(key), std::move(file), w, h});
+    ++outstanding_;
+    if (pool_.size() < std::size_t(threads_) && pool_.size() < jobs_.size() + busy_)
+      pool_.emplace_back([this] { run(); });
+  }
+  work_.notify_one();
+}
+
+std::vector<RasterWorkers::Done> RasterWorkers::takeFinished() {
+  std::lock_guard<std::mutex> lock(m_);
+  std::vector<Done> out;
+  out.swap(done_);
+  outstanding_ -= out.size();
+  return out;
+}
+
+void RasterWorkers::waitIdle() {
+  std::unique_lock<std::mutex> lock(m_);
+  finished_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
+}
+
+std::size_t RasterWorkers::outstanding() const {
+  std::lock_guard<std::mutex> lock(m_);
+  return outstanding_;
+}
+
+void RasterWorkers::run() {
+  std::unique_lock<std::mutex> lock(m_);
+  for (;;) {
+    work_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+    if (stop_) return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    ++busy_;
+    lock.unlock();
+    Done d{std::move(job.key), nullptr, {}};
+    try {
+      // The parsed document lives only as long as this raster.
+      SvgDocument doc(job.file);
+      d.pixels = doc.rasterise(job.w, job.h);
+    } catch (const std::exception& e) {
+      d.error = e.what();
+    }
+    lock.lock();
+    done_.push_back(std::move(d));
+    --busy_;
+    finished_.notify_all();
+  }
+}
+
+}  // namespace platform

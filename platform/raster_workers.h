@@ -1,0 +1,61 @@
+// Rasterising SVG files off the frame: a few worker threads that parse a file,
+// rasterise it at a size and drop the parsed document, handing the pixels back
+// to the thread that draws. They only make CPU surfaces (librsvg, cairo, SDL
+// surfaces) and never touch an SDL_Renderer, so the drawing thread keeps its
+// frames while a screen's art is made.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/svg_raster.h"
+
+namespace platform {
+
+class RasterWorkers {
+ public:
+  // threads: how many workers (at least one); they start on the first request.
+  explicit RasterWorkers(int threads);
+  ~RasterWorkers();  // finishes nothing more: waiting jobs are dropped
+  RasterWorkers(const RasterWorkers&) = delete;
+  RasterWorkers& operator=(const RasterWorkers&) = delete;
+
+  // One raster: `file` at w x h pixels, answered under `key`.
+  void request(std::string key, std::filesystem::path file, int w, int h);
+
+  struct Done {
+    std::string key;
+    SurfacePtr pixels;  // null when the file could not be read or drawn
+    std::string error;  // why, when pixels is null
+  };
+  // Rasters finished since the last call (never blocks).
+  std::vector<Done> takeFinished();
+  // Blocks until every job requested so far is finished.
+  void waitIdle();
+  // Jobs requested and not yet taken back with takeFinished().
+  std::size_t outstanding() const;
+
+ private:
+  struct Job {
+    std::string key;
+    std::filesystem::path file;
+    int w, h;
+  };
+  void run();
+
+  const int threads_;
+  mutable std::mutex m_;
+  std::condition_variable work_, finished_;
+  std::deque<Job> jobs_;
+  std::vector<Done> done_;
+  std::size_t busy_ = 0, outstanding_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> pool_;
+};
+
+}  // namespace platform
