@@ -17,15 +17,27 @@ RasterWorkers::~RasterWorkers() {
   for (auto& t : pool_) t.join();
 }
 
-void RasterWorkers::request(std::string key, std::filesystem::path file, int w, int h) {
+void RasterWorkers::request(std::string key, std::filesystem::path file, int w, int h, int y0,
+                            int rows, bool urgent) {
   {
     std::lock_guard<std::mutex> lock(m_);
-    jobs_.push_back({std::move(key), std::move(file), w, h});
+    Job job{std::move(key), std::move(file), w, h, y0, rows};
+    if (urgent)
+      jobs_.push_front(std::move(job));
+    else
+      jobs_.push_back(std::move(job));
     ++outstanding_;
     if (pool_.size() < std::size_t(threads_) && pool_.size() < jobs_.size() + busy_)
       pool_.emplace_back([this] { run(); });
   }
   work_.notify_one();
+}
+
+void RasterWorkers::hurry(const std::string& key) {
+  std::lock_guard<std::mutex> lock(m_);
+  auto mine = std::stable_partition(jobs_.begin(), jobs_.end(),
+                                    [&](const Job& j) { return j.key == key; });
+  (void)mine;
 }
 
 std::vector<RasterWorkers::Done> RasterWorkers::takeFinished() {
@@ -55,11 +67,11 @@ void RasterWorkers::run() {
     jobs_.pop_front();
     ++busy_;
     lock.unlock();
-    Done d{std::move(job.key), nullptr, {}};
+    Done d{std::move(job.key), job.y0, nullptr, {}};
     try {
       // The parsed document lives only as long as this raster.
       SvgDocument doc(job.file);
-      d.pixels = doc.rasterise(job.w, job.h);
+      d.pixels = doc.rasterise(job.w, job.h, job.y0, job.rows);
     } catch (const std::exception& e) {
       d.error = e.what();
     }

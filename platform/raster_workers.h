@@ -1,6 +1,6 @@
 // Rasterising SVG files off the frame: a few worker threads that parse a file,
-// rasterise it at a size and drop the parsed document, handing the pixels back
-// to the thread that draws. They only make CPU surfaces (librsvg, cairo, SDL
+// rasterise it (or a band of its rows) at a size and drop the parsed document,
+// handing the pixels back to the thread that draws. They only make CPU surfaces (librsvg, cairo, SDL
 // surfaces) and never touch an SDL_Renderer, so the drawing thread keeps its
 // frames while a screen's art is made.
 #pragma once
@@ -25,11 +25,19 @@ class RasterWorkers {
   RasterWorkers(const RasterWorkers&) = delete;
   RasterWorkers& operator=(const RasterWorkers&) = delete;
 
-  // One raster: `file` at w x h pixels, answered under `key`.
-  void request(std::string key, std::filesystem::path file, int w, int h);
+  // One raster: rows [y0, y0 + rows) of `file` at w x h pixels, answered
+  // under `key`. Urgent ones (a frame waits for them) go before those asked
+  // for ahead.
+  void request(std::string key, std::filesystem::path file, int w, int h, int y0, int rows,
+               bool urgent);
+  int threads() const { return threads_; }
+
+  // Moves the waiting jobs of `key` to the front (a frame now waits for them).
+  void hurry(const std::string& key);
 
   struct Done {
     std::string key;
+    int y0 = 0;         // the band's first row
     SurfacePtr pixels;  // null when the file could not be read or drawn
     std::string error;  // why, when pixels is null
   };
@@ -44,7 +52,7 @@ class RasterWorkers {
   struct Job {
     std::string key;
     std::filesystem::path file;
-    int w, h;
+    int w, h, y0, rows;
   };
   void run();
 

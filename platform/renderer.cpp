@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -31,6 +33,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr std::size_t kBandArea = 256 * 1024;  // rasters of this many pixels are made in bands
+constexpr double kUploadMs = 4;  // time a frame spends turning finished rasters into textures
 
 // The raster `src` (covering the local box `lr`) scaled by (kx, ky) pixels per
 // unit (negative: flipped) and turned by `degrees` clockwise about the local
@@ -168,13 +172,21 @@ struct Renderer::Impl {
   std::map<std::tuple<std::string, int, int>, TTF_Font*> ttfOutline;
   std::set<std::string> warned;
 
-  // Art made off the frame: keys asked for and not back yet, keys that could
-  // not be made (never asked again), and the rasters asked for ahead.
+  // Art made off the frame. A raster being made: its bands still out, the
+  // whole put together as they come; once all are back it waits in `ready`
+  // to become a texture (a few per frame, so no frame is spent uploading).
   RasterWorkers workers{std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4)};
-  std::unordered_map<std::string, std::uint64_t> pending;  // key -> source bytes
-  std::set<std::string> failed;
+  struct Making {
+    std::uint64_t srcBytes = 0;  // the file's size (the preloader's share)
+    int w = 0, h = 0, left = 0;  // pixels; bands not back yet
+    SurfacePtr whole;
+    std::string error;  // why a band could not be made
+  };
+  std::unordered_map<std::string, Making> pending;
+  std::deque<std::string> ready;  // keys of pending rasters with every band back
+  std::set<std::string> failed;   // keys that could not be made (never asked again)
   std::uint64_t aheadBytes = 0, aheadDone = 0;
-  std::set<std::string> ahead;  // prefetched keys not back yet
+  std::set<std::string> ahead;  // prefetched keys not made yet
 
   // Passes over the tree: Prepare finds every texture the frame needs (asking
   // for missing art) and sums up what would be drawn; Draw draws it.
@@ -280,31 +292,75 @@ struct Renderer::Impl {
 
   // Asks the workers for an image raster unless it is there, on its way or
   // known not to work. True when it is there.
-  bool ask(const std::string& key, const Asset& a, int pw, int ph) {
+  bool ask(const std::string& key, const Asset& a, int pw, int ph, bool urgent) {
     if (cache.count(key)) return true;
-    if (failed.count(key) || pending.count(key)) return false;
-    pending.emplace(key, a.bytes);
-    workers.request(key, a.file, pw, ph);
+    if (failed.count(key)) return false;
+    if (pending.count(key)) {
+      if (urgent) workers.hurry(key);
+      return false;
+    }
+    // A large raster is made in bands of rows by all the workers at once.
+    const int bands =
+        std::size_t(pw) * ph >= kBandArea ? std::clamp(ph / 128, 1, workers.threads()) : 1;
+    const int rows = (ph + bands - 1) / bands;
+    Making& mk = pending[key];
+    mk.srcBytes = a.bytes;
+    mk.w = pw;
+    mk.h = ph;
+    for (int y = 0; y < ph; y += rows) {
+      ++mk.left;
+      workers.request(key, a.file, pw, ph, y, std::min(rows, ph - y), urgent);
+    }
     return false;
   }
 
-  // Rasters the workers have finished become textures.
-  void collect() {
+  // Bands the workers have finished are put together; finished rasters
+  // become textures for about `budgetMs` (at least one per call).
+  void collect(double budgetMs) {
     for (auto& d : workers.takeFinished()) {
       auto p = pending.find(d.key);
-      const std::uint64_t srcBytes = p == pending.end() ? 0 : p->second;
-      if (p != pending.end()) pending.erase(p);
-      if (ahead.erase(d.key)) aheadDone += srcBytes;
+      if (p == pending.end()) continue;
+      Making& mk = p->second;
       if (!d.pixels) {
-        failed.insert(d.key);
-        warnOnce(warned, d.error);
+        if (mk.error.empty()) mk.error = d.error.empty() ? "cannot rasterise " + d.key : d.error;
+      } else if (!mk.whole && d.y0 == 0 && d.pixels->h == mk.h) {
+        mk.whole = std::move(d.pixels);
+      } else {
+        if (!mk.whole)
+          mk.whole.reset(SDL_CreateRGBSurfaceWithFormat(0, mk.w, mk.h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!mk.whole) {
+          mk.error = SDL_GetError();
+        } else {
+          const SDL_Surface& band = *d.pixels;
+          for (int y = 0; y < band.h && d.y0 + y < mk.h; ++y)
+            std::memcpy(static_cast<Uint8*>(mk.whole->pixels) + std::ptrdiff_t(d.y0 + y) * mk.whole->pitch,
+                        static_cast<const Uint8*>(band.pixels) + std::ptrdiff_t(y) * band.pitch,
+                        std::size_t(std::min(band.w, mk.w)) * 4);
+        }
+      }
+      if (--mk.left == 0) ready.push_back(d.key);
+    }
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double freq = double(SDL_GetPerformanceFrequency());
+    for (int n = 0; !ready.empty(); ++n) {
+      if (n > 0 && (SDL_GetPerformanceCounter() - start) * 1000.0 / freq >= budgetMs) break;
+      const std::string key = std::move(ready.front());
+      ready.pop_front();
+      auto p = pending.find(key);
+      if (p == pending.end()) continue;
+      Making mk = std::move(p->second);
+      pending.erase(p);
+      if (ahead.erase(key)) aheadDone += mk.srcBytes;
+      if (!mk.error.empty() || !mk.whole) {
+        failed.insert(key);
+        warnOnce(warned, mk.error);
         continue;
       }
       // "I|<asset>|<w>x<h>"
-      const std::string name = d.key.substr(2, d.key.rfind('|') - 2);
-      if (Tex* t = upload(d.key, std::move(d.pixels))) {
+      const std::string name = key.substr(2, key.rfind('|') - 2);
+      if (Tex* t = upload(key, std::move(mk.whole))) {
         t->asset = name;
-        if (Asset* a = findAsset(name)) a->rasters.insert(d.key);
+        if (Asset* a = findAsset(name)) a->rasters.insert(key);
       }
     }
   }
@@ -317,7 +373,7 @@ struct Renderer::Impl {
 
   void prefetch(const rt::Stage& stage, const std::vector<ArtNeed>& needs) {
     scaleFor(stage);
-    collect();
+    collect(kUploadMs);
     for (const ArtNeed& n : needs) {
       if (n.width <= 0 || n.height <= 0) continue;
       Asset* a = findAsset(n.asset);
@@ -326,7 +382,7 @@ struct Renderer::Impl {
       const std::string key = imageKey(n.asset, pw, ph);
       if (ahead.count(key) || cache.count(key) || failed.count(key)) continue;
       const bool wasPending = pending.count(key) > 0;
-      ask(key, *a, pw, ph);
+      ask(key, *a, pw, ph, false);
       if (wasPending) continue;
       ahead.insert(key);
       aheadBytes += a->bytes;
@@ -334,7 +390,7 @@ struct Renderer::Impl {
   }
 
   double prefetchedShare() {
-    collect();
+    collect(kUploadMs);
     return aheadBytes == 0 ? 1.0 : double(aheadDone) / double(aheadBytes);
   }
 
@@ -412,7 +468,7 @@ struct Renderer::Impl {
   Tex* imageTex(const std::string& name, Asset& a, int pw, int ph) {
     const std::string key = imageKey(name, pw, ph);
     if (Tex* t = find(key)) return t;
-    if (ask(key, a, pw, ph)) return find(key);
+    if (ask(key, a, pw, ph, true)) return find(key);
     if (failed.count(key)) return nullptr;
     Tex* best = nullptr;
     for (const std::string& k : a.rasters) {
@@ -835,13 +891,13 @@ struct Renderer::Impl {
 
   // Starts a frame: the scale, the target's size, finished art; then the
   // Prepare pass.
-  void prepare(rt::Stage& stage) {
+  void prepare(rt::Stage& stage, double uploadMs) {
     ++frame;
     scaleFor(stage);
     SDL_RendererInfo info{};
     software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (SDL_GetRendererOutputSize(r, &outW, &outH) != 0) outW = outH = 1 << 20;
-    collect();
+    collect(uploadMs);
     missing = 0;
     sum = 1469598103934665603ull;
     note(outW, outH, kx, ky);
@@ -862,16 +918,16 @@ struct Renderer::Impl {
   }
 
   void draw(rt::Stage& stage) {
-    prepare(stage);
+    prepare(stage, kUploadMs);
     if (missing > 0 || !pending.empty()) {
       workers.waitIdle();
-      prepare(stage);  // (the same frame again, now with its art)
+      prepare(stage, 1e9);  // (the same frame again, now with all of its art)
     }
     drawPrepared(stage);
   }
 
   Frame update(rt::Stage& stage) {
-    prepare(stage);
+    prepare(stage, kUploadMs);
     if (missing > 0) return Frame::Waiting;
     if (shown && !stale && sum == shownSum) return Frame::Unchanged;
     drawPrepared(stage);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "platform/host.h"
 #include "platform/renderer.h"
+#include "platform/svg_raster.h"
 #include "platform/video.h"
 #include "runtime/runtime.h"
 
@@ -672,6 +674,43 @@ TEST_F(RenderTest, TheCacheDropsScreensOverBudgetAndMakesThemAgainAlike) {
   stage().addChild(second);
   draw();
   EXPECT_EQ(renderer->textureCount(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Large art is made in bands of rows by several workers; put together, the
+// bands are the picture made whole (curves, gradients and soft edges crossing
+// the seams included), but for the rounding of gradients, which may differ by
+// a level (two where a faint pixel's colour is divided by its alpha).
+TEST(SvgBands, BandsPutTogetherAreTheWholePicture) {
+  const fs::path file = fs::temp_directory_path() / ("sk_bands_" + std::to_string(::getpid()) + ".svg");
+  std::ofstream(file) << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="40" viewBox="0 0 64 40">
+<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#ff8800"/><stop offset="1" stop-color="#2200ff" stop-opacity="0.4"/></linearGradient>
+<filter id="b"><feGaussianBlur stdDeviation="1.5"/></filter></defs>
+<rect width="64" height="40" fill="url(#g)"/>
+<circle cx="30" cy="21" r="13.3" fill="#33cc66" stroke="#000" stroke-width="1.7"/>
+<ellipse cx="48" cy="12" rx="9" ry="7" fill="#fff" filter="url(#b)"/>
+</svg>)svg";
+  platform::SvgDocument doc(file);
+  const int w = 517, h = 331;
+  platform::SurfacePtr whole = doc.rasterise(w, h);
+  for (int rows : {97, 128, 200}) {
+    for (int y0 = 0; y0 < h; y0 += rows) {
+      platform::SurfacePtr band = doc.rasterise(w, h, y0, rows);
+      const int n = std::min(rows, h - y0);
+      ASSERT_EQ(band->h, n);
+      int worst = 0;
+      for (int y = 0; y < n; ++y) {
+        const auto* got = static_cast<const Uint8*>(band->pixels) + y * band->pitch;
+        const auto* want = static_cast<const Uint8*>(whole->pixels) + (y0 + y) * whole->pitch;
+        for (int i = 0; i < w * 4; ++i) worst = std::max(worst, std::abs(int(got[i]) - int(want[i])));
+      }
+      ASSERT_LE(worst, 2) << "rows " << y0 << "+" << n << " of bands of " << rows;
+    }
+  }
+  fs::remove(file);
 }
 
 }  // namespace

@@ -353,3 +353,32 @@ TEST(Create, ClassesSymbolsAndBaseClasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The art a symbol can show on some of its frames: nested symbols on every
+// frame of theirs, their placement scales applied, each use once, a symbol
+// placed in itself visited once.
+TEST(Content, ImagesOfASymbolFollowNestingFramesAndScales) {
+  rt::Library lib;
+  rt::Symbol inner;
+  inner.frames = 2;
+  inner.items = {rt::frame(rt::image("leaf", 0, 0, 10, 20), 2), rt::place("self", "inner", 0, 0)};
+  lib.define("inner", std::move(inner));
+  rt::Symbol top;
+  top.frames = 3;
+  top.items = {rt::frame(rt::image("sky", 0, 0, 100, 50), 1),
+               rt::frame(rt::image("sky", 0, 0, 100, 50), 2),
+               rt::frame(rt::place("big", "inner", 0, 0, 2, -3), 2),
+               rt::frame(rt::image("later", 0, 0, 5, 5), 3),
+               rt::frame(rt::place("late", "inner", 0, 0), 3)};
+  lib.define("top", std::move(top));
+  std::vector<std::string> got;
+  for (const rt::ImageUse& u : lib.imagesOf("top", 1, 2))
+    got.push_back(u.asset + " " + std::to_string(int(u.width)) + "x" + std::to_string(int(u.height)));
+  EXPECT_EQ(got, (std::vector<std::string>{"leaf 20x60", "sky 100x50"}));
+  EXPECT_EQ(lib.imagesOf("top", 3).size(), 2u);  // "later" and the leaf at its own size
+  EXPECT_TRUE(lib.imagesOf("nothing").empty());
+}
+
+}  // namespace
