@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <map>
 
 #include "main/console.h"
 #include "main/options.h"
@@ -61,11 +62,15 @@ int runWindow(const game::Options& opt) {
   game::Session session(so, std::cerr);
   platform::Host host(video, renderer, session.runtime());
   // The content the preloader waits for: the art of the preloader and the
-  // title made, and the tune. Later screens' art is made as they come.
-  std::vector<platform::Renderer::ArtNeed> first;
-  for (const rt::ImageUse& u : session.runtime().library().imagesOf("main", 1, 2))
-    first.push_back({u.asset, u.width, u.height});
-  renderer.prefetch(session.runtime().stage(), first);
+  // title (with its hidden games panel) made, and the tune. Later screens'
+  // art is made as they come, or ahead while the screen before them shows.
+  auto artOf = [&session](int from, int to) {
+    std::vector<platform::Renderer::ArtNeed> out;
+    for (const rt::ImageUse& u : session.runtime().library().imagesOf("main", from, to))
+      out.push_back({u.asset, u.width, u.height});
+    return out;
+  };
+  renderer.prefetch(session.runtime().stage(), artOf(1, 3));
   const double soundBytes = double(platform::Audio::assetBytes());
   session.services().loadedShare = [&renderer, &session, soundBytes] {
     return (renderer.prefetchedShare() + double(session.audio().bytesMade()) / soundBytes) / 2;
@@ -73,7 +78,16 @@ int runWindow(const game::Options& opt) {
 
   host.onQuit = [&session] { session.save(); };
   host.onBackground = [&session] { session.save(); };
+  // The screens a player goes to next from the title (the mode choice) and
+  // from the mode choice (both level selects), made ahead.
+  const std::map<int, std::pair<int, int>> next = {{3, {4, 4}}, {4, {5, 6}}};
+  int shown = 0;
   while (host.frame()) {
+    const int frame = session.shell().currentFrame();
+    if (frame == shown) continue;
+    shown = frame;
+    if (auto it = next.find(frame); it != next.end())
+      renderer.prefetch(session.runtime().stage(), artOf(it->second.first, it->second.second));
   }
   return 0;
 }

@@ -17,11 +17,11 @@ RasterWorkers::~RasterWorkers() {
   for (auto& t : pool_) t.join();
 }
 
-void RasterWorkers::request(std::string key, std::filesystem::path file, int w, int h, int y0,
-                            int rows, bool urgent) {
+void RasterWorkers::request(std::string key, std::filesystem::path file, int w, int h,
+                            bool urgent) {
   {
     std::lock_guard<std::mutex> lock(m_);
-    Job job{std::move(key), std::move(file), w, h, y0, rows};
+    Job job{std::move(key), std::move(file), w, h};
     if (urgent)
       jobs_.push_front(std::move(job));
     else
@@ -35,9 +35,11 @@ void RasterWorkers::request(std::string key, std::filesystem::path file, int w, 
 
 void RasterWorkers::hurry(const std::string& key) {
   std::lock_guard<std::mutex> lock(m_);
-  auto mine = std::stable_partition(jobs_.begin(), jobs_.end(),
-                                    [&](const Job& j) { return j.key == key; });
-  (void)mine;
+  auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.key == key; });
+  if (it == jobs_.begin() || it == jobs_.end()) return;
+  Job job = std::move(*it);
+  jobs_.erase(it);
+  jobs_.push_front(std::move(job));
 }
 
 std::vector<RasterWorkers::Done> RasterWorkers::takeFinished() {
@@ -67,11 +69,11 @@ void RasterWorkers::run() {
     jobs_.pop_front();
     ++busy_;
     lock.unlock();
-    Done d{std::move(job.key), job.y0, nullptr, {}};
+    Done d{std::move(job.key), nullptr, {}};
     try {
       // The parsed document lives only as long as this raster.
       SvgDocument doc(job.file);
-      d.pixels = doc.rasterise(job.w, job.h, job.y0, job.rows);
+      d.pixels = doc.rasterise(job.w, job.h);
     } catch (const std::exception& e) {
       d.error = e.what();
     }

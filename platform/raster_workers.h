@@ -1,6 +1,6 @@
-// Rasterising SVG files off the frame: a few worker threads that parse a file,
-// rasterise it (or a band of its rows) at a size and drop the parsed document,
-// handing the pixels back to the thread that draws. They only make CPU surfaces (librsvg, cairo, SDL
+// Rasterising SVG files off the frame: worker threads that parse a file,
+// rasterise it at a size and drop the parsed document, handing the pixels back
+// to the thread that draws. They only make CPU surfaces (librsvg, cairo, SDL
 // surfaces) and never touch an SDL_Renderer, so the drawing thread keeps its
 // frames while a screen's art is made.
 #pragma once
@@ -25,19 +25,15 @@ class RasterWorkers {
   RasterWorkers(const RasterWorkers&) = delete;
   RasterWorkers& operator=(const RasterWorkers&) = delete;
 
-  // One raster: rows [y0, y0 + rows) of `file` at w x h pixels, answered
-  // under `key`. Urgent ones (a frame waits for them) go before those asked
-  // for ahead.
-  void request(std::string key, std::filesystem::path file, int w, int h, int y0, int rows,
-               bool urgent);
-  int threads() const { return threads_; }
+  // One raster: `file` at w x h pixels, answered under `key`. Urgent ones
+  // (a frame waits for them) go before those asked for ahead.
+  void request(std::string key, std::filesystem::path file, int w, int h, bool urgent);
 
-  // Moves the waiting jobs of `key` to the front (a frame now waits for them).
+  // Moves the waiting job of `key` to the front (a frame now waits for it).
   void hurry(const std::string& key);
 
   struct Done {
     std::string key;
-    int y0 = 0;         // the band's first row
     SurfacePtr pixels;  // null when the file could not be read or drawn
     std::string error;  // why, when pixels is null
   };
@@ -52,7 +48,7 @@ class RasterWorkers {
   struct Job {
     std::string key;
     std::filesystem::path file;
-    int w, h, y0, rows;
+    int w, h;
   };
   void run();
 

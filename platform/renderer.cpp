@@ -10,7 +10,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -33,7 +32,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::size_t kBandArea = 256 * 1024;  // rasters of this many pixels are made in bands
 constexpr double kUploadMs = 4;  // time a frame spends turning finished rasters into textures
 
 // The raster `src` (covering the local box `lr`) scaled by (kx, ky) pixels per
@@ -164,7 +162,7 @@ struct Renderer::Impl {
     }
   };
   std::unordered_map<std::string, Tex> cache;
-  std::size_t bytes = 0, budget = 0;  // budget 0: six screens of the output's size
+  std::size_t bytes = 0, budget = 0;  // budget 0: four screens of the output's size
   std::uint64_t frame = 0;
   std::uint64_t nextId = 0;
   bool software = false;  // the target is SDL's software renderer
@@ -172,18 +170,18 @@ struct Renderer::Impl {
   std::map<std::tuple<std::string, int, int>, TTF_Font*> ttfOutline;
   std::set<std::string> warned;
 
-  // Art made off the frame. A raster being made: its bands still out, the
-  // whole put together as they come; once all are back it waits in `ready`
-  // to become a texture (a few per frame, so no frame is spent uploading).
-  RasterWorkers workers{std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4)};
+  // Art made off the frame: rasters asked for, and those made that wait in
+  // `ready` to become textures (a few per frame, so no frame is spent
+  // uploading). Two workers: librsvg and cairo gain little from more.
+  RasterWorkers workers{std::min(2, std::max(1, int(std::thread::hardware_concurrency()) - 1))};
   struct Making {
     std::uint64_t srcBytes = 0;  // the file's size (the preloader's share)
-    int w = 0, h = 0, left = 0;  // pixels; bands not back yet
-    SurfacePtr whole;
-    std::string error;  // why a band could not be made
+    bool made = false;           // back from the workers
+    SurfacePtr pixels;           // null when it could not be made
+    std::string error;           // why
   };
   std::unordered_map<std::string, Making> pending;
-  std::deque<std::string> ready;  // keys of pending rasters with every band back
+  std::deque<std::string> ready;  // keys of pending rasters that are back
   std::set<std::string> failed;   // keys that could not be made (never asked again)
   std::uint64_t aheadBytes = 0, aheadDone = 0;
   std::set<std::string> ahead;  // prefetched keys not made yet
@@ -299,46 +297,21 @@ struct Renderer::Impl {
       if (urgent) workers.hurry(key);
       return false;
     }
-    // A large raster is made in bands of rows by all the workers at once.
-    const int bands =
-        std::size_t(pw) * ph >= kBandArea ? std::clamp(ph / 128, 1, workers.threads()) : 1;
-    const int rows = (ph + bands - 1) / bands;
-    Making& mk = pending[key];
-    mk.srcBytes = a.bytes;
-    mk.w = pw;
-    mk.h = ph;
-    for (int y = 0; y < ph; y += rows) {
-      ++mk.left;
-      workers.request(key, a.file, pw, ph, y, std::min(rows, ph - y), urgent);
-    }
+    pending[key].srcBytes = a.bytes;
+    workers.request(key, a.file, pw, ph, urgent);
     return false;
   }
 
-  // Bands the workers have finished are put together; finished rasters
-  // become textures for about `budgetMs` (at least one per call).
+  // Rasters the workers have finished become textures, for about
+  // `budgetMs` (at least one per call).
   void collect(double budgetMs) {
     for (auto& d : workers.takeFinished()) {
       auto p = pending.find(d.key);
-      if (p == pending.end()) continue;
-      Making& mk = p->second;
-      if (!d.pixels) {
-        if (mk.error.empty()) mk.error = d.error.empty() ? "cannot rasterise " + d.key : d.error;
-      } else if (!mk.whole && d.y0 == 0 && d.pixels->h == mk.h) {
-        mk.whole = std::move(d.pixels);
-      } else {
-        if (!mk.whole)
-          mk.whole.reset(SDL_CreateRGBSurfaceWithFormat(0, mk.w, mk.h, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (!mk.whole) {
-          mk.error = SDL_GetError();
-        } else {
-          const SDL_Surface& band = *d.pixels;
-          for (int y = 0; y < band.h && d.y0 + y < mk.h; ++y)
-            std::memcpy(static_cast<Uint8*>(mk.whole->pixels) + std::ptrdiff_t(d.y0 + y) * mk.whole->pitch,
-                        static_cast<const Uint8*>(band.pixels) + std::ptrdiff_t(y) * band.pitch,
-                        std::size_t(std::min(band.w, mk.w)) * 4);
-        }
-      }
-      if (--mk.left == 0) ready.push_back(d.key);
+      if (p == pending.end() || p->second.made) continue;
+      p->second.made = true;
+      p->second.pixels = std::move(d.pixels);
+      p->second.error = d.error.empty() ? "cannot rasterise " + d.key : d.error;
+      ready.push_back(d.key);
     }
     const Uint64 start = SDL_GetPerformanceCounter();
     const double freq = double(SDL_GetPerformanceFrequency());
@@ -351,14 +324,14 @@ struct Renderer::Impl {
       Making mk = std::move(p->second);
       pending.erase(p);
       if (ahead.erase(key)) aheadDone += mk.srcBytes;
-      if (!mk.error.empty() || !mk.whole) {
+      if (!mk.pixels) {
         failed.insert(key);
         warnOnce(warned, mk.error);
         continue;
       }
       // "I|<asset>|<w>x<h>"
       const std::string name = key.substr(2, key.rfind('|') - 2);
-      if (Tex* t = upload(key, std::move(mk.whole))) {
+      if (Tex* t = upload(key, std::move(mk.pixels))) {
         t->asset = name;
         if (Asset* a = findAsset(name)) a->rasters.insert(key);
       }
@@ -856,10 +829,10 @@ struct Renderer::Impl {
   }
 
   // Drops the least recently drawn textures not in this frame while over the
-  // budget (by default six screens of the output's size).
+  // budget (by default four screens of the output's size).
   void evict() {
     const std::size_t limit =
-        budget ? budget : std::size_t(6) * std::size_t(std::max(outW, 1)) * std::max(outH, 1) * 4;
+        budget ? budget : std::size_t(4) * std::size_t(std::max(outW, 1)) * std::max(outH, 1) * 4;
     if (bytes <= limit) return;
     std::vector<std::unordered_map<std::string, Tex>::iterator> old;
     for (auto it = cache.begin(); it != cache.end(); ++it)

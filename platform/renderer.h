@@ -91,7 +91,7 @@ class Renderer {
   std::size_t textureCount() const;
   std::size_t textureBytes() const;
   // Texture memory kept before the least recently drawn textures are dropped
-  // (0, the default: six screens of the target's size).
+  // (0, the default: four screens of the target's size).
   void setTextureBudget(std::size_t bytes);
 
  private:

@@ -98,15 +98,10 @@ SvgDocument::~SvgDocument() {
   if (handle_) g_object_unref(static_cast<RsvgHandle*>(handle_));
 }
 
-SurfacePtr SvgDocument::rasterise(int w, int h) const { return rasterise(w, h, 0, h); }
-
-SurfacePtr SvgDocument::rasterise(int w, int h, int y0, int rows) const {
+SurfacePtr SvgDocument::rasterise(int w, int h) const {
   w = std::max(1, w);
   h = std::max(1, h);
-  y0 = std::clamp(y0, 0, h - 1);
-  rows = std::clamp(rows, 1, h - y0);
-  CairoCanvas c(w, rows);
-  cairo_translate(c.cr, 0, -y0);
+  CairoCanvas c(w, h);
   cairo_scale(c.cr, w / width_, h / height_);
   RsvgRectangle viewport{0, 0, width_, height_};
   GError* err = nullptr;

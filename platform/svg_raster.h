@@ -36,9 +36,6 @@ class SvgDocument {
 
   // The whole document stretched (not letterboxed) into w x h pixels.
   SurfacePtr rasterise(int w, int h) const;
-  // Rows [y0, y0 + rows) of that picture, w x rows pixels: the same pixels as
-  // those rows of the whole, so bands made apart can be put together.
-  SurfacePtr rasterise(int w, int h, int y0, int rows) const;
 
  private:
   void* handle_ = nullptr;  // RsvgHandle*, kept out of this header
