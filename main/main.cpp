@@ -70,9 +70,11 @@ int runWindow(const game::Options& opt) {
       out.push_back({u.asset, u.width, u.height});
     return out;
   };
-  renderer.prefetch(session.runtime().stage(), artOf(1, 3));
+  // (Asked for once the first frame is up, so that its own art goes first.)
+  bool prefetched = false;
   const double soundBytes = double(platform::Audio::assetBytes());
-  session.services().loadedShare = [&renderer, &session, soundBytes] {
+  session.services().loadedShare = [&renderer, &session, &prefetched, soundBytes] {
+    if (!prefetched) return 0.0;
     return (renderer.prefetchedShare() + double(session.audio().bytesMade()) / soundBytes) / 2;
   };
 
@@ -83,6 +85,10 @@ int runWindow(const game::Options& opt) {
   const std::map<int, std::pair<int, int>> next = {{3, {4, 4}}, {4, {5, 6}}};
   int shown = 0;
   while (host.frame()) {
+    if (!prefetched && renderer.drawCalls() > 0) {
+      renderer.prefetch(session.runtime().stage(), artOf(1, 3));
+      prefetched = true;
+    }
     const int frame = session.shell().currentFrame();
     if (frame == shown) continue;
     shown = frame;

@@ -190,6 +190,7 @@ struct Renderer::Impl {
   // for missing art) and sums up what would be drawn; Draw draws it.
   enum class Pass { Prepare, Draw } pass = Pass::Draw;
   std::size_t missing = 0;     // Prepare: art of this frame not made yet
+  bool touchOnly = false;      // Prepare, an item out of view: keep its textures, ask for none
   std::uint64_t sum = 0;       // Prepare: digest of every drawing call
   std::uint64_t shownSum = 0;  // digest of the picture drawn last
   bool shown = false, stale = true;  // a picture is up; it must be drawn again
@@ -440,7 +441,7 @@ struct Renderer::Impl {
   // none the frame waits (Prepare counts it).
   Tex* imageTex(const std::string& name, Asset& a, int pw, int ph) {
     const std::string key = imageKey(name, pw, ph);
-    if (Tex* t = find(key)) return t;
+    if (Tex* t = find(key); t || touchOnly) return t;
     if (ask(key, a, pw, ph, true)) return find(key);
     if (failed.count(key)) return nullptr;
     Tex* best = nullptr;
@@ -455,7 +456,7 @@ struct Renderer::Impl {
   Tex* fillTex(int pw, int ph, double rx, double ry) {
     std::string key = "F|" + std::to_string(pw) + "x" + std::to_string(ph) + "|" +
                       std::to_string(std::lround(rx * 4)) + "|" + std::to_string(std::lround(ry * 4));
-    if (Tex* t = find(key)) return t;
+    if (Tex* t = find(key); t || touchOnly) return t;
     return upload(key, roundedRect(pw, ph, rx, ry));
   }
 
@@ -682,6 +683,7 @@ struct Renderer::Impl {
       std::string key = "T|" + tf->font + "|" + std::to_string(px) + "|" + hex(tf->color) + "|" +
                         hex(tf->outline) + "|" + std::to_string(int(tf->align)) + "|" + tf->text;
       Tex* t = find(key);
+      if (!t && touchOnly) return nullptr;
       if (!t) {
         t = upload(key, renderText(TextSpec{tf->text, tf->font, tf->color, tf->outline, tf->align},
                                    px, outlinePx));
@@ -746,7 +748,17 @@ struct Renderer::Impl {
 
   void drawLeaf(const rt::DisplayObject& o, const Xf& m, double alpha, const rt::GlowFilter* glow) {
     // (A container's own box is empty: it draws nothing here either way.)
-    if (culled(o.localBounds(), m)) return;
+    if (culled(o.localBounds(), m)) {
+      // Out of view but on the screen (a panel waiting off the edge): its
+      // textures count as in use, so the cache keeps them for when it slides in.
+      if (pass == Pass::Prepare) {
+        rt::Rect lr;
+        touchOnly = true;
+        leafTex(o, m, lr);
+        touchOnly = false;
+      }
+      return;
+    }
     if (auto* f = dynamic_cast<const rt::Fill*>(&o); f && !glow) {
       std::uint32_t ca = f->color >> 24;
       if (ca == 0) return;  // a hit area

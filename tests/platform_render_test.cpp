@@ -674,6 +674,19 @@ TEST_F(RenderTest, TheCacheDropsScreensOverBudgetAndMakesThemAgainAlike) {
   stage().addChild(second);
   draw();
   EXPECT_EQ(renderer->textureCount(), 2u);
+  // So is the art of an item waiting out of view, for when it comes in; once
+  // gone from the screen, it is dropped.
+  auto waiting = std::make_shared<rt::Image>("blue", 100, 100);
+  waiting->x = 130;
+  stage().addChild(waiting);
+  draw();
+  EXPECT_EQ(renderer->textureCount(), 3u);
+  waiting->x = 5000;
+  draw();
+  EXPECT_EQ(renderer->textureCount(), 3u);
+  stage().removeChild(waiting.get());
+  draw();
+  EXPECT_EQ(renderer->textureCount(), 2u);
 }
 
 }  // namespace
