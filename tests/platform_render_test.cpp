@@ -676,7 +676,7 @@ TEST_F(RenderTest, TheCacheDropsScreensOverBudgetAndMakesThemAgainAlike) {
   EXPECT_EQ(renderer->textureCount(), 2u);
   // So is the art of an item waiting out of view, for when it comes in; once
   // gone from the screen, it is dropped.
-  auto waiting = std::make_shared<rt::Image>("blue", 100, 100);
+  auto waiting = std::make_shared<rt::Image>("blue", 90, 90);
   waiting->x = 130;
   stage().addChild(waiting);
   draw();
