@@ -87,7 +87,7 @@ bool Console::line(const std::string& text) {
 
 rt::Clip* Console::runningLevel() {
   app::Shell& sh = session_->shell();
-  if (sh.bgClip && !sh.bgClip->className.empty()) return sh.bgClip.get();
+  if (sh.flow.runningLevel && !sh.flow.runningLevel->className.empty()) return sh.flow.runningLevel.get();
   return nullptr;
 }
 
