@@ -12,6 +12,7 @@
 #include <string>
 
 #include "main/console.h"
+#include "platform/assets.h"
 #include "platform/renderer.h"
 #include "platform/tune.h"
 #include "platform/video.h"
@@ -47,7 +48,8 @@ BENCHMARK(BM_SceneTick)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 void BM_SceneFrameSoftware(benchmark::State& state) {
   InScene s(static_cast<int>(state.range(0)));
   platform::Offscreen target(1280, 810);
-  platform::Renderer renderer(target.renderer(), SK_ART_DIR, SK_FONT_DIR);
+  const platform::AssetPaths assets = platform::findAssets();
+  platform::Renderer renderer(target.renderer(), assets.art, assets.fonts);
   while (!renderer.loadStep(1000)) {
   }
   s.runtime().stage().resize(1280, 810);

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <random>
 
 #include "art/art.h"
@@ -51,11 +55,19 @@ void Session::save() {
 }
 
 std::filesystem::path defaultDataDir() {
-  char* p = SDL_GetPrefPath("StolenKissesStudio", "stolen-kisses");
-  if (!p) return std::filesystem::current_path() / "stolen-kisses-data";
-  std::filesystem::path out(p);
-  SDL_free(p);
-  return out;
+  namespace fs = std::filesystem;
+  // Only absolute locations: a relative one would put progress wherever the
+  // game happens to be started.
+  auto absolute = [](const char* v) { return v && *v == '/' ? fs::path(v) : fs::path(); };
+  fs::path base = absolute(std::getenv("XDG_DATA_HOME"));
+  if (base.empty()) {
+    fs::path home = absolute(std::getenv("HOME"));
+    if (home.empty())
+      if (const passwd* pw = getpwuid(getuid())) home = absolute(pw->pw_dir);
+    if (home.empty()) return {};
+    base = home / ".local" / "share";
+  }
+  return base / kDataFolder;
 }
 
 }  // namespace game
