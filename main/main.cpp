@@ -131,6 +131,9 @@ int runWindow(const game::Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any library starts a thread: the SVG rasteriser's worker pool
+  // would otherwise start one thread per core (see the README's threads).
+  platform::capRasteriserThreads();
   game::Options opt;
   std::string error;
   if (!game::parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt, error)) {

@@ -160,11 +160,34 @@ void Video::placeInDesktop(int w, int h) {
     return;
   }
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  auto framed = [&] {
+    return SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+           top + left + bottom + right > 0;
+  };
+  // A window manager reports the frame shortly after the window is shown.
+  // Wait for it (a quarter of a second at most: there may be no window
+  // manager) only when the frame decides whether the window fits.
+  constexpr int kFrameGuess = 64;  // pixels: a title bar and borders, generously
+  const bool tight = w + kFrameGuess > usable.w || h + kFrameGuess > usable.h;
+  auto pumpUntil = [](auto done, Uint64 ms) {
+    const Uint64 until = SDL_GetTicks64() + ms;
+    while (!done() && SDL_GetTicks64() < until) {
+      SDL_PumpEvents();
+      SDL_Delay(5);
+    }
+  };
+  if (!framed() && tight) pumpUntil(framed, 250);
+  if (!framed()) top = left = bottom = right = 0;
   WindowSize s = fitWindow(w, h, usable.w - left - right, usable.h - top - bottom);
   SDL_SetWindowSize(window_, s.w, s.h);
-  SDL_SetWindowPosition(window_, usable.x + left + std::max(0, (usable.w - left - right - s.w) / 2),
-                        usable.y + top + std::max(0, (usable.h - top - bottom - s.h) / 2));
+  // Window managers put the frame's corner where a window that is being
+  // resized is moved to (the X11 default gravity), so the position given is
+  // the frame's; the move is let through before the game draws.
+  const int x = usable.x + std::max(0, (usable.w - left - right - s.w) / 2),
+            y = usable.y + std::max(0, (usable.h - top - bottom - s.h) / 2);
+  SDL_SetWindowPosition(window_, x, y);
+  // SDL reports the asked position at once, so the wait is a fixed one.
+  if (tight) pumpUntil([] { return false; }, 120);
 }
 
 bool Video::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
