@@ -2,6 +2,7 @@
 // scripted console's output lines.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <vector>
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -22,15 +24,17 @@ struct Outcome {
 };
 
 // Runs the game with `args` (already shell-quoted where needed) and `input` on
-// standard input; collects both output streams.
-Outcome game(const std::string& args, const std::string& input = "") {
+// standard input, after the shell words `before` (a cd, an env); collects both
+// output streams.
+Outcome game(const std::string& args, const std::string& input = "",
+             const std::string& before = "") {
   static std::mt19937_64 gen{std::random_device{}()};
   fs::path dir = fs::temp_directory_path() / ("sk-cli-" + std::to_string(gen()));
   fs::create_directories(dir);
   {
     std::ofstream(dir / "in") << input;
   }
-  std::string cmd = std::string(SK_GAME_BINARY) + " " + args + " <" + (dir / "in").string() +
+  std::string cmd = before + " " + std::string(SK_GAME_BINARY) + " " + args + " <" + (dir / "in").string() +
                     " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
   Outcome r;
   int raw = std::system(cmd.c_str());
@@ -47,13 +51,103 @@ Outcome game(const std::string& args, const std::string& input = "") {
 
 int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
-TEST(Options, HelpListsTheOptionsAndSucceeds) {
-  Outcome r = game("--help");
+TEST(Options, HelpListsTheOptionsKeysDataDirectoryAndExitStatuses) {
+  Outcome r = game("--help", "", "env XDG_DATA_HOME=/sk-help/data");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("usage:", 0), 0u) << r.out;
-  for (const char* o : {"--window", "--data-dir", "--seed", "--script", "--help"})
+  for (const char* o : {"--window", "--data-dir", "--seed", "--script", "--version", "--help",
+                        "F11", "Alt+Enter", "Esc", "Ctrl+Q",
+                        "/sk-help/data/StolenKissesStudio/stolen-kisses", "exit status", "  2 "})
     EXPECT_NE(r.out.find(o), std::string::npos) << o;
+  Outcome given = game("--data-dir /sk-help/mine --help");
+  EXPECT_NE(given.out.find("/sk-help/mine"), std::string::npos) << given.out;
+  EXPECT_FALSE(fs::exists("/sk-help"));  // nothing is made for the help
 }
+
+TEST(Options, VersionPrintsTheVersion) {
+  Outcome r = game("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "stolen-kisses " SK_VERSION "\n");
+}
+
+// Without a display the game says so in one line that names --script, and
+// ends at once with status 2 instead of running where nobody can see it.
+struct NoDisplayCase {
+  const char* what;
+  const char* display;  // DISPLAY's value, or none
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.what; }
+
+class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, OneLineNamingScriptAndStatusTwoWithinASecond) {
+  const fs::path home = fs::temp_directory_path() / ("sk-cli-nodisplay-" + std::to_string(getpid()));
+  const auto start = std::chrono::steady_clock::now();
+  const char* display = GetParam().display;
+  Outcome r = game("--window 800x600", "",
+                   "unset DISPLAY WAYLAND_DISPLAY XDG_DATA_HOME; HOME=" + home.string() +
+                       (display ? std::string(" DISPLAY=") + display : std::string()));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--script"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_FALSE(fs::exists(home));  // no data directory made for a game that never ran
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NoDisplay,
+                         testing::Values(NoDisplayCase{"no display variable", nullptr},
+                                         NoDisplayCase{"a display nobody serves", ":9931"},
+                                         NoDisplayCase{"an empty display variable", ""}));
+
+// An unwritable default data directory: one line naming where progress could
+// not be kept, the game plays on, and nothing is written where it was started.
+struct HomeCase {
+  const char* what;
+  const char* env;       // below the blocked base: B is replaced by it
+  const char* expected;  // the data directory the message names
+};
+
+void PrintTo(const HomeCase& c, std::ostream* os) { *os << c.what; }
+
+class UnwritableHome : public testing::TestWithParam<HomeCase> {};
+
+TEST_P(UnwritableHome, SaysSoOnceAndWritesNothingIntoTheCurrentDirectory) {
+  const fs::path base = fs::temp_directory_path() / ("sk-cli-home-" + std::to_string(getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "cwd");
+  std::ofstream(base / "blocked") << "a file, so nothing can be made below it";
+  auto fill = [&](std::string s) {
+    for (std::size_t at; (at = s.find('B')) != std::string::npos;)
+      s.replace(at, 1, (base / "blocked").string());
+    return s;
+  };
+  Outcome r = game("--script -", "wait 4400\nget main:label\n",
+                   "cd " + (base / "cwd").string() + " && env -u XDG_DATA_HOME " +
+                       fill(GetParam().env));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"main:label\":\"start\"}\n");
+  EXPECT_EQ(lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("cannot be saved in " + fill(GetParam().expected)), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("this session"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_empty(base / "cwd"));
+  fs::remove_all(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnwritableHome,
+    testing::Values(
+        HomeCase{"read-only home", "HOME=B/home",
+                 "B/home/.local/share/StolenKissesStudio/stolen-kisses"},
+        HomeCase{"unwritable XDG data home", "HOME=B/home XDG_DATA_HOME=B/xdg",
+                 "B/xdg/StolenKissesStudio/stolen-kisses"},
+        HomeCase{"relative XDG data home is not used", "HOME=B/home XDG_DATA_HOME=data",
+                 "B/home/.local/share/StolenKissesStudio/stolen-kisses"}));
 
 struct BadCase {
   const char* args;
