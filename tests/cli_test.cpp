@@ -10,8 +10,11 @@
 #include <random>
 #include <sstream>
 #include <vector>
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -224,6 +227,89 @@ TEST(Console, SameSeedSameGame) {
   fs::remove_all(data);
   EXPECT_EQ(a.status, 0) << a.err;
   EXPECT_EQ(a.out, b.out);
+}
+
+// The installed game: everything under a prefix, found from the executable
+// even after the prefix is moved, and drawing its art (a screenshot that is a
+// picture, not a blank); the desktop files pass their validators when the
+// machine has them.
+int distinctColours(const fs::path& png) {
+  SDL_Surface* raw = IMG_Load(png.c_str());
+  if (!raw) return -1;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return -1;
+  std::set<Uint32> colours;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    colours.insert(row, row + s->w);
+  }
+  SDL_FreeSurface(s);
+  return static_cast<int>(colours.size());
+}
+
+bool onPath(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(Install, InstalledGameFindsItsArtAfterThePrefixMoves) {
+  const fs::path base = fs::temp_directory_path() / ("sk-install-" + std::to_string(getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "cwd");
+  const std::string install = std::string(SK_CMAKE_COMMAND) + " --install " SK_BUILD_DIR
+                              " --prefix " + (base / "first").string() + " >" +
+                              (base / "install.log").string() + " 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << "cmake --install failed";
+  fs::rename(base / "first", base / "moved");
+  const fs::path prefix = base / "moved";
+  const std::string id = SK_APP_ID;
+  for (const fs::path& f :
+       {fs::path("bin/stolen-kisses"), fs::path("share/stolen-kisses/art/ui_btn_play.svg"),
+        fs::path("share/stolen-kisses/fonts/Lobster.otf"),
+        fs::path("share/stolen-kisses/fonts/LICENSE.lobster"),
+        fs::path("share/stolen-kisses/icon.svg"),
+        fs::path("share/applications/" + id + ".desktop"),
+        fs::path("share/metainfo/" + id + ".metainfo.xml"),
+        fs::path("share/icons/hicolor/scalable/apps/" + id + ".svg")})
+    EXPECT_TRUE(fs::is_regular_file(prefix / f)) << f;
+  for (int n : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string side = std::to_string(n);
+    const fs::path png = prefix / "share/icons/hicolor" / (side + "x" + side) / "apps" / (id + ".png");
+    SDL_Surface* icon = IMG_Load(png.c_str());
+    ASSERT_NE(icon, nullptr) << png;
+    EXPECT_EQ(icon->w, n);
+    EXPECT_EQ(icon->h, n);
+    SDL_FreeSurface(icon);
+  }
+
+  // The title screen, from the moved prefix, started elsewhere; then the same
+  // with the art pointed at an empty folder, which must look different.
+  auto shoot = [&](const std::string& name, const std::string& env) {
+    const fs::path shot = base / (name + ".png");
+    const std::string cmd = "cd " + (base / "cwd").string() + " && env -u STOLEN_KISSES_ASSETS " +
+                            env + " HOME=" + (base / "home").string() +
+                            " SDL_AUDIODRIVER=dummy " + (prefix / "bin/stolen-kisses").string() +
+                            " --script - >/dev/null 2>" + (base / (name + ".err")).string() +
+                            " <<'EOF'\nwait 4400\nscreenshot " + shot.string() + "\nEOF";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return distinctColours(shot);
+  };
+  const int withArt = shoot("installed", "");
+  fs::create_directories(base / "empty");
+  const int withoutArt = shoot("no-art", "STOLEN_KISSES_ASSETS=" + (base / "empty").string());
+  EXPECT_GT(withArt, 1000) << "the installed game drew no art";
+  EXPECT_LT(withoutArt, withArt / 10) << "the art override was not used";
+  EXPECT_TRUE(fs::is_empty(base / "cwd"));
+
+  if (onPath("desktop-file-validate")) {
+    const fs::path desktop = prefix / "share/applications" / (id + ".desktop");
+    EXPECT_EQ(std::system(("desktop-file-validate " + desktop.string()).c_str()), 0);
+  }
+  if (onPath("appstreamcli")) {
+    const fs::path meta = prefix / "share/metainfo" / (id + ".metainfo.xml");
+    EXPECT_EQ(std::system(("appstreamcli validate --no-net " + meta.string()).c_str()), 0);
+  }
+  fs::remove_all(base);
 }
 
 }  // namespace
