@@ -178,15 +178,17 @@ void Video::placeInDesktop(int w, int h) {
   };
   if (!framed() && tight) pumpUntil(framed, 250);
   if (!framed()) top = left = bottom = right = 0;
-  WindowSize s = fitWindow(w, h, usable.w - left - right, usable.h - top - bottom);
+  // Window managers differ in what a move means: some put the window's own
+  // corner at the position, others its frame's (the X11 default gravity), and
+  // SDL may or may not know the frame yet. So the room is made one frame
+  // corner smaller and the window centred in it: it lies within the usable
+  // area either way.
+  const int roomW = usable.w - 2 * left - right, roomH = usable.h - 2 * top - bottom;
+  WindowSize s = fitWindow(w, h, roomW, roomH);
   SDL_SetWindowSize(window_, s.w, s.h);
-  // Window managers put the frame's corner where a window that is being
-  // resized is moved to (the X11 default gravity), so the position given is
-  // the frame's; the move is let through before the game draws.
-  const int x = usable.x + std::max(0, (usable.w - left - right - s.w) / 2),
-            y = usable.y + std::max(0, (usable.h - top - bottom - s.h) / 2);
-  SDL_SetWindowPosition(window_, x, y);
-  // SDL reports the asked position at once, so the wait is a fixed one.
+  SDL_SetWindowPosition(window_, usable.x + left + std::max(0, (roomW - s.w) / 2),
+                        usable.y + top + std::max(0, (roomH - s.h) / 2));
+  // Let the window manager act on it before the game draws.
   if (tight) pumpUntil([] { return false; }, 120);
 }
 
