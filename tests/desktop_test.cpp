@@ -105,6 +105,28 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Q alone", SDLK_q, KMOD_NONE, false, false, false, false},
         KeyCase{"the device's back key", SDLK_AC_BACK, KMOD_NONE, false, true, true, false}));
 
+// A requested window against the desktop's free area: kept when it fits,
+// else scaled down keeping its aspect, never below the minimum.
+struct FitCase {
+  int w, h, maxW, maxH;
+  int fitW, fitH;
+};
+
+TEST(WindowFit, RequestsAreFittedKeepingTheAspectAndTheMinimum) {
+  for (const FitCase& c : {
+           FitCase{1280, 810, 1920, 1080, 1280, 810},  // fits
+           FitCase{1280, 810, 1278, 775, 1224, 775},   // a little too tall
+           FitCase{3000, 1000, 1278, 775, 1278, 426},  // far too wide
+           FitCase{1280, 810, 0, 0, 1280, 810},        // no known desktop
+           FitCase{200, 100, 1920, 1080, 480, 304},    // below the minimum
+           FitCase{2560, 1620, 640, 480, 640, 405},    // fitted, still above it
+       }) {
+    const platform::WindowSize s = platform::fitWindow(c.w, c.h, c.maxW, c.maxH);
+    EXPECT_EQ(s.w, c.fitW) << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH;
+    EXPECT_EQ(s.h, c.fitH) << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH;
+  }
+}
+
 // A private X server for the test (Xvfb), or nothing when there is none.
 class XServer {
  public:
