@@ -1,5 +1,6 @@
 #include "app/games_panel.h"
 
+#include "platform/browser.h"
 #include "runtime/json.h"
 #include "settings.h"
 

@@ -4,11 +4,13 @@
 
 #include <functional>
 
-#include "platform/ads.h"
-#include "platform/audio.h"
-#include "platform/browser.h"
-#include "platform/request_log.h"
-#include "platform/store.h"
+namespace platform {
+class Ads;
+class Audio;
+class Browser;
+class RequestLog;
+class Store;
+}  // namespace platform
 
 namespace app {
 

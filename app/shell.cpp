@@ -5,7 +5,11 @@
 #include <limits>
 
 #include "art/layout.h"
+#include "platform/ads.h"
+#include "platform/audio.h"
+#include "platform/browser.h"
 #include "platform/request_log.h"
+#include "platform/store.h"
 #include "runtime/json.h"
 #include "settings.h"
 
@@ -34,11 +38,11 @@ int toWholeNumber(double v) {
 Shell::Shell(Services& services) : rt::Clip("main"), services_(services) {
   bannerUnit = std::string(settings::kBannerUnit);
   interstitialUnit = std::string(settings::kInterstitialUnit);
-  glow.color = 0xFFFFD23F;
-  glow.blurX = glow.blurY = 5;
-  glow.strength = 4;
-  glow.quality = 4;
-  bgClip = std::make_shared<rt::Clip>();
+  hoverGlow.color = 0xFFFFD23F;
+  hoverGlow.blurX = hoverGlow.blurY = 5;
+  hoverGlow.strength = 4;
+  hoverGlow.quality = 4;
+  flow.runningLevel = std::make_shared<rt::Clip>();
   registerFields();
 
   // 1. The screens' set-up scripts; the shell stays on frame 1 (the preloader).
@@ -68,39 +72,41 @@ Shell::~Shell() = default;
 
 void Shell::onAdded() { rt::Clip::onAdded(); }
 
+// The console's names for the shell's state.
 void Shell::registerFields() {
-  fields_.add("lev", &lev);
-  fields_.add("nos", &nos);
-  fields_.add("nos1", &nos1);
-  fields_.add("bgClip", rt::JsonGetter([this] {
-                return bgClip && !bgClip->className.empty()
-                           ? rt::jsonString(bgClip->className)
-                           : std::string("null");
-              }));
-  fields_.add("stop_var", &stop_var);
-  fields_.add("_scaleFactorX", &_scaleFactorX);
-  fields_.add("_scaleFactorY", &_scaleFactorY);
-  fields_.add("glow", rt::JsonGetter([this] {
-                return "{\"blurX\":" + rt::jsonNumber(glow.blurX) +
-                       ",\"blurY\":" + rt::jsonNumber(glow.blurY) +
-                       ",\"strength\":" + rt::jsonNumber(glow.strength) +
-                       ",\"quality\":" + rt::jsonNumber(glow.quality) + "}";
-              }));
-  fields_.add("bannerUnit", &bannerUnit);
-  fields_.add("interstitialUnit", &interstitialUnit);
-  fields_.add("selectCnt", &selectCnt);
-  fields_.add("selectCnt1", &selectCnt1);
-  fields_.add("tot", &tot);
-  fields_.add("time_var", &time_var);
-  fields_.add("min1", &min1);
-  fields_.add("sec1", &sec1);
-  fields_.add("mv", &mv);
-  fields_.add("pauseSoundVar", &pauseSoundVar);
-  fields_.add("bgchannel", &bgchannel);
+  auto& f = fields_;
+  f.add("lev", &flow.levelToCreate);
+  f.add("nos", &flow.lastEasyPick);
+  f.add("nos1", &flow.lastDifficultPick);
+  f.add("bgClip", rt::JsonGetter([this] {
+          const auto& lv = flow.runningLevel;
+          return lv && !lv->className.empty() ? rt::jsonString(lv->className) : std::string("null");
+        }));
+  f.add("stop_var", &flow.playTimeStopped);
+  f.add("_scaleFactorX", &stageScale.x);
+  f.add("_scaleFactorY", &stageScale.y);
+  f.add("glow", rt::JsonGetter([this] {
+          return "{\"blurX\":" + rt::jsonNumber(hoverGlow.blurX) +
+                 ",\"blurY\":" + rt::jsonNumber(hoverGlow.blurY) +
+                 ",\"strength\":" + rt::jsonNumber(hoverGlow.strength) +
+                 ",\"quality\":" + rt::jsonNumber(hoverGlow.quality) + "}";
+        }));
+  f.add("bannerUnit", &bannerUnit);
+  f.add("interstitialUnit", &interstitialUnit);
+  f.add("selectCnt", &progress.easyUnlocked);
+  f.add("selectCnt1", &progress.difficultUnlocked);
+  f.add("tot", &progress.totalScore);
+  f.add("time_var", &progress.totalPlaySeconds);
+  f.add("min1", &progress.totalMinutes);
+  f.add("sec1", &progress.totalSeconds);
+  f.add("mv", &music.muted);
+  f.add("pauseSoundVar", &music.titleMuted);
+  f.add("bgchannel", &music.lastPlayback);
   for (int i = 0; i < kSlots; ++i) {
-    fields_.add(slotName("levelScore", i), &levelScore[i]);
-    fields_.add(slotName("tcount", i), &tcount[i]);
-    fields_.add(slotName("tid", i), &tid[i]);
+    const auto k = static_cast<std::size_t>(i);
+    f.add(slotName("levelScore", i), &progress.score[k]);
+    f.add(slotName("tcount", i), &progress.playSeconds[k]);
+    f.add(slotName("tid", i), &progress.playTimer[k]);
   }
 }
 
@@ -122,19 +128,19 @@ void Shell::displaySetUp() {
 void Shell::onResize(rt::Event&) {
   rt::Stage& st = runtime().stage();
   st.off(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
-  _scaleFactorX = st.fullScreenWidth / kCanvasW;
-  _scaleFactorY = st.fullScreenHeight / kCanvasH;
-  scaleX = _scaleFactorX;
-  scaleY = _scaleFactorY;
+  stageScale.x = st.fullScreenWidth / kCanvasW;
+  stageScale.y = st.fullScreenHeight / kCanvasH;
+  scaleX = stageScale.x;
+  scaleY = stageScale.y;
 }
 
 void Shell::loadProgress() {
-  sharedObj = &services_.store;
+  progress.store = &services_.store;
   // A value that is present but unusable (not finite, negative, out of its
   // range) must not stop the game: counts are clamped into their mode's range
   // and whole numbers, anything else unusable keeps the key's default.
   auto load = [this](const std::string& key, auto& field, double lo, double hi, bool whole) {
-    auto v = sharedObj->get(key);
+    auto v = progress.store->get(key);
     if (!v || !std::isfinite(*v)) return;
     double x = *v;
     if (whole) x = std::floor(x);
@@ -145,11 +151,11 @@ void Shell::loadProgress() {
     x = std::min(x, hi);
     field = static_cast<std::remove_reference_t<decltype(field)>>(x);
   };
-  load("selectCnt", selectCnt, 1, 4, true);
-  load("selectCnt1", selectCnt1, 5, 8, true);
+  load("selectCnt", progress.easyUnlocked, 1, 4, true);
+  load("selectCnt1", progress.difficultUnlocked, 5, 8, true);
   for (int i = 0; i < kSlots; ++i) {
-    load(slotName("levelScore", i), levelScore[i], 0, kMaxStoredTotal, false);
-    load(slotName("tcount", i), tcount[i], 0, kMaxStoredTotal, true);
+    load(slotName("levelScore", i), progress.score[i], 0, kMaxStoredTotal, false);
+    load(slotName("tcount", i), progress.playSeconds[i], 0, kMaxStoredTotal, true);
   }
 }
 
@@ -159,40 +165,30 @@ void Shell::loadProgress() {
 // within [first, last]; `picked` is the level just completed.
 void Shell::unlock(double& count, const char* key, int picked, double first, double last) {
   if (count >= last) return;
-  if (auto v = sharedObj->get(key); v && std::isfinite(*v))
+  if (auto v = progress.store->get(key); v && std::isfinite(*v))
     count = std::clamp(std::floor(*v), first, last);
   if (count < picked + 1) count = picked + 1;
-  sharedObj->set(key, count);
-  sharedObj->flush();
+  progress.store->set(key, count);
+  progress.store->flush();
 }
 
-void Shell::inFun() { unlock(selectCnt, "selectCnt", nos, 1, 4); }
-void Shell::inFun1() { unlock(selectCnt1, "selectCnt1", nos1, 5, 8); }
+void Shell::inFun() { unlock(progress.easyUnlocked, "selectCnt", flow.lastEasyPick, 1, 4); }
+void Shell::inFun1() { unlock(progress.difficultUnlocked, "selectCnt1", flow.lastDifficultPick, 5, 8); }
 
 void Shell::incFun() {
   for (int i = 0; i < kSlots; ++i) {
-    sharedObj->set(slotName("levelScore", i), levelScore[i]);
-    sharedObj->set(slotName("tcount", i), tcount[i]);
+    progress.store->set(slotName("levelScore", i), progress.score[i]);
+    progress.store->set(slotName("tcount", i), progress.playSeconds[i]);
   }
   // Written through at once: progress must survive a crash right after.
-  sharedObj->flush();
-}
-
-std::string Shell::formatPlayTime(int seconds, std::string* minutes, std::string* secs) {
-  seconds = std::max(0, seconds);
-  std::string m = std::to_string(seconds / 60), s = std::to_string(seconds % 60);
-  if (m.size() < 2) m = "0" + m;
-  if (s.size() < 2) s = "0" + s;
-  if (minutes) *minutes = m;
-  if (secs) *secs = s;
-  return m + ":" + s;
+  progress.store->flush();
 }
 
 // ---------------------------------------------------------------- music
 
 void Shell::startMusic() {
   services_.audio.play("bgSound", 0, kMusicRepeats);
-  bgchannel = services_.audio.copies();
+  music.lastPlayback = services_.audio.copies();
 }
 
 void Shell::stopAllSound() { services_.audio.stopAll(); }
@@ -207,7 +203,7 @@ void Shell::bindMute() {
 void Shell::setUpMuteFromPauseSound() {
   bindMute();
   auto* m = childAs<rt::Clip>("mute_mc");
-  if (!pauseSoundVar) {
+  if (!music.titleMuted) {
     if (m) m->gotoAndStop(1);
     startMusic();
   } else {
@@ -219,7 +215,7 @@ void Shell::setUpMuteFromPauseSound() {
 void Shell::setUpMuteFromMv() {
   bindMute();
   auto* m = childAs<rt::Clip>("mute_mc");
-  if (!mv) {
+  if (!music.muted) {
     if (m) m->gotoAndStop(1);
   } else {
     stopAllSound();
@@ -230,21 +226,21 @@ void Shell::setUpMuteFromMv() {
 void Shell::mute_fun(rt::Event& e) {
   auto* m = dynamic_cast<rt::Clip*>(e.currentTarget);
   if (!m) return;
-  if (m->currentFrame() == 1 && !mv) {
-    pauseSoundVar = true;
+  if (m->currentFrame() == 1 && !music.muted) {
+    music.titleMuted = true;
     stopAllSound();
     m->gotoAndStop(2);
-    mv = true;
-  } else if (m->currentFrame() == 2 && mv) {
-    pauseSoundVar = false;
+    music.muted = true;
+  } else if (m->currentFrame() == 2 && music.muted) {
+    music.titleMuted = false;
     startMusic();
     m->gotoAndStop(1);
-    mv = false;
+    music.muted = false;
   }
 }
 
 void Shell::onActivate(rt::Event&) {
-  if (!pauseSoundVar) startMusic();
+  if (!music.titleMuted) startMusic();
 }
 
 void Shell::onDeactivate(rt::Event&) { stopAllSound(); }
@@ -313,16 +309,16 @@ void Shell::enableLevelButtons(int first, int last, double count,
 
 void Shell::easySelectScreen() {
   stop();
-  stop_var = false;
+  flow.playTimeStopped = false;
   setUpMuteFromMv();
-  enableLevelButtons(1, 4, selectCnt, &Shell::levelSelectFun);
+  enableLevelButtons(1, 4, progress.easyUnlocked, &Shell::levelSelectFun);
 }
 
 void Shell::difficultSelectScreen() {
   stop();
-  stop_var = false;
+  flow.playTimeStopped = false;
   setUpMuteFromMv();
-  enableLevelButtons(5, 8, selectCnt1, &Shell::levelSelectFun1);
+  enableLevelButtons(5, 8, progress.difficultUnlocked, &Shell::levelSelectFun1);
 }
 
 int Shell::levelNumberOf(const rt::Event& e) const {
@@ -337,21 +333,21 @@ int Shell::levelNumberOf(const rt::Event& e) const {
 }
 
 void Shell::levelSelectFun(rt::Event& e) {
-  nos = levelNumberOf(e);
-  lev = nos;
+  flow.lastEasyPick = levelNumberOf(e);
+  flow.levelToCreate = flow.lastEasyPick;
   gotoAndStop("gamepage");
 }
 
 void Shell::levelSelectFun1(rt::Event& e) {
-  nos1 = levelNumberOf(e);
-  lev = nos1;
+  flow.lastDifficultPick = levelNumberOf(e);
+  flow.levelToCreate = flow.lastDifficultPick;
   gotoAndStop("gamepage");
 }
 
 void Shell::overFun(rt::Event& e) {
   rt::DisplayObject* b = e.currentTarget;
   restScale_.try_emplace(b, b->scaleX, b->scaleY);
-  b->filters = {glow};
+  b->filters = {hoverGlow};
   b->scaleX += 0.1;
   b->scaleY = b->scaleX + 0.1;
 }
@@ -369,29 +365,29 @@ void Shell::outFun(rt::Event& e) {
 
 void Shell::gameScreen() {
   stop();
-  std::shared_ptr<rt::Clip> level = runtime().create("level" + std::to_string(lev));
+  std::shared_ptr<rt::Clip> level = runtime().create("level" + std::to_string(flow.levelToCreate));
   if (!level) return;  // the level buttons only make 1..8, which always exist
-  bgClip = level;      // before any of the level's scripts run
+  flow.runningLevel = level;      // before any of the level's scripts run
   if (auto* cont = find("cont_mc")) cont->addChild(level);
 }
 
 void Shell::endScreen() {
   stop();
   setUpMuteFromMv();
-  stop_var = true;
+  flow.playTimeStopped = true;
   double sum = 0;
-  for (double s : levelScore) sum += s;
-  tot = toWholeNumber(sum);
-  if (auto* t = childAs<rt::TextField>("endscore_txt")) t->text = std::to_string(tot);
+  for (double s : progress.score) sum += s;
+  progress.totalScore = toWholeNumber(sum);
+  if (auto* t = childAs<rt::TextField>("endscore_txt")) t->text = std::to_string(progress.totalScore);
   incFun();
   if (auto* b = find("playagain_btn")) {
     b->buttonMode = true;
     b->on(rt::EventType::Press, rt::Handler(this, &Shell::playagainfun));
   }
   long long total = 0;
-  for (int t : tcount) total += t;
-  time_var = toWholeNumber(double(total));
-  std::string shown = formatPlayTime(time_var, &min1, &sec1);
+  for (int t : progress.playSeconds) total += t;
+  progress.totalPlaySeconds = toWholeNumber(double(total));
+  std::string shown = formatPlayTime(progress.totalPlaySeconds, &progress.totalMinutes, &progress.totalSeconds);
   if (auto* t = childAs<rt::TextField>("score_txt1")) t->text = shown;
   if (auto* b = find("more_btn")) {
     b->buttonMode = true;
@@ -411,9 +407,9 @@ void Shell::playfun2(rt::Event&) { gotoAndStop("select_page1"); }
 void Shell::decorefun(rt::Event&) { services_.browser.open(std::string(settings::kDeveloperUrl)); }
 
 void Shell::playagainfun(rt::Event&) {
-  lev = 1;
+  flow.levelToCreate = 1;
   stopAllSound();
-  for (int i = 0; i < 4; ++i) runtime().clock().cancel(tid[i]);
+  for (int i = 0; i < 4; ++i) runtime().clock().cancel(progress.playTimer[i]);
   gotoAndStop("start");
 }
 

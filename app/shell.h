@@ -5,8 +5,9 @@
 // 8 "gameEnds"); each screen's set-up script runs every time the screen is
 // shown. The shell holds what every level shares: the running level `bgClip`,
 // the per-level score / play-time / timer slots, the play-state flag, the mute
-// flags and the progress store. Levels and the clips inside them reach these
-// public members directly.
+// flags and the progress store, grouped by concern below. Levels reach it
+// through their own narrow port (level/shell_port.h); the console reads it by
+// the names of its field table (registerFields).
 #pragma once
 
 #include <array>
@@ -14,46 +15,59 @@
 #include <memory>
 #include <string>
 
+#include "app/play_time.h"
 #include "app/services.h"
 #include "runtime/fields.h"
 #include "runtime/runtime.h"
 
 namespace app {
 
+// Where the game is in its screens, and the level it runs.
+struct ScreenFlow {
+  int levelToCreate = 1;      // level number (1-8) that the game screen creates
+  int lastEasyPick = 0;       // level last picked on the easy select screen (0: none yet)
+  int lastDifficultPick = 0;  // level last picked on the difficult select screen (0: none yet)
+  std::shared_ptr<rt::Clip> runningLevel;  // the level of the last game screen (an empty clip before)
+  bool playTimeStopped = false;  // play-state flag: the play-time clocks count only while false
+};
+
+// The player's progress: unlocks, and each level slot's score, play time and
+// play-time timer. Slot i is the key suffix i ("" for 0): scores are
+// `levelScore`, `levelScore1`, ..., play times `tcount`, `tcount1`, ...
+struct Progress {
+  static constexpr int kSlots = 8;
+  double easyUnlocked = 1;       // easy levels 1..easyUnlocked are open (1-4)
+  double difficultUnlocked = 5;  // difficult levels 5..difficultUnlocked are open (5-8)
+  platform::Store* store = nullptr;          // the open store "levels"
+  std::array<double, kSlots> score{};        // accumulated score per slot
+  std::array<int, kSlots> playSeconds{};     // accumulated play time per slot, s
+  std::array<rt::TimerId, kSlots> playTimer{};  // running play-time clock per slot (0: none)
+  int totalScore = 0;            // end screen: the sum of all scores, whole
+  int totalPlaySeconds = 0;      // end screen: the sum of all play times, s
+  std::string totalMinutes, totalSeconds;  // end screen: the two parts of the total time
+};
+
+// The tune and the mute state (never stored: every launch starts unmuted).
+struct Music {
+  bool muted = false;       // read by the select screens, the end screen and the levels
+  bool titleMuted = false;  // read by the title and activation; every toggle keeps it == muted
+  int lastPlayback = 0;     // copies playing after the last start this object made
+};
+
 class Shell : public rt::Clip, public rt::HasFields {
  public:
-  static constexpr int kSlots = 8;
+  static constexpr int kSlots = Progress::kSlots;
   static constexpr int kMusicRepeats = 2147483647;
 
   explicit Shell(Services& services);
   ~Shell() override;
 
-  // --- Screen flow and level creation.
-  int lev = 1;   // level (1-8) that the game screen creates
-  int nos = 0;   // last level picked on the easy select screen
-  int nos1 = 0;  // last level picked on the difficult select screen
-  std::shared_ptr<rt::Clip> bgClip;  // the running level (an empty clip until the first)
-  bool stop_var = false;             // play-state flag: play time counts only while false
-  double _scaleFactorX = 1, _scaleFactorY = 1;
-  rt::GlowFilter glow;               // the hover highlight
-  std::string bannerUnit, interstitialUnit;
-
-  // --- Progress (kept in the store "levels").
-  double selectCnt = 1;    // easy levels unlocked: 1..selectCnt
-  double selectCnt1 = 5;   // difficult levels unlocked: 5..selectCnt1
-  platform::Store* sharedObj = nullptr;
-  // Slots by suffix: index 0 is `levelScore`, index i is `levelScore<i>`.
-  std::array<double, kSlots> levelScore{};
-  std::array<int, kSlots> tcount{};
-  std::array<rt::TimerId, kSlots> tid{};
-  int tot = 0;       // total score on the end screen
-  int time_var = 0;  // total play time on the end screen, seconds
-  std::string min1, sec1;
-
-  // --- Music.
-  bool mv = false;             // muted (read by select screens, end screen, levels)
-  bool pauseSoundVar = false;  // muted (read by the title and activation); always == mv
-  int bgchannel = 0;           // the playback this object started last
+  ScreenFlow flow;
+  Progress progress;
+  Music music;
+  rt::Point stageScale{1, 1};  // the shell's scale, fixed by the first resize
+  rt::GlowFilter hoverGlow;     // the highlight of a level button under the pointer
+  std::string bannerUnit, interstitialUnit;  // advert unit identifiers (settings)
 
   // Operations other objects call.
   void interAdFun();
@@ -81,9 +95,6 @@ class Shell : public rt::Clip, public rt::HasFields {
   void onResize(rt::Event& e);
   void moreGamesFun(rt::Event& e);
 
-  // End-screen time display, "01:15"; minutes are not capped.
-  static std::string formatPlayTime(int seconds, std::string* minutes = nullptr,
-                                    std::string* secs = nullptr);
 
  protected:
   void onAdded() override;

@@ -20,8 +20,8 @@ void defineHudSymbols(rt::Library& lib);        // meter, lives, HUD buttons, le
 void defineSceneSymbols(rt::Library& lib);      // level1..level8 layouts, backgrounds
 void defineCharacterSymbols(rt::Library& lib);  // couple, onlookers, peekers, indicator
 
-// HUD, panels, blocker and pause overlay of a level, front-most items last.
-// Every level symbol ends with these.
-std::vector<rt::Item> hudItems();
+// HUD, panels, blocker and pause overlay of level `level` (1..8), front-most
+// items last. Every level symbol ends with these.
+std::vector<rt::Item> hudItems(int level);
 
 }  // namespace art

@@ -23,8 +23,11 @@ using rt::Symbol;
 using rt::TextItem;
 using namespace style;
 
-// The kiss meter's frames: 1 is empty, frame n shows (n - 1) / 99 of the fill.
+// The kiss meter's frames: 1 is empty, frame n shows (n - 1) / 89 of the fill,
+// so that frame 90, where the stage is won, shows it full (and so do the
+// frames after it, which a meter can reach on its completing tick).
 constexpr int kMeterFrames = 100;
+constexpr int kMeterFullFrame = 90;
 
 void append(std::vector<Item>& to, std::vector<Item> more) {
   for (Item& it : more) to.push_back(std::move(it));
@@ -41,7 +44,7 @@ Symbol kissMeter() {
   s.playing = false;
   s.items.push_back(rt::image("ui_meter_back", 0, 0, 400, 70));
   for (int f = 2; f <= kMeterFrames; ++f) {
-    const double len = full * (f - 1) / (kMeterFrames - 1);
+    const double len = full * std::min(1.0, (f - 1.0) / (kMeterFullFrame - 1));
     const double c = std::min(cap, len / 2);
     s.items.push_back(rt::frame(rt::image("ui_meter_fill_l", x0, y0, c, h), f));
     if (len > 2 * cap)
@@ -130,18 +133,15 @@ void defineHudSymbols(rt::Library& lib) {
 
   // The stage-complete panel. Each level's panel class (the behaviour that
   // fills in the score) carries the same artwork under its own name.
-  Symbol panel = stagePanel();
-  for (const char* cls : {"sfrdsfdsfd_424", "are_422", "awewt_420", "sfdrghftrdu7t68_418",
-                          "q4rs_416", "ctrey_292", "dfws6rk7_211", "_4re4cyj_162"})
-    lib.define(cls, panel);
-  lib.define("StagePanel", std::move(panel));
+  const Symbol panel = stagePanel();
+  for (std::string_view cls : layout::kStagePanelClass) lib.define(std::string(cls), panel);
   lib.define("FailPanel", failPanel());
   lib.define("TimeUpBanner", timeUpBanner());
   lib.define("HomePanel", homePanel());
   lib.define("PauseOverlay", pauseOverlay());
 }
 
-std::vector<rt::Item> hudItems() {
+std::vector<rt::Item> hudItems(int level) {
   using namespace layout;
   Item blocker = rt::place("action_mc", "InputBlocker", 0, 0);
   blocker.visible = false;
@@ -179,7 +179,7 @@ std::vector<rt::Item> hudItems() {
                  rt::place("home_mc", "BtnHome", kHomeStart.x, kHomeStart.y),
                  rt::place("mute_mc", "MuteButton", kMuteStart.x, kMuteStart.y),
                  rt::place("pause_mc", "BtnPause", kPauseStart.x, kPauseStart.y),
-                 rt::place("level_pan", "StagePanel", kPanelRest.x, kPanelRest.y),
+                 rt::place("level_pan", std::string(kStagePanelClass[level - 1]), kPanelRest.x, kPanelRest.y),
                  rt::place("levelfail", "FailPanel", kPanelRest.x, kPanelRest.y),
                  rt::place("timeUp_mc", "TimeUpBanner", kTimeUpRest.x, kTimeUpRest.y),
                  rt::place("home_p", "HomePanel", kPanelRest.x, kPanelRest.y),

@@ -3,6 +3,8 @@
 // rules slide or set items to the places below. One table serves all scenes.
 #pragma once
 
+#include <string_view>
+
 namespace layout {
 
 struct Place {
@@ -36,11 +38,24 @@ inline constexpr Place kGirlStart{1540, 0};
 
 // Panels: 640 x 440, drawn from their top-left corner. "Shown" is centred.
 inline constexpr Place kPanelShown{320, 185};
-inline constexpr Place kPanelRest{320, -700};     // above the canvas
+inline constexpr Place kPanelRest{320, -700};     // above the canvas (where panels start)
+inline constexpr Place kPanelBelow{320, 900};     // below the canvas (where panels go away)
 inline constexpr Place kTimeUpShown{340, 300};    // timeUp_mc banner, 600 x 200
 inline constexpr Place kTimeUpRest{340, -400};
+inline constexpr double kTimeUpGoneY = -900;      // the banner leaves upwards to here
 inline constexpr Place kStagePanelShown{320, 185};  // shell's stage_mc
 inline constexpr Place kStagePanelRest{320, -700};
+inline constexpr Place kStagePanelBelow{320, 900};
+
+// Where the couple sits (x) in every scene, and where its walking halves
+// arrive (their own drawings sit either side of it).
+inline constexpr double kCoupleX = 640;
+
+// The class of each level's stage-complete panel, levels 1..8. The art gives
+// each the same drawing; the behaviour is one class with a row per level.
+inline constexpr std::string_view kStagePanelClass[8] = {
+    "sfrdsfdsfd_424", "are_422", "awewt_420", "sfdrghftrdu7t68_418",
+    "q4rs_416", "ctrey_292", "dfws6rk7_211", "_4re4cyj_162"};
 
 // The more-games panel (600 x 700) on the title screen.
 inline constexpr Place kGamesPanelShown{340, 55};

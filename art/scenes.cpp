@@ -48,8 +48,6 @@ struct SceneLayout {
   std::vector<std::string> peekers;  // man1..3 symbols; empty in scene 1
 };
 
-constexpr double kCoupleX = 640;
-
 // Indicator spots of the peekers (scenes 2-4), and the indicator's parking place.
 constexpr layout::Place kSpots[3][3] = {
     {{1052.05, 248.7}, {718, 104.85}, {298.55, 246.75}},
@@ -95,7 +93,7 @@ const std::vector<SceneLayout>& scenes() {
   return all;
 }
 
-rt::Symbol levelSymbol(const SceneLayout& sc) {
+rt::Symbol levelSymbol(const SceneLayout& sc, int level) {
   rt::Symbol s;
   s.frames = sc.frames;
   s.labels = {{"play", 1}, {"try", 2}};
@@ -106,7 +104,7 @@ rt::Symbol levelSymbol(const SceneLayout& sc) {
 
   stageItem(rt::place("boy", "BoyWalkIn", layout::kBoyStart.x, sc.seatY));
   stageItem(rt::place("girl", "GirlWalkIn", layout::kGirlStart.x, sc.seatY));
-  stageItem(rt::place("char_mc", "Couple" + std::to_string(sc.scene), kCoupleX, sc.seatY));
+  stageItem(rt::place("char_mc", "Couple" + std::to_string(sc.scene), layout::kCoupleX, sc.seatY));
 
   for (const Walker& w : sc.left) stageItem(rt::place(w.instance, w.symbol, sc.leftEntry, sc.leftLane));
   for (const Walker& w : sc.right)
@@ -120,18 +118,16 @@ rt::Symbol levelSymbol(const SceneLayout& sc) {
     stageItem(rt::place("indicator_mcc", "dfgdfg_146", kIndicatorRest.x, kIndicatorRest.y));
   }
 
-  for (rt::Item& it : hudItems()) s.items.push_back(std::move(it));
+  for (rt::Item& it : hudItems(level)) s.items.push_back(std::move(it));
   return s;
 }
 
 }  // namespace
 
 void defineSceneSymbols(rt::Library& lib) {
-  for (const SceneLayout& sc : scenes()) {
-    rt::Symbol s = levelSymbol(sc);
-    lib.define("level" + std::to_string(sc.scene), s);
-    lib.define("level" + std::to_string(sc.scene + 4), std::move(s));
-  }
+  for (const SceneLayout& sc : scenes())
+    for (int level : {sc.scene, sc.scene + 4})
+      lib.define("level" + std::to_string(level), levelSymbol(sc, level));
 }
 
 }  // namespace art

@@ -1,141 +1,224 @@
+// The level clip: construction, its frame scripts ("play", "try"), the round
+// trip that sets a stage up again, and the small helpers every concern uses.
 #include "level/level.h"
 
-#include <string>
+#include <cmath>
 
-#include "runtime/json.h"
+#include "app/play_time.h"
+#include "art/layout.h"
+#include "level/stage_panel.h"
 
 namespace level {
 
 namespace {
 
-std::string num(double v) { return rt::jsonNumber(v); }
-
-std::string json(const std::optional<StageRow>& r) {
-  if (!r) return "null";
-  return std::string("{\"manCnt\":") + (r->manCnt ? num(*r->manCnt) : "null") +
-         ",\"maxTime\":" + num(r->maxTime) + ",\"charCnt\":" + num(r->charCnt) +
-         ",\"loadInc\":" + num(r->loadInc) + ",\"levelTime\":" + num(r->levelTime) + "}";
+WatchersFactory& defaultWatchers() {
+  static WatchersFactory factory;
+  return factory;
 }
 
-std::string json(const std::optional<WaitRow>& r) {
-  if (!r) return "null";
-  return "{\"LTimedelay\":" + num(r->LTimedelay) + ",\"RTimedelay\":" + num(r->RTimedelay) + "}";
-}
+// A runtime's own choice of watchers, when it made one.
+struct RuntimeWatchers {
+  bool chosen = false;
+  WatchersFactory factory;
+};
 
-template <class T>
-std::string json(const std::optional<T>& v) {
-  return v ? num(double(*v)) : "null";
-}
-
-template <class T>
-std::string jsonList(const std::vector<T>& list) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < list.size(); ++i) out += (i ? "," : "") + json(list[i]);
-  return out + "]";
+std::unique_ptr<Watchers> makeWatchers(rt::Runtime& runtime, WatchPort& port) {
+  const RuntimeWatchers& own = runtime.extension<RuntimeWatchers>();
+  const WatchersFactory& make = own.chosen ? own.factory : defaultWatchers();
+  std::unique_ptr<Watchers> w = make ? make(port) : nullptr;
+  return w ? std::move(w) : std::make_unique<Watchers>();
 }
 
 }  // namespace
 
-Level::Level(int n) : number(n), table(levelTable(n)), scene(sceneTable(levelTable(n).scene)) {
+void installWatchers(WatchersFactory factory) { defaultWatchers() = std::move(factory); }
+
+void installWatchers(rt::Runtime& runtime, WatchersFactory factory) {
+  runtime.extension<RuntimeWatchers>() = {true, std::move(factory)};
+}
+
+Level::Level(int n)
+    : number(n),
+      table(levelTable(n)),
+      scene(sceneTable(levelTable(n).scene)),
+      shell_(rt::Runtime::current(), levelTable(n).slot, levelTable(n).difficult) {
   setTotalFrames(scene.frames);
   addLabel("play", 1);
   addLabel("try", 2);
-  // The level shows "play" and stops there; the stage itself is started by the
-  // play frame's set-up.
-  addFrameScript(1, [this] { stop(); });
-  fillTables();
+  addFrameScript(1, [this] { playFrame(); });
+  // Scenes 2-4 have a third frame that behaves like "try".
+  for (int f = 2; f <= scene.frames; ++f) addFrameScript(f, [this] { tryFrame(); });
+  watchers_ = makeWatchers(runtime(), *this);
   registerFields();
 }
 
+Level::~Level() = default;
+
 void Level::fillTables() {
-  if (!levelArray.empty()) return;
-  levelArray.assign(table.levelArray.begin(), table.levelArray.end());
-  gameDetails.assign(table.gameDetails.begin(), table.gameDetails.end());
-  charturnArray.assign(scene.charturnArray.begin(),
-                       scene.charturnArray.begin() + scene.turnCount + 1);
-  charturnArray1.assign(scene.charturnArray1.begin(),
-                        scene.charturnArray1.begin() + scene.turnCount + 1);
+  if (!tuning.levelArray.empty()) return;
+  tuning.levelArray.assign(table.levelArray.begin(), table.levelArray.end());
+  tuning.gameDetails.assign(table.gameDetails.begin(), table.gameDetails.end());
+  tuning.charturnArray.assign(scene.charturnArray.begin(),
+                              scene.charturnArray.begin() + scene.turnCount + 1);
+  tuning.charturnArray1.assign(scene.charturnArray1.begin(),
+                               scene.charturnArray1.begin() + scene.turnCount + 1);
   if (scene.scene == 1) {
     const Sequences& s = sceneOneSequences();
-    rightCharArray1 = s.rightCharArray1;
-    rightCharArray2 = s.rightCharArray2;
-    rightCharArray3 = s.rightCharArray3;
-    leftCharArray1 = s.leftCharArray1;
-    leftCharArray2 = s.leftCharArray2;
-    leftCharArray3 = s.leftCharArray3;
+    tuning.rightCharArray1 = s.rightCharArray1;
+    tuning.rightCharArray2 = s.rightCharArray2;
+    tuning.rightCharArray3 = s.rightCharArray3;
+    tuning.leftCharArray1 = s.leftCharArray1;
+    tuning.leftCharArray2 = s.leftCharArray2;
+    tuning.leftCharArray3 = s.leftCharArray3;
   }
 }
 
+// The tables' own rows, so that a level reads its tuning before the first
+// stage start has filled its copies too.
 const StageRow& Level::stageRow() const {
-  return *levelArray.at(static_cast<std::size_t>(std::clamp(levels, 1, kStages)));
+  return *table.levelArray.at(static_cast<std::size_t>(std::clamp(flow.stage, 1, kStages)));
 }
 
 const WaitRow& Level::waitRow() const {
-  return *gameDetails.at(static_cast<std::size_t>(std::clamp(levels, 1, kStages)));
+  return *table.gameDetails.at(static_cast<std::size_t>(std::clamp(flow.stage, 1, kStages)));
 }
 
-app::Shell* Level::shell() const { return app::shellOf(runtime()); }
-double& Level::score() const { return shell()->levelScore[static_cast<std::size_t>(table.slot)]; }
-int& Level::playSeconds() const { return shell()->tcount[static_cast<std::size_t>(table.slot)]; }
-rt::TimerId& Level::playTimer() const { return shell()->tid[static_cast<std::size_t>(table.slot)]; }
+int Level::meterFrameFor(double level) {
+  const double f = std::floor(level + 0.5);
+  if (!(f >= 1)) return 1;  // also NaN
+  return f > 1e9 ? 1000000000 : static_cast<int>(f);
+}
 
-void Level::registerFields() {
-  auto& f = fields_;
-  f.add("levels", &levels);
-  f.add("level_inc", &level_inc);
-  f.add("loaderFrame", &loaderFrame);
-  f.add("lifeCnt", &lifeCnt);
-  f.add("timerCnt", &timerCnt);
-  f.add("endVar", &endVar);
-  f.add("pauseVar", &pauseVar);
-  f.add("caughtVar", &caughtVar);
-  f.add("caughtVar1", &caughtVar1);
-  f.add("caughtVar2", &caughtVar2);
-  f.add("timeId", &timeId);
-  f.add("setId", &setId);
-  f.add("initVar", &initVar);
-  f.add("initVari", &initVari);
-  f.add("panvar", &panvar);
-  f.add("panvar1", &panvar1);
-  f.add("panvar2", &panvar2);
-  f.add("Lcharwait", &Lcharwait);
-  f.add("Rcharwait", &Rcharwait);
-  f.add("ranCnt", &ranCnt);
-  f.add("genArray", &genArray);
-  f.add("ranarr", rt::JsonGetter([this] { return jsonList(ranarr); }));
-  f.add("LcharSelectVar", &LcharSelectVar);
-  f.add("RcharSelectVar", &RcharSelectVar);
-  f.add("baloonVar", &baloonVar);
-  f.add("levelArray", rt::JsonGetter([this] { return jsonList(levelArray); }));
-  f.add("gameDetails", rt::JsonGetter([this] { return jsonList(gameDetails); }));
-  f.add("charturnArray", rt::JsonGetter([this] { return jsonList(charturnArray); }));
-  f.add("charturnArray1", rt::JsonGetter([this] { return jsonList(charturnArray1); }));
-  f.add("rightCharArray1", &rightCharArray1);
-  f.add("rightCharArray2", &rightCharArray2);
-  f.add("rightCharArray3", &rightCharArray3);
-  f.add("leftCharArray1", &leftCharArray1);
-  f.add("leftCharArray2", &leftCharArray2);
-  f.add("leftCharArray3", &leftCharArray3);
-  // Read-only facts of the level's tables that have no field of their own.
-  f.add("scene", rt::JsonGetter([this] { return num(scene.scene); }));
-  f.add("difficult", rt::JsonGetter([this] { return std::string(table.difficult ? "true" : "false"); }));
-  f.add("slot", rt::JsonGetter([this] { return num(table.slot); }));
-  f.add("unlock", rt::JsonGetter([this] { return rt::jsonString(std::string(table.unlock)); }));
-  f.add("afterScreen",
-        rt::JsonGetter([this] { return rt::jsonString(std::string(table.afterScreen)); }));
-  f.add("firstPeekerMs", rt::JsonGetter([this] { return num(table.firstPeekerMs); }));
-  f.add("peekerUnitMs", rt::JsonGetter([this] { return num(table.peekerUnitMs); }));
-  f.add("lanes", rt::JsonGetter([this] {
-          return "{\"right\":{\"farLimit\":" + num(scene.right.farLimit) +
-                 ",\"reEntry\":" + num(scene.right.reEntry) + "},\"left\":{\"farLimit\":" +
-                 num(scene.left.farLimit) + ",\"reEntry\":" + num(scene.left.reEntry) +
-                 "},\"step\":" + num(scene.step) + ",\"fastStep\":" + num(scene.fastStep) + "}";
-        }));
+// ---------------------------------------------------------------- frame scripts
+
+// "play": every stage is played here. Runs when the level is first shown and
+// after every pass through "try".
+void Level::playFrame() {
+  stop();
+  if (!flow.firstPlayDone) {
+    flow.firstPlayDone = true;
+    // Before the first countdown step the box shows the first stage's time.
+    if (auto* t = childAs<rt::TextField>("timer_txt"))
+      t->text = std::to_string(static_cast<long long>(stageRow().levelTime));
+    if (auto* t = childAs<rt::TextField>("time_txt")) t->text = app::formatPlayTime(shell_.playSeconds());
+    startStage();
+  }
+  if (flow.reopenStagePanel) {
+    flow.reopenStagePanel = false;
+    if (auto* p = item("level_pan")) {
+      runtime().tweens().killTweensOf(*p);
+      p->x = layout::kPanelShown.x;
+      p->y = layout::kPanelShown.y;
+    }
+    if (auto* b = item("level_pan.next_btn")) {
+      b->buttonMode = true;
+      b->on(rt::EventType::Press, rt::Handler(this, &Level::nextStage));
+    }
+    flow.stagePanelStanding = true;
+  }
+  if (flow.reopenFailPanel) {
+    flow.reopenFailPanel = false;
+    if (auto* p = item("levelfail")) {
+      runtime().tweens().killTweensOf(*p);
+      p->x = layout::kPanelShown.x;
+      p->y = layout::kPanelShown.y;
+    }
+    if (auto* b = item("levelfail.try_btn")) {
+      b->buttonMode = true;
+      b->on(rt::EventType::Press, rt::Handler(this, &Level::retry));
+    }
+  }
+  if (scene.playFrameBindsMute) {
+    if (auto* m = item("mute_mc")) {
+      m->buttonMode = true;
+      m->on(rt::EventType::Press, rt::Handler(this, &Level::toggleMute));
+    }
+  }
+  showMuteState();
+}
+
+// "try" (and scenes 2-4's third frame): straight back to "play", which sets
+// the stage up again; the stage counters start afresh.
+void Level::tryFrame() {
+  gotoAndStop("play");
+  watchState.peekerPosition = 0;
+  meter.meterLevel = 0;
+  meter.livesLost = 0;
+  restoreStageItems();
+  watchers_->stageRebuilt();
+}
+
+// What the pass through "try" gives the next stage: the couple, its halves
+// and the watchers were built afresh by "play" (they exist on that frame
+// only); the meter shows its first frame and the three life icons are whole.
+void Level::restoreStageItems() {
+  if (auto* m = meterClip()) m->gotoAndStop(1);
+  for (const char* name : {"life1", "life2", "life3"})
+    if (auto* life = item(name)) {
+      runtime().tweens().killTweensOf(*life);
+      life->scaleX = life->scaleY = 1;
+    }
+}
+
+// ---------------------------------------------------------------- helpers
+
+rt::Clip* Level::couple() const { return childAs<rt::Clip>("char_mc"); }
+rt::Clip* Level::meterClip() const { return childAs<rt::Clip>("Loader_Mc"); }
+rt::DisplayObject* Level::item(std::string_view path) const { return find(path); }
+
+void Level::show(std::string_view path, bool visible) const {
+  if (auto* o = item(path)) o->visible = visible;
+}
+
+void Level::slide(std::string_view path, double seconds, double x, double y, rt::Ease ease,
+                  void (Level::*then)()) {
+  rt::DisplayObject* o = item(path);
+  if (!o) {
+    if (then) (this->*then)();
+    return;
+  }
+  rt::TweenVars v;
+  v.x = x;
+  v.y = y;
+  v.ease = ease;
+  if (then) v.onComplete = guarded(then);
+  runtime().tweens().to(*o, seconds, std::move(v));
+}
+
+bool Level::live() const { return onStage() && shell_.runningLevel() == this; }
+
+std::function<void()> Level::guarded(void (Level::*step)()) {
+  std::weak_ptr<const void> life = lifeToken();
+  const unsigned serial = flow.startSerial;
+  return [this, life, serial, step] {
+    if (!life.expired() && serial == flow.startSerial && live()) (this->*step)();
+  };
+}
+
+void Level::later(double ms, void (Level::*step)()) {
+  runtime().clock().delay(ms, guarded(step), rt::Guard(lifeToken()));
+}
+
+bool Level::pauseOverlayShown() const {
+  const rt::DisplayObject* o = item("pauseBg_mc");
+  return o && o->visible;
+}
+
+// ---------------------------------------------------------------- registry
+
+WatchPort* runningWatchPort(rt::Runtime& runtime) {
+  ShellPort port(runtime, 0, false);
+  auto* lv = dynamic_cast<Level*>(port.runningLevel());
+  return lv ? &lv->watchPort() : nullptr;
 }
 
 void registerLevelClasses(rt::Runtime& runtime) {
-  for (int n = 1; n <= 8; ++n)
+  for (int n = 1; n <= 8; ++n) {
     runtime.registerClass("level" + std::to_string(n), [n] { return std::make_shared<Level>(n); });
+    runtime.registerClass(std::string(layout::kStagePanelClass[n - 1]),
+                          [n] { return std::make_shared<StagePanel>(n); });
+  }
 }
 
 }  // namespace level

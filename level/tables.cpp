@@ -57,16 +57,26 @@ const std::array<LevelTable, 8> kLevels = {{
 
 using Turns = std::array<std::optional<double>, 5>;
 
+using enum Sides;
+using enum StepRule;
+constexpr std::array<Sides, 5> kSidesParkStages{None, OneSide, BothSides, BothSides, BothSides};
+constexpr std::array<Sides, 5> kSidesPeekerScenes{None, None, OneSide, None, OneSide};
+constexpr std::array<StepRule, 5> kHomeNoPark{InViewOnly, InViewOnly, AllSteps, AllSteps, AllSteps};
+constexpr std::array<StepRule, 5> kHomeNoInView{InViewOnly, InViewOnly, InViewOnly, InViewOnly, InViewOnly};
+
 const std::array<SceneTable, 4> kScenes = {{
     {1, 4, Turns{std::nullopt, 1120, 800, 400, 240}, Turns{std::nullopt, 50, 410, 810, 1046},
-     {-350, 1520}, {1520, -350}, 4, 4, 3, false, 2},
+     {-350, 1520}, {1520, -350}, 4, 4, 3, false, 2,
+     100, false, false, false, false, kSidesParkStages, AllSteps, kHomeNoPark},
     {2, 3, Turns{std::nullopt, 1040, 440, 400, std::nullopt},
      Turns{std::nullopt, 50, 170, 730, std::nullopt}, {-350, 1600}, {1600, -350}, 4, 10, 1, true,
-     3},
+     3, 120, true, true, true, true, kSidesPeekerScenes, InViewOnly, kHomeNoInView},
     {3, 4, Turns{std::nullopt, 640, 600, 560, 520}, Turns{std::nullopt, 610, 650, 690, 730},
-     {-430, 1600}, {1600, -430}, 4, 4, 1, true, 3},
+     {-430, 1600}, {1600, -430}, 4, 4, 1, true, 3,
+     100, true, true, true, true, kSidesPeekerScenes, AllSteps, kHomeNoInView},
     {4, 4, Turns{std::nullopt, 332, 332, 332, 332}, Turns{std::nullopt, 194, 194, 194, 194},
-     {-350, 1600}, {1600, -350}, 4, 4, 1, true, 3},
+     {-350, 1600}, {1600, -350}, 4, 4, 1, true, 3,
+     100, true, true, true, true, kSidesPeekerScenes, AllSteps, kHomeNoInView},
 }};
 
 const Sequences kSceneOne = {

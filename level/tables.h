@@ -33,6 +33,11 @@ struct Lane {
   double reEntry;    // where the side's onlooker starts each crossing
 };
 
+// Which onlookers walk in a stage.
+enum class Sides { None, OneSide, BothSides };
+// Which onlookers' steps are bound again when a held stage goes on.
+enum class StepRule { AllSteps, InViewOnly };
+
 struct SceneTable {
   int scene;
   int turnCount;                                  // n: entries 1..n of the turn tables
@@ -44,6 +49,15 @@ struct SceneTable {
   int onlookersPerSide;  // 3 in scene 1, else 1
   bool hasPeekers;
   int frames;            // 2 in scene 1 ("play", "try"), 3 in scenes 2-4
+  // Differences of the level's rules between the scenes.
+  double completionDelayMs;        // from the full meter to the stage's completion
+  bool timeUpBanner;               // a time-up shows the banner first (else fail panel face 2 at once)
+  bool coinAtStageStart;           // the side coin is drawn by the stage start (else by the watchers' start)
+  bool playFrameBindsMute;         // the "play" frame binds the mute button too
+  bool blockerHiddenAtStageStart;  // the stage start hides the input blocker at once
+  std::array<Sides, kStages + 1> sides;      // onlookers of stages 1..4 ([0] unused)
+  StepRule resume;                            // steps bound again by the resume
+  std::array<StepRule, kStages + 1> homeNo;  // steps bound again by the home "no", per stage
 };
 
 struct LevelTable {

@@ -17,7 +17,8 @@ const rt::FieldRef* fieldOf(rt::DisplayObject* holder, std::string_view name) {
 
 rt::Clip* ConsoleNames::runningLevel() {
   app::Shell& sh = session_.shell();
-  if (sh.bgClip && !sh.bgClip->className.empty()) return sh.bgClip.get();
+  if (sh.flow.runningLevel && !sh.flow.runningLevel->className.empty())
+    return sh.flow.runningLevel.get();
   return nullptr;
 }
 

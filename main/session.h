@@ -45,7 +45,8 @@ class Session {
   platform::Ads& ads() { return *ads_; }
   platform::Store& store() { return *store_; }
   app::Services& services() { return *services_; }
-  // Writes the store out (a normal close, a quit or going to the background).
+  // Writes every score and play time and the store out (a normal close, a
+  // quit or going to the background).
   void save();
 
  private:

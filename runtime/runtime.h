@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "runtime/clip.h"
@@ -73,6 +74,15 @@ class Runtime {
   // EnterFrame registry (kept by DisplayObject::on/off).
   void listenEnterFrame(DisplayObject& obj);
 
+  // Per-runtime state of the layers above (which this one does not know): one
+  // default-made object of each type, living as long as the runtime.
+  template <class T>
+  T& extension() {
+    std::shared_ptr<void>& p = extensions_[std::type_index(typeid(T))];
+    if (!p) p = std::make_shared<T>();
+    return *static_cast<T*>(p.get());
+  }
+
  private:
   void tick();
 
@@ -88,6 +98,7 @@ class Runtime {
     std::weak_ptr<const void> life;  // the object's life token
   };
   std::vector<FrameListener> enterFrame_;
+  std::map<std::type_index, std::shared_ptr<void>> extensions_;
 };
 
 }  // namespace rt

@@ -8,16 +8,21 @@ namespace rt {
 
 namespace {
 
+// Can the object be hit at all? A hidden object cannot, nor one scaled to
+// nothing on an axis (a shrunk-away icon covers no point, though the inverse
+// of its transform would map every point onto its origin).
+bool hittable(const DisplayObject& o) { return o.visible && o.scaleX != 0 && o.scaleY != 0; }
+
 // Top-most target under a global point inside `obj`, or null. `shapeHit` is set
 // when only `obj`'s own shape (or that of its leaf children) was hit.
 DisplayObject* hitIn(DisplayObject& obj, Point global, bool& shapeHit) {
   shapeHit = false;
-  if (!obj.visible) return nullptr;
+  if (!hittable(obj)) return nullptr;
   if (obj.clipChildren && !obj.clipRect.contains(obj.globalToLocal(global))) return nullptr;
   const auto& kids = obj.children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     DisplayObject& c = **it;
-    if (!c.visible) continue;
+    if (!hittable(c)) continue;
     if (c.interactive()) {
       bool childShape = false;
       DisplayObject* t = hitIn(c, global, childShape);

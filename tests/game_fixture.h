@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "level/watch.h"
 #include "main/console.h"
 
 namespace testing_game {
@@ -65,6 +66,21 @@ class Game {
     toTitle();
     run(std::string("click play_btn\nclick ") + (difficult ? "diff" : "easy"));
   }
+  // Into level `n`'s game screen, every level unlocked. Unless `watchers`, the
+  // level's watchers do nothing: the test drives the catch flags itself.
+  void toLevel(int n, bool watchers = false) {
+    if (!watchers) level::installWatchers(session().runtime(), {});
+    run("set main.selectCnt 4\nset main.selectCnt1 8");
+    toSelect(n > 4);
+    run("click leve" + std::to_string(n));
+  }
+  // ... and on to the moment the watchers start (5.7 s into the first stage).
+  void toPlay(int n, bool watchers = false) {
+    toLevel(n, watchers);
+    run("wait 5700");
+  }
+  // Holds the couple for `ticks` display ticks, then lets go.
+  void kiss(int ticks) { run("press char_mc\nticks " + std::to_string(ticks) + "\nrelease"); }
   bool failed() const { return console_->failed(); }
   std::string diagnostics() const { return err_.str(); }
   game::Session& session() { return console_->session(); }

@@ -210,11 +210,21 @@ TEST_P(LevelTables, TheLevelCreatedByNameCarriesItsTablesAndSlots) {
     EXPECT_EQ(g.get("level.firstPeekerMs"), num(c.firstPeekerMs));
     EXPECT_EQ(g.get("level.peekerUnitMs"), num(c.unitMs));
   }
-  // The stage state starts at its initial values.
+  // The stage state starts at its initial values; the first stage start has
+  // drawn the side coin and the peeker order in scenes 2-4 (the coin of
+  // scene 1 comes with its watchers).
   EXPECT_EQ(g.run("get level.levels level.level_inc level.loaderFrame level.lifeCnt "
-                  "level.endVar level.pauseVar level.ranarr level.genArray")[0],
+                  "level.endVar level.pauseVar")[0],
             R"({"level.levels":1,"level.level_inc":1,"level.loaderFrame":0,"level.lifeCnt":0,)"
-            R"("level.endVar":false,"level.pauseVar":false,"level.ranarr":[null,1,2],"level.genArray":[]})");
+            R"("level.endVar":false,"level.pauseVar":false})");
+  const std::string coin = g.get("level.ranarr"), order = g.get("level.genArray");
+  if (c.scene == 1) {
+    EXPECT_EQ(coin, "[null,1,2]");
+    EXPECT_EQ(order, "[]");
+  } else {
+    EXPECT_TRUE(coin == "[1,2]" || coin == "[2,1]") << coin;
+    EXPECT_TRUE(order == "[1,2]" || order == "[2,1]") << order;
+  }
   // The placed clips of the scene exist under their instance names.
   std::vector<std::string> placed = {"char_mc", "boy", "girl", "Loader_Mc", "life1", "life2",
                                      "life3", "timer_txt", "tbox", "time_txt", "pause_mc",
@@ -237,7 +247,7 @@ TEST_P(LevelTables, TheLevelCreatedByNameCarriesItsTablesAndSlots) {
   }
   if (c.scene == 2) {
     // The scene-2 passers-by carry their balloon in the sent-away frame.
-    auto* level = g.session().shell().bgClip.get();
+    auto* level = g.session().shell().flow.runningLevel.get();
     for (const char* side : {"Lchar_mc1", "Rchar_mc1"}) {
       auto* walker = level->childAs<rt::Clip>(side);
       ASSERT_NE(walker, nullptr) << side;

@@ -53,20 +53,20 @@ TEST(Progress, EveryScoreAndPlayTimeIsTheSameAfterARelaunch) {
   Game g;
   app::Shell& sh = g.session().shell();
   for (int i = 0; i < 8; ++i) {
-    sh.levelScore[i] = 1000.25 * (i + 1) + 0.1;  // fractional scores keep every digit
-    sh.tcount[i] = 61 * (i + 1);
+    sh.progress.score[i] = 1000.25 * (i + 1) + 0.1;  // fractional scores keep every digit
+    sh.progress.playSeconds[i] = 61 * (i + 1);
   }
   sh.incFun();
-  sh.nos = 2;
+  sh.flow.lastEasyPick = 2;
   sh.inFun();
-  sh.nos1 = 6;
+  sh.flow.lastDifficultPick = 6;
   sh.inFun1();
   const std::string before = g.run("get main.levelScore main.levelScore5 main.tcount3 main.tcount7")[0];
   g.run("relaunch");
   app::Shell& again = g.session().shell();
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(again.levelScore[i], 1000.25 * (i + 1) + 0.1) << kScoreKeys[i];
-    EXPECT_EQ(again.tcount[i], 61 * (i + 1)) << kTimeKeys[i];
+    EXPECT_EQ(again.progress.score[i], 1000.25 * (i + 1) + 0.1) << kScoreKeys[i];
+    EXPECT_EQ(again.progress.playSeconds[i], 61 * (i + 1)) << kTimeKeys[i];
   }
   EXPECT_EQ(g.run("get main.levelScore main.levelScore5 main.tcount3 main.tcount7")[0], before);
   EXPECT_EQ(g.get("main.selectCnt"), "3");
@@ -77,12 +77,14 @@ TEST(Progress, EveryScoreAndPlayTimeIsTheSameAfterARelaunch) {
 }
 
 TEST(Progress, ValuesSetButNotSavedAreWrittenByANormalClose) {
-  // The store's record reaches the device when the app closes, even for
-  // values that no save step flushed.
+  // A score or play time counted since the last save step (the fourth stage
+  // of a level, the seconds before leaving through home) reaches the device
+  // when the app closes.
   Game g;
-  g.session().store().set("levelScore2", 77);
+  g.run("set main.levelScore2 77\nset main.tcount5 12");
   g.run("relaunch");
   EXPECT_EQ(g.get("main.levelScore2"), "77");
+  EXPECT_EQ(g.get("main.tcount5"), "12");
 }
 
 struct StoredCase {
@@ -159,7 +161,7 @@ TEST(Progress, DamagedRecordStartsFromDefaultsSaysSoOnceAndPlaysOn) {
     if (e.path().filename().string().rfind("levels.db.damaged-", 0) == 0) ++aside;
   EXPECT_EQ(aside, 1);
   // The game goes on and its new progress is kept.
-  g.session().shell().nos = 1;
+  g.session().shell().flow.lastEasyPick = 1;
   g.session().shell().inFun();
   g.run("relaunch");
   EXPECT_EQ(g.get("main.selectCnt"), "2");
@@ -170,7 +172,7 @@ TEST(Progress, DataDirectoryThatCannotBeWrittenPlaysOnAndSaysSoOnce) {
   { std::ofstream(base / "file") << "x"; }
   Game g(base / "file" / "data");
   g.toSelect(false);
-  g.session().shell().nos = 1;
+  g.session().shell().flow.lastEasyPick = 1;
   g.session().shell().inFun();
   g.session().shell().incFun();
   EXPECT_EQ(g.get("main.selectCnt"), "2");  // this session keeps it
@@ -203,10 +205,10 @@ TEST_P(UnlockRules, CompletingALevelOpensTheNextAndNeverLowersTheCount) {
   app::Shell& sh = g.session().shell();
   const char* key = r.difficult ? "selectCnt1" : "selectCnt";
   g.session().store().set(key, r.stored);
-  (r.difficult ? sh.selectCnt1 : sh.selectCnt) = r.stored;
-  (r.difficult ? sh.nos1 : sh.nos) = r.completed;
+  (r.difficult ? sh.progress.difficultUnlocked : sh.progress.easyUnlocked) = r.stored;
+  (r.difficult ? sh.flow.lastDifficultPick : sh.flow.lastEasyPick) = r.completed;
   r.difficult ? sh.inFun1() : sh.inFun();
-  EXPECT_EQ(r.difficult ? sh.selectCnt1 : sh.selectCnt, r.after);
+  EXPECT_EQ(r.difficult ? sh.progress.difficultUnlocked : sh.progress.easyUnlocked, r.after);
   EXPECT_EQ(g.session().store().get(key), r.after);
 }
 
@@ -220,12 +222,12 @@ INSTANTIATE_TEST_SUITE_P(Table, UnlockRules,
 TEST(Progress, UnlockAtTheLimitWritesNothing) {
   Game g;
   app::Shell& sh = g.session().shell();
-  sh.selectCnt = 4;
-  sh.nos = 2;
+  sh.progress.easyUnlocked = 4;
+  sh.flow.lastEasyPick = 2;
   sh.inFun();
   EXPECT_FALSE(g.session().store().has("selectCnt"));
-  sh.selectCnt1 = 8;
-  sh.nos1 = 8;
+  sh.progress.difficultUnlocked = 8;
+  sh.flow.lastDifficultPick = 8;
   sh.inFun1();
   EXPECT_FALSE(g.session().store().has("selectCnt1"));
 }
@@ -236,10 +238,10 @@ TEST(Progress, UnlockReloadsTheStoredCountFirst) {
   Game g;
   app::Shell& sh = g.session().shell();
   g.session().store().set("selectCnt", 3);
-  sh.selectCnt = 1;
-  sh.nos = 1;
+  sh.progress.easyUnlocked = 1;
+  sh.flow.lastEasyPick = 1;
   sh.inFun();
-  EXPECT_EQ(sh.selectCnt, 3);
+  EXPECT_EQ(sh.progress.easyUnlocked, 3);
 }
 
 // End screen: totals, their formatting and the save.
@@ -258,8 +260,8 @@ TEST_P(EndScreenTime, ShowsMinutesAndSecondsWithLeadingZeros) {
   g.toTitle();
   app::Shell& sh = g.session().shell();
   // The total is spread over the slots: the sum is what counts.
-  sh.tcount[7] = c.seconds / 2;
-  sh.tcount[0] = c.seconds - c.seconds / 2;
+  sh.progress.playSeconds[7] = c.seconds / 2;
+  sh.progress.playSeconds[0] = c.seconds - c.seconds / 2;
   sh.gotoAndStop("gameEnds");
   EXPECT_EQ(g.get("score_txt1:text"), std::string("\"") + c.shown + "\"");
   EXPECT_EQ(g.get("main.time_var"), std::to_string(c.seconds));
@@ -275,8 +277,8 @@ TEST(EndScreen, TotalsAreWholeSumsSavedAndGrowOverTwoRuns) {
   Game g;
   g.toTitle();
   app::Shell& sh = g.session().shell();
-  for (int i = 0; i < 8; ++i) sh.levelScore[i] = 10.75 + i;  // 114 in all
-  sh.tcount[3] = 30;
+  for (int i = 0; i < 8; ++i) sh.progress.score[i] = 10.75 + i;  // 114 in all
+  sh.progress.playSeconds[3] = 30;
   sh.gotoAndStop("gameEnds");
   EXPECT_EQ(g.get("main.tot"), "114");
   EXPECT_EQ(g.get("endscore_txt:text"), "\"114\"");
@@ -286,8 +288,8 @@ TEST(EndScreen, TotalsAreWholeSumsSavedAndGrowOverTwoRuns) {
 
   // Play again clears nothing: a second arrival adds the new play to the old.
   g.run("click playagain_btn");
-  sh.levelScore[2] += 100;
-  sh.tcount[3] += 45;
+  sh.progress.score[2] += 100;
+  sh.progress.playSeconds[3] += 45;
   sh.gotoAndStop("gameEnds");
   EXPECT_EQ(g.get("endscore_txt:text"), "\"214\"");
   EXPECT_EQ(g.get("score_txt1:text"), "\"01:15\"");

@@ -64,6 +64,14 @@ TEST_F(Scene, HitTestPicksTheTopMostVisibleContainer) {
     EXPECT_EQ(st.hitTest(c.x, c.y)->name, c.target) << c.x << "," << c.y;
   panel->scaleX = panel->scaleY = 2;  // btn now covers 120..220
   EXPECT_EQ(st.hitTest(215, 215)->name, "btn");
+  // Shrunk to nothing on one axis (a life icon that has shrunk away), an item
+  // covers no point, not even its own origin.
+  front->scaleX = 0;
+  EXPECT_EQ(st.hitTest(250, 270)->name, "panel");
+  EXPECT_EQ(st.hitTest(20, 20)->name, "back");
+  front->scaleX = 1;
+  btn->scaleY = 0;
+  EXPECT_EQ(st.hitTest(215, 215)->name, "panel");
 }
 
 TEST_F(Scene, PressBubblesAndAFrontItemSwallowsIt) {

@@ -216,11 +216,11 @@ TEST(ShellGameScreen, EveryVisitCreatesANewLevel) {
   g.toSelect(false);
   g.run("press leve1");
   app::Shell& sh = g.session().shell();
-  auto* first = sh.bgClip.get();
+  auto* first = sh.flow.runningLevel.get();
   sh.gotoAndStop("select_page");
   EXPECT_EQ(g.get("main.bgClip"), "\"level1\"");  // kept until the next visit
   EXPECT_FALSE(first->onStage());
   g.run("press leve1");
-  EXPECT_NE(sh.bgClip.get(), first);
-  EXPECT_TRUE(sh.bgClip->onStage());
+  EXPECT_NE(sh.flow.runningLevel.get(), first);
+  EXPECT_TRUE(sh.flow.runningLevel->onStage());
 }

@@ -1,0 +1,109 @@
+// The level's port onto the shell: the only file of the level engine that
+// sees the shell's class.
+#include "level/shell_port.h"
+
+#include "app/shell.h"
+
+namespace level {
+
+namespace {
+
+app::Shell* shellIn(rt::Runtime* runtime) { return runtime ? app::shellOf(*runtime) : nullptr; }
+
+}  // namespace
+
+double ShellPort::score() const {
+  app::Shell* sh = shellIn(runtime_);
+  return sh ? sh->progress.score[static_cast<std::size_t>(slot_)] : 0;
+}
+
+void ShellPort::addScore(double points) {
+  if (app::Shell* sh = shellIn(runtime_)) sh->progress.score[static_cast<std::size_t>(slot_)] += points;
+}
+
+int ShellPort::playSeconds() const {
+  app::Shell* sh = shellIn(runtime_);
+  return sh ? sh->progress.playSeconds[static_cast<std::size_t>(slot_)] : 0;
+}
+
+void ShellPort::addPlaySecond() {
+  if (app::Shell* sh = shellIn(runtime_)) ++sh->progress.playSeconds[static_cast<std::size_t>(slot_)];
+}
+
+void ShellPort::startPlayTimer(std::function<void()> tick, rt::Guard guard) {
+  app::Shell* sh = shellIn(runtime_);
+  if (!sh) return;
+  rt::TimerId& slot = sh->progress.playTimer[static_cast<std::size_t>(slot_)];
+  runtime_->clock().cancel(slot);
+  slot = runtime_->clock().every(1000, std::move(tick), std::move(guard));
+}
+
+void ShellPort::stopPlayTimer() {
+  if (app::Shell* sh = shellIn(runtime_))
+    runtime_->clock().cancel(sh->progress.playTimer[static_cast<std::size_t>(slot_)]);
+}
+
+rt::TimerId ShellPort::playTimer() const {
+  app::Shell* sh = shellIn(runtime_);
+  return sh ? sh->progress.playTimer[static_cast<std::size_t>(slot_)] : 0;
+}
+
+bool ShellPort::playTimeStopped() const {
+  app::Shell* sh = shellIn(runtime_);
+  return !sh || sh->flow.playTimeStopped;
+}
+
+void ShellPort::stopPlayTime() {
+  if (app::Shell* sh = shellIn(runtime_)) sh->flow.playTimeStopped = true;
+}
+
+bool ShellPort::muted() const {
+  app::Shell* sh = shellIn(runtime_);
+  return sh && sh->music.muted;
+}
+
+void ShellPort::setMuted(bool muted) {
+  if (app::Shell* sh = shellIn(runtime_)) sh->music.muted = sh->music.titleMuted = muted;
+}
+
+void ShellPort::startMusic() {
+  if (app::Shell* sh = shellIn(runtime_)) sh->startMusic();
+}
+
+void ShellPort::stopAllSound() {
+  if (app::Shell* sh = shellIn(runtime_)) sh->stopAllSound();
+}
+
+void ShellPort::unlockNext() {
+  app::Shell* sh = shellIn(runtime_);
+  if (!sh) return;
+  if (difficult_) {
+    sh->inFun1();
+  } else {
+    sh->inFun();
+  }
+}
+
+void ShellPort::save() {
+  if (app::Shell* sh = shellIn(runtime_)) sh->incFun();
+}
+
+void ShellPort::offerInterstitial() {
+  if (app::Shell* sh = shellIn(runtime_)) sh->interAdFun();
+}
+
+void ShellPort::showScreen(std::string_view label) {
+  if (app::Shell* sh = shellIn(runtime_)) sh->gotoAndStop(label);
+}
+
+rt::DisplayObject* ShellPort::levelCompletePanel() const {
+  app::Shell* sh = shellIn(runtime_);
+  return sh ? sh->find("stage_mc") : nullptr;
+}
+
+rt::DisplayObject* ShellPort::runningLevel() const {
+  app::Shell* sh = shellIn(runtime_);
+  return sh ? sh->flow.runningLevel.get() : nullptr;
+}
+
+}  // namespace level
