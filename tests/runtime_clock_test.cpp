@@ -137,6 +137,17 @@ TEST(Clock, OutOfRangeTimesAreHeldAtTheEndOfTheClock) {
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(ticks, 60);
   EXPECT_EQ(s.pending(), 4u);
+
+  // The longest endless yoyo: its cycle (twice the sum of its duration and
+  // pause, each held at the end of the clock) is still a time.
+  rt::Runtime r;
+  auto o = std::make_shared<rt::Clip>("o");
+  r.stage().addChild(o);
+  r.tweens().to(*o, 1e300, {.x = 100, .ease = rt::Ease::Linear, .yoyoForever = true,
+                            .repeatDelay = INFINITY});
+  r.advanceTicks(30);
+  EXPECT_GE(o->x, 0);
+  EXPECT_LT(o->x, 1e-9);
 }
 
 // --- tweens -----------------------------------------------------------------
