@@ -71,8 +71,9 @@ class Console {
   bool over(const Args& a) { return pointer(a, "over"); }
   bool out(const Args& a) { return pointer(a, "out"); }
   bool release(const Args&);
-  bool pressAt(const Args&);
-  bool releaseAt(const Args&);
+  bool pointerAt(const Args&, bool down);  // at design units
+  bool pressAt(const Args& a) { return pointerAt(a, true); }
+  bool releaseAt(const Args& a) { return pointerAt(a, false); }
   bool get(const Args&);
   bool set(const Args&);
   bool rand(const Args&);

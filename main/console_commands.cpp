@@ -138,19 +138,12 @@ bool Console::release(const Args&) {
   return true;
 }
 
-bool Console::pressAt(const Args& a) {
+bool Console::pointerAt(const Args& a, bool down) {
   double x, y;
   if (!number(a[0], x) || !number(a[1], y)) return true;
   rt::Point g = session_->shell().localToGlobal({x, y});
-  session_->runtime().stage().pointerDown(g.x, g.y);
-  return true;
-}
-
-bool Console::releaseAt(const Args& a) {
-  double x, y;
-  if (!number(a[0], x) || !number(a[1], y)) return true;
-  rt::Point g = session_->shell().localToGlobal({x, y});
-  session_->runtime().stage().pointerUp(g.x, g.y);
+  if (down) session_->runtime().stage().pointerDown(g.x, g.y);
+  else session_->runtime().stage().pointerUp(g.x, g.y);
   return true;
 }
 
