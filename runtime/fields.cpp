@@ -19,9 +19,13 @@ std::string listJson(const std::vector<T>& list) {
 }
 
 // One number into a field of type T, or false.
-bool fromNumber(double v, double& out) { return out = v, true; }
+bool fromNumber(double v, double& out) {
+  if (std::abs(v) > kMaxFieldNumber) return false;
+  out = v;
+  return true;
+}
 bool fromNumber(double v, int& out) {
-  if (v != std::floor(v) || std::abs(v) >= 2147483648.0) return false;
+  if (v != std::floor(v) || std::abs(v) > kMaxFieldNumber) return false;
   out = static_cast<int>(v);
   return true;
 }

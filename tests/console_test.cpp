@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         // durations and counts: not finite, negative, fractional or beyond a day
         "wait -1", "wait nan", "wait inf", "wait 1e400", "wait 86400001", "wait 1e9", "wait 1e18",
         "ticks -1", "ticks 2.5", "ticks inf", "ticks 2592001", "ticks 1e16", "ticks 1e19",
+        // values beyond what the game's sums on them can hold
+        "set main.tcount 2147483647", "set main.levelScore 1e300", "set main.lev -134217728",
         // a screenshot onto the progress record or its side files, however named
         "screenshot {dir}/levels.db", "screenshot {dir}/levels.db-journal",
         "screenshot {dir}/levels.db.tmp", "screenshot {dir}/../{name}/levels.db",

@@ -35,7 +35,8 @@ TEST(FieldText, EveryKindIsSetFromTheTextAToolWrites) {
     const char* json;  // the value read back
   } cases[] = {
       {"real", "-1.25e3", "-1250"},      {"real", ".5", "0.5"},
-      {"whole", "-2147483647", "-2147483647"}, {"whole", "12", "12"},
+      {"whole", "-134217727", "-134217727"}, {"whole", "12", "12"},
+      {"real", "134217727", "134217727"},
       {"flag", "true", "true"},          {"timer", "4294967295", "4294967295"},
       {"wholes", "[3, 1,2]", "[3,1,2]"}, {"wholes", "[]", "[]"},
       {"reals", "[0.25,-1e3]", "[0.25,-1000]"},
@@ -53,7 +54,8 @@ TEST(FieldText, TextThatDoesNotFitChangesNothing) {
     const char* text;
   } cases[] = {
       {"real", "nan"},        {"real", "inf"},         {"real", "1e400"},  {"real", "1x"},
-      {"real", "true"},       {"whole", "2147483648"}, {"whole", "1.5"},   {"flag", "1"},
+      {"real", "true"},       {"real", "-134217727.5"}, {"real", "1e300"},
+      {"whole", "134217728"}, {"whole", "2147483648"}, {"whole", "1.5"},   {"flag", "1"},
       {"timer", "-1"},        {"timer", "4294967296"}, {"text", "\"y\""},  {"table", "{}"},
       {"wholes", "[1,2,]"},   {"wholes", "[1.5]"},     {"wholes", "1"},    {"wholes", "[1 2]"},
       {"reals", "[0.5,nan]"}, {"reals", "["},
