@@ -1,6 +1,6 @@
 // Costs of the level engine alone, headless: one display tick of a stage in
 // play while the couple kisses (the meter's step, the score, both clocks and
-// whatever the scene runs), and a whole level played through the console from
+// whatever the scene runs), a whole stage, and a whole level played through the console from
 // the select screen to the return screen (four stages, their panels and the
 // level-complete panel). The argument is the level (1-8).
 #include <benchmark/benchmark.h>
@@ -83,6 +83,25 @@ void BM_WholeLevelHeadless(benchmark::State& state) {
                  std::to_string(static_cast<int>(perRun / 1000)) + " s of play each");
 }
 BENCHMARK(BM_WholeLevelHeadless)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// One stage from its start (the press on the panel's next button) to its
+// panel standing again: stage 2 of the level, over and over.
+void BM_WholeStageHeadless(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  Headless h;
+  h.openLevel(level);
+  h.run("wait 5700\nset level.loaderFrame 89.9\npress char_mc\nticks 1\nrelease\nwait 1200");
+  for (auto _ : state) {
+    h.run("click level_pan.next_btn\nwait 300\npress char_mc\nticks 700\nrelease\nwait 1200");
+    state.PauseTiming();
+    h.run("set level.levels 2\nset level.level_inc 2");  // the same stage again
+    state.ResumeTiming();
+  }
+  if (h.console->session().shell().currentLabel() != "gamepage")
+    state.SkipWithError("the level left the game screen");
+  state.SetLabel("level" + std::to_string(level));
+}
+BENCHMARK(BM_WholeStageHeadless)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
