@@ -285,7 +285,6 @@ TEST(Home, NoContinuesTheCountdownAndCountsThePanelsTimeAsPlayTime) {
 
 TEST(Home, YesShowsTheTitleAndKeepsThePlayTimeSaved) {
   Game g;
-  g.keepData();
   g.toPlay(7);
   g.run("wait 3000\nclick home_mc\nwait 1000\nclick home_p.yes_btn\nwait 299");
   EXPECT_EQ(g.get("main:label"), "\"gamepage\"");
@@ -318,7 +317,6 @@ TEST(Completion, ThePanelShowsScorePlusSecondsLeftAndKeepsTheSlot) {
   const std::string log = Game::join(g.run("log"));
   EXPECT_NE(log.find("interstitial"), std::string::npos) << log;
   // The score reached the store at once.
-  g.keepData();
   g.run("relaunch\nwait 4400");
   EXPECT_EQ(g.number("main.levelScore4"), 250);
 }
@@ -396,21 +394,50 @@ INSTANTIATE_TEST_SUITE_P(
                     LevelEnd{7, 4100, "select_page1", "main.selectCnt1", 8},
                     LevelEnd{8, 4100, "gameEnds", "main.selectCnt1", 8}));
 
-// A whole level played as a player would, through presses only.
-TEST(Completion, LevelOnePlayedThroughByKissing) {
+// A whole level from the title to its return screen, as a player would play
+// it, with the script standing in for the watchers: stage 2 loses a life to a
+// look, stage 3 is failed by three catches and retried.
+TEST(Completion, LevelOnePlayedThroughWithCatches) {
   Game g;
+  level::installWatchers(g.session().runtime(), {});
   g.run("wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 5700");
-  for (int stage = 1; stage <= 4; ++stage) {
-    SCOPED_TRACE("stage " + std::to_string(stage));
+  auto kissToTheEnd = [&](int stage) {
     for (int i = 0; i < 20 && g.number("level.levels") == stage; ++i) g.kiss(60);
-    EXPECT_EQ(g.number("level.levels"), stage + 1);
-    if (stage < 4) g.run("wait 1200\nclick level_pan.next_btn\nwait 300");
-  }
+  };
+  kissToTheEnd(1);
+  ASSERT_EQ(g.number("level.levels"), 2);
+  g.run("wait 1200\nclick level_pan.next_btn\nwait 300");
+
+  g.kiss(30);
+  g.run("press char_mc\nticks 5\nset level.caughtVar1 true\nticks 1\nset level.caughtVar1 false\n"
+        "release");
+  EXPECT_EQ(g.number("level.lifeCnt"), 1);
+  kissToTheEnd(2);
+  ASSERT_EQ(g.number("level.levels"), 3);
+  g.run("wait 1200\nclick level_pan.next_btn\nwait 300");
+
+  g.run("set level.caughtVar true");
+  for (int i = 0; i < 3; ++i) g.kiss(1);
+  g.run("set level.caughtVar false\nwait 1000");
+  EXPECT_EQ(g.get("level.endVar"), "true");
+  g.run("wait 1200\nclick levelfail.try_btn\nwait 300");
+  EXPECT_EQ(g.number("level.levels"), 3);
+  EXPECT_EQ(g.number("level.lifeCnt"), 0);
+  kissToTheEnd(3);
+  ASSERT_EQ(g.number("level.levels"), 4);
+  g.run("wait 1200\nclick level_pan.next_btn\nwait 300");
+
+  kissToTheEnd(4);
+  EXPECT_EQ(g.number("level.levels"), 5);
   g.run("wait 4200");
   EXPECT_EQ(g.get("main:label"), "\"select_page\"");
   EXPECT_EQ(g.number("main.selectCnt"), 2);
   EXPECT_GT(g.number("main.levelScore"), 1800);
   EXPECT_FALSE(g.failed()) << g.diagnostics();
+  // What the level earned is on the device.
+  g.run("relaunch\nwait 4400");
+  EXPECT_EQ(g.number("main.selectCnt"), 2);
+  EXPECT_GT(g.number("main.levelScore"), 1800);
 }
 
 }  // namespace
