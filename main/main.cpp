@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "platform/renderer.h"
 #include "platform/svg_raster.h"
 #include "platform/video.h"
+#include "runtime/json.h"
 #include "settings.h"
 
 namespace {
@@ -35,6 +37,15 @@ int runScript(const game::Options& opt) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (*opt.script != "-") {
+    // A directory opens as a file that reads as nothing: refused as a bad line
+    // would be, with one error line and status 1, before any game starts.
+    std::error_code ec;
+    if (std::filesystem::is_directory(*opt.script, ec)) {
+      const std::string why = "cannot read script " + *opt.script + ": it is a directory";
+      std::cout << "{\"error\":" << rt::jsonString(why) << "}\n";
+      std::cerr << "stolen-kisses: " << why << "\n";
+      return 1;
+    }
     file.open(*opt.script);
     if (!file) {
       std::cerr << "stolen-kisses: cannot read script " << *opt.script << "\n";
