@@ -20,16 +20,18 @@ OUT = os.path.join(HERE, "..", "..", "assets", "icon", "stolen-kisses.svg")
 
 INK = "#4A2340"
 SIZE = 256
+HEAD_VIEW = "-62 -84 112 107"  # the head files' face and hair, in their own units
 
 
-def inline(name, x, y, w, h, mirror=False):
-    """The art file `name` drawn into the box (x, y, w, h), optionally mirrored."""
+def inline(name, x, y, w, h, mirror=False, view=None):
+    """The art file `name` drawn into the box (x, y, w, h), optionally mirrored;
+    `view` crops it to another part of its own coordinates."""
     with open(os.path.join(ART, name + ".svg"), encoding="utf-8") as f:
         src = f.read()
     m = re.match(r'\s*<svg\b([^>]*)>(.*)</svg>\s*$', src, re.S)
     if not m:
         raise SystemExit(f"{name}.svg is not a single <svg> element")
-    view = re.search(r'viewBox="([^"]+)"', m.group(1)).group(1)
+    view = view or re.search(r'viewBox="([^"]+)"', m.group(1)).group(1)
     body = m.group(2)
     inner = (f'<svg x="{x}" y="{y}" width="{w}" height="{h}" viewBox="{view}" '
              f'overflow="visible">{body}</svg>')
@@ -47,10 +49,11 @@ def main():
         '<stop offset="1" stop-color="#FFE1A8"/></linearGradient></defs>',
         f'<rect x="6" y="6" width="{SIZE - 12}" height="{SIZE - 12}" rx="48" ry="48" '
         f'fill="url(#sky)" stroke="{INK}" stroke-width="6"/>',
-        # The heads are 160 x 165 boxes; noses meet a little right of centre.
-        inline("char_boy_head_kiss", 8, 70, 150, 155),
-        inline("char_girl_head_kiss", 104, 70, 150, 155, mirror=True),
-        inline("char_fx_heart", 96, 18, 64, 61),
+        # The heads cropped to the face and hair (HEAD_VIEW), lips meeting
+        # on the centre line, under the heart.
+        inline("char_boy_head_kiss", 2, 92, 134, 128, view=HEAD_VIEW),
+        inline("char_girl_head_kiss", 120, 92, 134, 128, mirror=True, view=HEAD_VIEW),
+        inline("char_fx_heart", 92, 22, 72, 68),
         '</svg>',
     ]
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
