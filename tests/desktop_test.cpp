@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game_fixture.h"
 #include "platform/host.h"
@@ -260,6 +263,55 @@ TEST_P(LetterboxedPress, LandsOnTheButtonUnderIt) {
   EXPECT_NEAR(stage.pointer().x, b.x + b.w / 2, 1.5 / k + 1);
   EXPECT_NEAR(stage.pointer().y, b.y + b.h / 2, 1.5 / k + 1);
   EXPECT_EQ(g.get("main:label"), "\"Mode_page\"");
+}
+
+TEST_P(LetterboxedPress, ThePictureIsShownWholeWithBlackBars) {
+  const WindowSize size = GetParam();
+  rt::Runtime runtime;
+  platform::Renderer renderer(video_->renderer(), {}, {});
+  platform::Host host(*video_, renderer, runtime);
+  // The whole picture in red, with a white square in each corner.
+  runtime.stage().addChild(std::make_shared<rt::Fill>(1280, 810, 0xFFFF0000));
+  for (auto [x, y] : {std::pair{0, 0}, {1270, 0}, {0, 800}, {1270, 800}}) {
+    auto corner = std::make_shared<rt::Fill>(10, 10, 0xFFFFFFFF);
+    corner->x = x;
+    corner->y = y;
+    runtime.stage().addChild(corner);
+  }
+  ASSERT_TRUE(resize(host, size.w, size.h)) << "the window did not take the size";
+  renderer.draw(runtime.stage());
+
+  // The frame as the window holds it, in window pixels.
+  SDL_Renderer* r = video_->renderer();
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(r, &lw, &lh);
+  EXPECT_EQ(lw, 1280);
+  EXPECT_EQ(lh, 810);
+  SDL_RenderSetLogicalSize(r, 0, 0);
+  std::vector<Uint32> px(std::size_t(size.w) * size.h);
+  ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), size.w * 4), 0)
+      << SDL_GetError();
+  SDL_RenderSetLogicalSize(r, lw, lh);
+  auto at = [&](double x, double y) {
+    const int ix = std::clamp(int(x), 0, size.w - 1), iy = std::clamp(int(y), 0, size.h - 1);
+    return px[std::size_t(iy) * size.w + ix] & 0xFFFFFF;
+  };
+  const double k = std::min(size.w / 1280.0, size.h / 810.0);
+  const double ox = (size.w - 1280 * k) / 2, oy = (size.h - 810 * k) / 2;
+  EXPECT_EQ(at(size.w / 2.0, size.h / 2.0), 0xFF0000u);
+  // Each corner of the picture is inside the window: nothing is cut off.
+  for (auto [cx, cy] : {std::pair{5.0, 5.0}, {1275.0, 5.0}, {5.0, 805.0}, {1275.0, 805.0}})
+    EXPECT_EQ(at(ox + cx * k, oy + cy * k), 0xFFFFFFu)
+        << "the corner square at " << cx << "," << cy << " of the picture is not shown";
+  // The bars, where there are any, are black.
+  if (ox >= 4) {
+    EXPECT_EQ(at(ox / 2, size.h / 2.0), 0u);
+    EXPECT_EQ(at(size.w - ox / 2, size.h / 2.0), 0u);
+  }
+  if (oy >= 4) {
+    EXPECT_EQ(at(size.w / 2.0, oy / 2), 0u);
+    EXPECT_EQ(at(size.w / 2.0, size.h - oy / 2), 0u);
+  }
 }
 
 // The sizes a player drags the window to: narrower, taller, smaller, the
