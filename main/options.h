@@ -21,8 +21,8 @@ struct Options {
 
 // Parses argv[1..]; on a bad option or value returns false with a one-line message.
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
-// The help text: options, keys, where progress is kept (dataDir, the default
-// data directory, or empty when there is none) and the exit statuses.
+// The help text: options, keys, where progress is kept (dataDir: --data-dir's
+// or the default data directory, empty when there is none) and the exit statuses.
 std::string usage(const std::filesystem::path& dataDir);
 
 }  // namespace game
