@@ -323,4 +323,41 @@ TEST(Install, InstalledGameFindsItsArtAfterThePrefixMoves) {
   fs::remove_all(base);
 }
 
+// The Debian package: the game's files under /usr and its libraries declared.
+TEST(Install, DebianPackageHoldsTheGameAndDeclaresItsLibraries) {
+  if (!onPath("dpkg-deb") || !onPath("dpkg-shlibdeps")) GTEST_SKIP() << "no dpkg tools";
+  const fs::path base = fs::temp_directory_path() / ("sk-deb-" + std::to_string(getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base);
+  const std::string log = " >" + (base / "cpack.log").string() + " 2>&1";
+  ASSERT_EQ(std::system((std::string(SK_CPACK_COMMAND) + " -G DEB --config " SK_BUILD_DIR
+                         "/CPackConfig.cmake -B " + base.string() + log).c_str()),
+            0)
+      << "cpack failed; see " << (base / "cpack.log").string();
+  fs::path deb;
+  for (const auto& e : fs::directory_iterator(base))
+    if (e.path().extension() == ".deb") deb = e.path();
+  ASSERT_FALSE(deb.empty());
+  auto output = [&](const std::string& cmd) {
+    const fs::path out = base / "out";
+    std::system((cmd + " >" + out.string() + " 2>&1").c_str());
+    std::ifstream f(out);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  const std::string depends = output("dpkg-deb -f " + deb.string() + " Depends");
+  for (const char* lib : {"libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libsdl2-ttf-2.0-0",
+                          "libsdl2-image-2.0-0", "librsvg2-2", "libcairo2", "libsqlite3-0"})
+    EXPECT_NE(depends.find(lib), std::string::npos) << lib << " not in: " << depends;
+  const std::string files = output("dpkg-deb -c " + deb.string());
+  const std::string id = SK_APP_ID;
+  for (const std::string& f : std::vector<std::string>{
+           "./usr/bin/stolen-kisses", "./usr/share/stolen-kisses/art/ui_btn_play.svg",
+           "./usr/share/stolen-kisses/fonts/Lobster.otf",
+           "./usr/share/applications/" + id + ".desktop",
+           "./usr/share/metainfo/" + id + ".metainfo.xml",
+           "./usr/share/icons/hicolor/256x256/apps/" + id + ".png"})
+    EXPECT_NE(files.find(f), std::string::npos) << f;
+  fs::remove_all(base);
+}
+
 }  // namespace
