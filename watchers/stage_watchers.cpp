@@ -120,6 +120,10 @@ void StageWatchers::clearDown() {
   right_.stepWanted = left_.stepWanted = false;
 }
 
+void StageWatchers::stageRebuilt() {
+  if (port_.sceneRules().hasPeekers) port_.watch().peekerCaught = false;
+}
+
 std::unique_ptr<level::Watchers> makeStageWatchers(level::WatchPort& port) {
   return std::make_unique<StageWatchers>(port);
 }

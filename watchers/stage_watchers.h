@@ -22,6 +22,10 @@
 // items are the ones moved; before a side's first choice its onlooker is a
 // placeholder clip that is never shown.
 //
+// The pass through "try" builds every peeker idle, so a peeker flag that an
+// announce run set after the stage's clear-down is cleared there: a watcher
+// that no longer shows cannot catch the couple, and could not be tapped.
+//
 // Decided here: an onlooker whose side was left unbound by a resume that binds
 // only the sides in view (it was still waiting out its entry delay) has its
 // step bound when the delay ends, if the stage still runs and is not held.
@@ -48,6 +52,7 @@ class StageWatchers : public level::Watchers {
   void freeze() override;
   void unfreeze() override;
   void clearDown() override;
+  void stageRebuilt() override;
 
   // The indicator's announce run has ended: show the announced peeker.
   void indicatorFun();
