@@ -111,6 +111,7 @@ void StageWatchers::step(Side& s) {
       hit->on(rt::EventType::Press, tapHandler(s));
     }
   }
+  showAlert(s, *who);
   // 4. The far edge: back to the re-entry place, out of view.
   const bool atLimit = s.right ? who->x <= ln.farLimit : who->x >= ln.farLimit;
   if (!atLimit) return;
@@ -124,6 +125,11 @@ void StageWatchers::step(Side& s) {
   } else {
     choose(s);
   }
+}
+
+// The small "!" over an onlooker that walks on while its catch flag is set.
+void StageWatchers::showAlert(Side& s, rt::DisplayObject& who) {
+  if (rt::DisplayObject* a = who.child("alert_mc")) a->visible = caught(s);
 }
 
 // A one-side stage: the other side sets off as soon as this one has left.
@@ -151,6 +157,7 @@ void StageWatchers::tap(Side& s) {
     clip->gotoAndStop(s.right ? rows_.tapFrameRight : rows_.tapFrameLeft);
   if (hit) hit->off(rt::EventType::Press, tapHandler(s));
   caught(s) = false;
+  if (who) showAlert(s, *who);
 }
 
 // The hold: walk and turn (and sent-away) become their held frames; a look
@@ -162,6 +169,7 @@ void StageWatchers::freeze(Side& s) {
   const int f = clip->currentFrame();
   if (f == kWalk || f == kTurn) clip->gotoAndStop(rows_.heldWalk);
   else if (rows_.away && f == *rows_.away) clip->gotoAndStop(*rows_.heldAway);
+  showAlert(s, *clip);
 }
 
 void StageWatchers::unfreeze(Side& s) {
@@ -171,6 +179,7 @@ void StageWatchers::unfreeze(Side& s) {
   const int f = clip->currentFrame();
   if (f == rows_.heldWalk) {
     clip->gotoAndStop(kWalk);
+    showAlert(s, *clip);
   } else if (rows_.heldAway && f == *rows_.heldAway) {
     clip->gotoAndStop(*rows_.away);
     // A balloon that has flown does not come back.

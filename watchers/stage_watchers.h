@@ -91,6 +91,7 @@ class StageWatchers : public level::Watchers {
   void tap(Side& s);     // a press on the side's onlooker
   void freeze(Side& s);
   void unfreeze(Side& s);
+  void showAlert(Side& s, rt::DisplayObject& who);
 
   void announce();                // the peeker interval's run
   void pressPeeker();             // a press on a shown peeker
