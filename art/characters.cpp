@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "art/art.h"
+#include "art/layout.h"
 
 namespace art {
 
@@ -482,7 +483,10 @@ void definePeeker(rt::Library& lib, const Peeker& p) {
   s.items.push_back(span(rt::place({}, shownName, 0, 0), 2, 2));
   // The "!" over the staring head, so that a player sees who watches.
   {
-    Pt over = rotate({25 * p.scale, -150 * p.scale}, p.lean);
+    // Beside the head, on the side towards the middle of the scene (clear
+    // of the canvas edges and of the HUD above).
+    const double towardsMiddle = p.at.x > layout::kCanvasWidth / 2 ? -1 : 1;
+    Pt over = rotate({75 * towardsMiddle * p.scale, -115 * p.scale}, p.lean);
     s.items.push_back(span(rt::place({}, "BangPop", p.at.x - p.spot.x + over.x,
                                      p.at.y - p.spot.y + over.y, 0.8, 0.8),
                            2, 2));
