@@ -3,6 +3,7 @@
 // blocking waits and no threads in the game.
 #include <SDL.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -13,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/renderer.h"
 #include "platform/video.h"
+#include "runtime/json.h"
 
 namespace {
 
@@ -24,6 +26,15 @@ int runScript(const game::Options& opt) {
   std::ifstream file;
   std::istream* in = &std::cin;
   if (*opt.script != "-") {
+    // A directory opens as a file that reads as nothing: refused as a bad line
+    // would be, with one error line and status 1, before any game starts.
+    std::error_code ec;
+    if (std::filesystem::is_directory(*opt.script, ec)) {
+      const std::string why = "cannot read script " + *opt.script + ": it is a directory";
+      std::cout << "{\"error\":" << rt::jsonString(why) << "}\n";
+      std::cerr << "stolen-kisses: " << why << "\n";
+      return 1;
+    }
     file.open(*opt.script);
     if (!file) {
       std::cerr << "stolen-kisses: cannot read script " << *opt.script << "\n";

@@ -70,6 +70,28 @@ int main(int argc, char** argv) {
                              {"wait 5500", "rand 0", "click man1.hit", "wait 12100"}));
   // The seaside: the lady stares at the couple; a peeker leans out of the hut.
   shoot("scene4", inStageTwo(4, "0.1 0 0 0", {"wait 8100"}));
+  // A stage in play: a kiss, a catch, and each panel a stage can end with.
+  const std::vector<std::string> inPlay = {"set main.selectCnt 4", "wait 4400", "click play_btn",
+                                           "click easy", "click leve1", "wait 5700"};
+  auto then = [&](std::vector<std::string> more) {
+    std::vector<std::string> all = inPlay;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  shoot("kiss", then({"press char_mc", "ticks 240"}));
+  shoot("caught", then({"press char_mc", "ticks 120", "set level.caughtVar true", "ticks 1",
+                        "set level.caughtVar false", "wait 400"}));
+  shoot("stage_complete", then({"press char_mc", "ticks 200", "release",
+                                "set level.loaderFrame 89.9", "press char_mc", "ticks 1",
+                                "release", "wait 1300"}));
+  std::vector<std::string> threeCatches = {"set level.caughtVar true"};
+  for (int i = 0; i < 3; ++i)
+    threeCatches.insert(threeCatches.end(), {"press char_mc", "ticks 1", "release"});
+  threeCatches.insert(threeCatches.end(), {"set level.caughtVar false", "wait 2100"});
+  shoot("failed", then(threeCatches));
+  shoot("time_up", then({"set level.timerCnt 1", "wait 2000"}));
+  shoot("home_panel", then({"click home_mc", "wait 1100"}));
+  shoot("paused", then({"click pause_mc", "wait 100"}));
   shoot("end", {"set main.levelScore 5120", "set main.levelScore7 2260", "set main.tcount 3200",
                 "set main.tcount5 1315", "wait 4400"},
         [](game::Console& c) { c.session().shell().gotoAndStop("gameEnds"); });

@@ -119,6 +119,17 @@ TEST(Console, AMissingScriptFileIsAnError) {
   EXPECT_NE(r.err.find("/nonexistent/sk.script"), std::string::npos);
 }
 
+TEST(Console, AScriptThatIsADirectoryIsRefused) {
+  fs::path dir = fs::temp_directory_path() / "sk-cli-script-dir";
+  fs::create_directories(dir);
+  Outcome r = game("--script " + dir.string() + " --data-dir " + (dir / "data").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lines(r.out), 1) << r.out;
+  EXPECT_EQ(r.out.rfind("{\"error\":", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("directory"), std::string::npos) << r.out;
+  fs::remove_all(dir);
+}
+
 TEST(Console, SameSeedSameGame) {
   const std::string script = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 3000\n"
                              "get level.ranarr level.genArray clock:ms\nlog\n";
