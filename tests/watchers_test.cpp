@@ -476,6 +476,54 @@ TEST(Peekers, APressWhileTheFlagIsClearLeavesThePeekerButRestartsTheCycle) {
   EXPECT_EQ(g.get("level.man2:frame"), "2");
 }
 
+// ---------------------------------------------------------------- a whole stage
+
+class WholeStage : public testing::TestWithParam<int> {};
+
+// Stage 2 of a level played as a careful player would: kiss while nobody
+// looks, let go as soon as an onlooker turns or the indicator warns, and tap
+// every watcher that looks. The stage is won without losing a life.
+TEST_P(WholeStage, ACarefulPlayerWinsWithoutACatch) {
+  const int level = GetParam();
+  const bool peekers = (level - 1) % 4 != 0;
+  Game g;
+  g.toStage(level, 2);
+  g.run("wait 300");
+  bool kissing = false;
+  int taps = 0;
+  for (int t = 0; t < 30 * 150 && g.number("level.levels") == 2; ++t) {
+    ASSERT_EQ(g.number("level.lifeCnt"), 0) << "tick " << t;
+    bool danger = false;
+    for (const char* s : {"R", "L"}) {
+      const std::string who = g.get(std::string("level.") + s + "charSelect");
+      if (who == "null") continue;
+      const std::string name = who.substr(1, who.size() - 2);
+      if (g.get(std::string("level.caughtVar") + (s[0] == 'R' ? "1" : "")) == "true") {
+        g.run("click " + name + ".hit");
+        ++taps;
+        danger = kissing = false;
+      }
+      if (g.get("level." + name + ":frame") == "2") danger = true;
+    }
+    if (peekers) {
+      if (g.get("level.caughtVar2") == "true") {
+        g.run("click man" + g.get("level.valustor") + ".hit");
+        ++taps;
+        kissing = false;
+      }
+      if (announcing(g)) danger = true;
+    }
+    if (danger && kissing) g.run("release");
+    if (!danger && !kissing) g.run("press char_mc");
+    kissing = !danger;
+    g.run("ticks 1");
+  }
+  EXPECT_EQ(g.number("level.levels"), 3) << "the stage was won";
+  EXPECT_GT(taps, 0) << "the watchers came and were sent away";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, WholeStage, testing::Range(1, 9));
+
 // ---------------------------------------------------------------- clip classes
 
 // A holder with two frames whose second holds one nested clip of `cls`.
