@@ -243,17 +243,26 @@ TEST(Onlookers, OneSideStageHandsOverWithoutTheEntryDelay) {
   EXPECT_EQ(g.number("level.Rchar_mc1:x"), 1516);
 }
 
-// Pause while an onlooker turns: it is held, loses its turn clip, and walks
-// on after the resume without looking on that crossing.
-TEST(Onlookers, PauseDuringATurnCancelsThatLook) {
+struct HoldCase {
+  const char* hold;     // the press that holds the stage
+  const char* goOn;     // the press that takes it up again
+  const char* pausedFlag;
+};
+
+class HoldDuringATurn : public testing::TestWithParam<HoldCase> {};
+
+// Pause, or home then "no", while an onlooker turns: it is held, loses its
+// turn clip, and walks on after the hold without looking on that crossing.
+TEST_P(HoldDuringATurn, CancelsThatLook) {
+  const HoldCase& c = GetParam();
   Game g;
   g.toStage(1, 1, coin('R') + " " + second(1, 4));
   g.run("wait 5800");
   ASSERT_GE(ticksUntil(g, "level.Rchar_mc1:frame", "2", 800), 0);
-  g.run("ticks 29\nclick pause_mc");  // the turn clip is on its last frame
+  g.run(std::string("ticks 29\nclick ") + c.hold);  // the turn clip is on its last frame
   EXPECT_EQ(g.get("level.Rchar_mc1:frame"), "4");
-  g.run("wait 3000\nclick pauseBg_mc.pause_btngea");
-  EXPECT_EQ(g.get("level.pauseVar"), "false");
+  g.run(std::string("wait 3000\nclick ") + c.goOn);
+  EXPECT_EQ(g.get(c.pausedFlag), "false");
   EXPECT_EQ(g.get("level.Rchar_mc1:frame"), "1");
   for (int i = 0; i < 400 && g.get("level.Rcharview") == "true"; ++i) {
     g.run("ticks 1");
@@ -263,6 +272,11 @@ TEST(Onlookers, PauseDuringATurnCancelsThatLook) {
   }
   EXPECT_EQ(g.get("level.Rcharview"), "false") << "it crossed the scene";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PauseAndHome, HoldDuringATurn,
+    testing::Values(HoldCase{"pause_mc", "pauseBg_mc.pause_btngea", "level.pauseVar"},
+                    HoldCase{"home_mc", "home_p.no_btn", "level.home_p:visible"}));
 
 // Scene 2 resumes only the sides in view. A side still waiting out its entry
 // delay has its step bound when the delay ends.
@@ -413,6 +427,8 @@ TEST(Peekers, NeverPressedKeepsWatchingAndEndsTheCycle) {
   g.toStage(3, 1, coin('R') + " 0 0");
   g.run("wait 9700\nticks 28");
   ASSERT_EQ(g.get("level.man1:frame"), "2");
+  EXPECT_EQ(g.get("level.RcharSelect"), "null") << "no onlooker in stage 1";
+  EXPECT_EQ(g.get("level.LcharSelect"), "null");
   for (int s = 0; s < 60; ++s) {
     g.run("wait 1000");
     ASSERT_FALSE(announcing(g)) << s;

@@ -46,13 +46,13 @@ class StageWatchers : public level::Watchers {
   explicit StageWatchers(level::WatchPort& port);
   ~StageWatchers() override;
 
-  void start() override;
-  void stopSteps() override;
-  void resumeSteps(level::Resume why) override;
-  void freeze() override;
-  void unfreeze() override;
-  void clearDown() override;
-  void stageRebuilt() override;
+  void start() override;        // peeker interval, then the onlookers by the stage's side rule
+  void stopSteps() override;    // unbinds both steps (a hold, or the clear-down)
+  void resumeSteps(level::Resume why) override;  // binds both, or the sides in view, by scene
+  void freeze() override;       // walk / turn / sent-away to their held frames
+  void unfreeze() override;     // held frames back (and a flown balloon stays hidden)
+  void clearDown() override;    // scene 1: both order positions back to 0
+  void stageRebuilt() override;  // every peeker is idle again: no peeker flag left set
 
   // The indicator's announce run has ended: show the announced peeker.
   void indicatorFun();
