@@ -1,8 +1,9 @@
-// Costs of the level engine alone, headless: one display tick of a stage in
-// play while the couple kisses (the meter's step, the score, both clocks and
-// whatever the scene runs, with watchers that do nothing), a whole stage, and a whole level played through the console from
-// the select screen to the return screen (four stages, their panels and the
-// level-complete panel). The argument is the level (1-8).
+// Costs of the level engine alone, headless, with watchers that do nothing:
+// one display tick of a stage in play while the couple kisses (the meter's
+// step, the score, both clocks and whatever the scene runs), a whole stage,
+// and a whole level played through the console from the select screen to the
+// return screen (four stages, their panels and the level-complete panel).
+// The argument is the level (1-8).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
