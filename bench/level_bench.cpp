@@ -1,8 +1,9 @@
-// Costs of the level engine alone, headless: one display tick of a stage in
-// play while the couple kisses (the meter's step, the score, both clocks and
-// whatever the scene runs), a whole stage, and a whole level played through the console from
-// the select screen to the return screen (four stages, their panels and the
-// level-complete panel). The argument is the level (1-8).
+// Costs of the level engine alone, headless, with watchers that do nothing:
+// one display tick of a stage in play while the couple kisses (the meter's
+// step, the score, both clocks and whatever the scene runs), a whole stage,
+// and a whole level played through the console from the select screen to the
+// return screen (four stages, their panels and the level-complete panel).
+// The argument is the level (1-8).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "app/shell.h"
+#include "level/watch.h"
 #include "main/console.h"
 #include "runtime/time.h"
 
@@ -25,6 +27,8 @@ struct Headless {
     o.dataDir = std::filesystem::temp_directory_path() / "sk-level-bench-data";
     o.seed = 5;
     console = std::make_unique<game::Console>(o, out, diag);
+    // The engine alone: watchers that do nothing, so no catch stops a kiss.
+    level::installWatchers(runtime(), {});
     run("set main.selectCnt 4\nset main.selectCnt1 8\nwait 4400");
   }
   void run(const std::string& script) {

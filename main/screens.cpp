@@ -48,10 +48,28 @@ int main(int argc, char** argv) {
   shoot("select_easy", toEasy);
   shoot("select_difficult", {"set main.selectCnt1 6", "wait 4400", "click play_btn", "click diff"});
   shoot("more_games", {"wait 4400", "click moreGames_btn", "wait 1000"});
-  for (int s = 1; s <= 4; ++s)
-    shoot("scene" + std::to_string(s),
-          {"set main.selectCnt 4", "wait 4400", "click play_btn", "click easy",
-           "click leve" + std::to_string(s), "wait 2500"});
+  // Each scene in play with its watchers, in stage 2: the first stage is won
+  // at once, and the random draws of the second are pinned (side coin, then
+  // in scenes 2-4 the peeker order, then the turn points).
+  auto inStageTwo = [](int level, const std::string& draws, std::vector<std::string> then) {
+    std::vector<std::string> l = {"set main.selectCnt 4", "wait 4400", "click play_btn",
+                                  "click easy", "click leve" + std::to_string(level), "wait 6000",
+                                  "set level.loaderFrame 89.9", "press char_mc", "ticks 1",
+                                  "release", "wait 1300", "rand " + draws,
+                                  "click level_pan.next_btn"};
+    l.insert(l.end(), then.begin(), then.end());
+    return l;
+  };
+  // The park: the jogger walks on still watching, the lady with the bag stares.
+  shoot("scene1", inStageTwo(1, "0.9 0 0.9 0 0 0 0 0.75 0 0", {"wait 16900"}));
+  // The funfair: a passer-by sent away lets her balloon go; a peeker over the tent.
+  shoot("scene2", inStageTwo(2, "0.1 0 0 0 0 0.9 0",
+                             {"wait 12900", "click Lchar_mc1.hit", "ticks 22"}));
+  // The street: the indicator pulses at a window; the lady walks on, still watching.
+  shoot("scene3", inStageTwo(3, "0.1 0 0 0 0.9 0 0 0",
+                             {"wait 5500", "rand 0", "click man1.hit", "wait 12100"}));
+  // The seaside: the lady stares at the couple; a peeker leans out of the hut.
+  shoot("scene4", inStageTwo(4, "0.1 0 0 0", {"wait 8100"}));
   // A stage in play: a kiss, a catch, and each panel a stage can end with.
   const std::vector<std::string> inPlay = {"set main.selectCnt 4", "wait 4400", "click play_btn",
                                            "click easy", "click leve1", "wait 5700"};

@@ -11,6 +11,7 @@
 #include "art/art.h"
 #include "level/level.h"
 #include "settings.h"
+#include "watchers/stage_watchers.h"
 
 namespace game {
 
@@ -34,6 +35,7 @@ Session::Session(const SessionOptions& o, std::ostream& diag)
   art::defineSymbols(runtime_->library());
   app::registerShellClasses(*runtime_, *services_);
   level::registerLevelClasses(*runtime_);
+  watchers::install(*runtime_);
   shell_ = std::static_pointer_cast<app::Shell>(runtime_->create("main"));
   // The shell goes under the advert layer, which stays in front.
   runtime_->stage().addChildAt(shell_, 0);
