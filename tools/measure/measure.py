@@ -49,18 +49,11 @@ def seed_store(data_dir):
     db.close()
 
 
-def rss_kb(pid):
+def status_kb(pid, field):
+    """A memory figure of /proc/PID/status (VmRSS, VmHWM), KiB."""
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
-
-
-def hwm_kb(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     return 0
 
@@ -123,10 +116,10 @@ class Flow:
             os.makedirs(shots, exist_ok=True)
             subprocess.run(["import", "-window", "root", "-display", self.display,
                             os.path.join(shots, "%dx%d-%s.png" % (self.w, self.h, name.replace(" ", "_")))])
-        return rss_kb(self.proc.pid)
+        return status_kb(self.proc.pid, "VmRSS")
 
     def close(self):
-        hwm = hwm_kb(self.proc.pid)
+        hwm = status_kb(self.proc.pid, "VmHWM")
         self.proc.send_signal(signal.SIGTERM)
         try:
             self.proc.wait(10)
