@@ -33,6 +33,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kUploadMs = 4;  // time a frame spends turning finished rasters into textures
+constexpr double kMakeMs = 5;    // time a frame's Prepare pass may spend making textures
 
 // The raster `src` (covering the local box `lr`) scaled by (kx, ky) pixels per
 // unit (negative: flipped) and turned by `degrees` clockwise about the local
@@ -191,6 +192,9 @@ struct Renderer::Impl {
   enum class Pass { Prepare, Draw } pass = Pass::Draw;
   std::size_t missing = 0;     // Prepare: art of this frame not made yet
   bool touchOnly = false;      // Prepare, an item out of view: keep its textures, ask for none
+  bool unbounded = false;      // draw(): make everything now, however long it takes
+  Uint64 prepareStart = 0;     // performance counter when the Prepare pass began
+  int made = 0;                // textures the Prepare pass made on this thread
   std::uint64_t sum = 0;       // Prepare: digest of every drawing call
   std::uint64_t shownSum = 0;  // digest of the picture drawn last
   bool shown = false, stale = true;  // a picture is up; it must be drawn again
@@ -436,6 +440,22 @@ struct Renderer::Impl {
     return &it->second;
   }
 
+  // May the Prepare pass make a texture on this thread now (text, a rounded
+  // fill, a turned raster, a glow)? Each is quick, but a new screen may want
+  // many: past a few milliseconds the rest wait for the next frame (the frame
+  // counts as waiting), so no frame grows long.
+  bool mayMake() {
+    if (pass != Pass::Prepare || unbounded) return true;
+    const double ms = double(SDL_GetPerformanceCounter() - prepareStart) * 1000.0 /
+                      double(SDL_GetPerformanceFrequency());
+    if (ms < kMakeMs || made == 0) {
+      ++made;  // (at least one a frame, however long the walk)
+      return true;
+    }
+    ++missing;
+    return false;
+  }
+
   // The raster of an image at pw x ph. Missing, it is asked for; meanwhile
   // another size of the same art stands in (a zoom stays smooth), and with
   // none the frame waits (Prepare counts it).
@@ -456,7 +476,7 @@ struct Renderer::Impl {
   Tex* fillTex(int pw, int ph, double rx, double ry) {
     std::string key = "F|" + std::to_string(pw) + "x" + std::to_string(ph) + "|" +
                       std::to_string(std::lround(rx * 4)) + "|" + std::to_string(std::lround(ry * 4));
-    if (Tex* t = find(key); t || touchOnly) return t;
+    if (Tex* t = find(key); t || touchOnly || !mayMake()) return t;
     return upload(key, roundedRect(pw, ph, rx, ry));
   }
 
@@ -628,6 +648,7 @@ struct Renderer::Impl {
         t.glow = nullptr;
         t.glowW = t.glowH = 0;
       }
+      if (!mayMake()) return;
       SurfacePtr gs;
       int pad = 0;
       withPixels(t, [&](const SDL_Surface& src) { gs = glowFrom(src, radius, passes, g.strength, pad); });
@@ -683,7 +704,7 @@ struct Renderer::Impl {
       std::string key = "T|" + tf->font + "|" + std::to_string(px) + "|" + hex(tf->color) + "|" +
                         hex(tf->outline) + "|" + std::to_string(int(tf->align)) + "|" + tf->text;
       Tex* t = find(key);
-      if (!t && touchOnly) return nullptr;
+      if (!t && (touchOnly || !mayMake())) return nullptr;
       if (!t) {
         t = upload(key, renderText(TextSpec{tf->text, tf->font, tf->color, tf->outline, tf->align},
                                    px, outlinePx));
@@ -716,6 +737,7 @@ struct Renderer::Impl {
                             (fy ? "|fy" : "");
     Tex* turned = find(key);
     if (!turned) {
+      if (!mayMake()) return true;  // (the frame waits for it)
       int ox = 0, oy = 0;
       SurfacePtr s;
       if (!withPixels(t, [&](const SDL_Surface& src) {
@@ -878,6 +900,8 @@ struct Renderer::Impl {
   // Prepare pass.
   void prepare(rt::Stage& stage, double uploadMs) {
     ++frame;
+    prepareStart = SDL_GetPerformanceCounter();
+    made = 0;
     scaleFor(stage);
     SDL_RendererInfo info{};
     software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -906,11 +930,13 @@ struct Renderer::Impl {
   }
 
   void draw(rt::Stage& stage) {
+    unbounded = true;
     prepare(stage, kUploadMs);
     if (missing > 0 || !pending.empty()) {
       workers.waitIdle();
       prepare(stage, 1e9);  // (the same frame again, now with all of its art)
     }
+    unbounded = false;
     drawPrepared(stage);
   }
 

@@ -643,6 +643,32 @@ TEST_F(RenderTest, ANewScreenWaitsForItsArtAndIsNeverShownHalfMade) {
   EXPECT_TRUE(near(at(135, 35), kWhite));
 }
 
+// Text and other textures made on the drawing thread are made a few
+// milliseconds' worth per frame: a screen of many labels waits a frame or
+// more (the old picture stays) and then shows whole, as a full draw shows it.
+TEST_F(RenderTest, AScreenOfManyLabelsIsMadeOverSeveralFramesAndShownWhole) {
+  for (int i = 0; i < 400; ++i) {
+    auto t = std::make_shared<rt::TextField>();
+    t->text = "label " + std::to_string(i);
+    t->size = 10 + i % 7;
+    t->x = (i % 8) * 25;
+    t->y = (i / 8) * 2;
+    t->color = 0xFFFFFFFF;
+    stage().addChild(t);
+  }
+  int waited = 0;
+  platform::Renderer::Frame f = platform::Renderer::Frame::Waiting;
+  for (int i = 0; i < 2000 && f != platform::Renderer::Frame::Drawn; ++i)
+    if ((f = renderer->update(stage())) == platform::Renderer::Frame::Waiting) ++waited;
+  ASSERT_EQ(f, platform::Renderer::Frame::Drawn);
+  EXPECT_GT(waited, 0);
+  const auto shown = picture(off->surface());
+  platform::Offscreen other(200, 120);
+  platform::Renderer fresh(other.renderer(), dir / "art", SK_TEST_FONT_DIR);
+  fresh.draw(stage());
+  EXPECT_EQ(shown, picture(other.surface()));
+}
+
 // Over its budget the cache drops what the frame does not show, least
 // recently drawn first, and a screen that comes back is made again with the
 // same pixels.
