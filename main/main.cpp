@@ -12,6 +12,7 @@
 #include <malloc.h>
 #endif
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -135,9 +136,9 @@ int runWindow(const game::Options& opt) {
   // The content the preloader waits for: the art of the preloader and the
   // title (with its hidden games panel) made, and the tune. Later screens'
   // art is made as they come, or ahead while the screen before them shows.
-  auto artOf = [&session](int from, int to) {
+  auto artOf = [&session](const std::string& symbol, int from, int to) {
     std::vector<platform::Renderer::ArtNeed> out;
-    for (const rt::ImageUse& u : session.runtime().library().imagesOf("main", from, to))
+    for (const rt::ImageUse& u : session.runtime().library().imagesOf(symbol, from, to))
       out.push_back({u.asset, u.width, u.height});
     return out;
   };
@@ -151,20 +152,27 @@ int runWindow(const game::Options& opt) {
 
   host.onQuit = [&session] { session.save(); };
   host.onBackground = [&session] { session.save(); };
-  // The screens a player goes to next from the title (the mode choice) and
-  // from the mode choice (both level selects), made ahead.
+  // The screens a player goes to next, made ahead: from the title the mode
+  // choice, from the mode choice both level selects, from a level select the
+  // newest level open there (the one most often played next).
   const std::map<int, std::pair<int, int>> next = {{3, {4, 4}}, {4, {5, 6}}};
   int shown = 0;
   while (host.frame()) {
     if (!prefetched && renderer.drawCalls() > 0) {
-      renderer.prefetch(session.runtime().stage(), artOf(1, 3));
+      renderer.prefetch(session.runtime().stage(), artOf("main", 1, 3));
       prefetched = true;
     }
     const int frame = session.shell().currentFrame();
     if (frame == shown) continue;
     shown = frame;
     if (auto it = next.find(frame); it != next.end())
-      renderer.prefetch(session.runtime().stage(), artOf(it->second.first, it->second.second));
+      renderer.prefetch(session.runtime().stage(),
+                        artOf("main", it->second.first, it->second.second));
+    if (frame == 5 || frame == 6) {
+      const app::Progress& p = session.shell().progress;
+      const int newest = int(frame == 5 ? p.easyUnlocked : p.difficultUnlocked);
+      renderer.prefetch(session.runtime().stage(), artOf("level" + std::to_string(newest), 1, INT_MAX));
+    }
   }
   return 0;
 }

@@ -4,7 +4,8 @@ level, CPU at the idle title, the first frame's time after launch, and the
 frames around every screen change.
 
 Each flow starts one game under its own Xvfb server (software renderer, window
-framebuffer without GL), plays it with xdotool clicks (preloader, title, the
+framebuffer without GL; a screen with room around the window, as on a desktop,
+unless --tight), plays it with xdotool clicks (preloader, title, the
 more-games panel, mode choice, a select screen, one level) and reads
 /proc/PID for memory and CPU and the game's SK_FRAME_LOG for frame times. Several
 builds can be given; they are measured interleaved in one run, so that their
@@ -65,7 +66,13 @@ def cpu_ticks(pid):
 
 
 class Xvfb:
+    """An X server whose screen has room around a w x h window (as a desktop
+    has), or just the window's size with --tight."""
+
+    room = (320, 240)
+
     def __init__(self, number, w, h):
+        w, h = w + self.room[0], h + self.room[1]
         self.display = ":%d" % number
         self.proc = subprocess.Popen(
             ["Xvfb", self.display, "-screen", "0", "%dx%dx24" % (w, h), "-nolisten", "tcp"],
@@ -91,6 +98,7 @@ class Flow:
                    SDL_FRAMEBUFFER_ACCELERATION="0", SDL_AUDIODRIVER="dummy", SK_FRAME_LOG=log)
         self.log = log
         self.clicks = []
+        self.window = None
         self.t0 = time.time_ns()
         self.proc = subprocess.Popen([binary, "--window", "%dx%d" % (w, h), "--data-dir", data_dir],
                                      env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -105,7 +113,11 @@ class Flow:
         x = round(place[0] * self.w / CANVAS_W)
         y = round(place[1] * self.h / CANVAS_H)
         env = dict(os.environ, DISPLAY=self.display)
-        subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=env, check=True)
+        if self.window is None:
+            found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Stolen Kisses"],
+                                   env=env, check=True, capture_output=True, text=True)
+            self.window = found.stdout.split()[0]
+        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y)], env=env, check=True)
         time.sleep(0.05)
         self.clicks.append((time.time_ns(), label))
         subprocess.run(["xdotool", "click", "1"], env=env, check=True)
@@ -203,7 +215,10 @@ def main():
     ap.add_argument("--bin", action="append", required=True, help="LABEL=PATH of a game binary")
     ap.add_argument("--size", action="append", help="window size WxH (default 1280x800 and 1920x1080)")
     ap.add_argument("--levels", default="1-8", help="levels to visit, e.g. 1-8 or 1,5")
+    ap.add_argument("--tight", action="store_true", help="a screen of just the window's size")
     args = ap.parse_args()
+    if args.tight:
+        Xvfb.room = (0, 0)
     bins = [b.split("=", 1) for b in args.bin]
     sizes = [tuple(int(v) for v in s.split("x")) for s in (args.size or ["1280x800", "1920x1080"])]
     if "-" in args.levels:
