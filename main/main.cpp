@@ -12,7 +12,6 @@
 #include <malloc.h>
 #endif
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -153,8 +152,9 @@ int runWindow(const game::Options& opt) {
   host.onQuit = [&session] { session.save(); };
   host.onBackground = [&session] { session.save(); };
   // The screens a player goes to next, made ahead: from the title the mode
-  // choice, from the mode choice both level selects, from a level select the
-  // newest level open there (the one most often played next).
+  // choice, from the mode choice both level selects. (Not a level from its
+  // select screen: a level's art would take the select screen over the
+  // memory budget.)
   const std::map<int, std::pair<int, int>> next = {{3, {4, 4}}, {4, {5, 6}}};
   int shown = 0;
   while (host.frame()) {
@@ -168,11 +168,6 @@ int runWindow(const game::Options& opt) {
     if (auto it = next.find(frame); it != next.end())
       renderer.prefetch(session.runtime().stage(),
                         artOf("main", it->second.first, it->second.second));
-    if (frame == 5 || frame == 6) {
-      const app::Progress& p = session.shell().progress;
-      const int newest = int(frame == 5 ? p.easyUnlocked : p.difficultUnlocked);
-      renderer.prefetch(session.runtime().stage(), artOf("level" + std::to_string(newest), 1, INT_MAX));
-    }
   }
   return 0;
 }
