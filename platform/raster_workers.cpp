@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include <SDL.h>
+
 namespace platform {
 
 RasterWorkers::RasterWorkers(int threads) : threads_(std::max(1, threads)) {}
@@ -81,6 +83,10 @@ void RasterWorkers::run() {
     done_.push_back(std::move(d));
     --busy_;
     finished_.notify_all();
+    // Wakes a loop waiting for its next tick: the art may be what it waits for.
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
   }
 }
 

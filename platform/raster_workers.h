@@ -2,7 +2,8 @@
 // rasterise it at a size and drop the parsed document, handing the pixels back
 // to the thread that draws. They only make CPU surfaces (librsvg, cairo, SDL
 // surfaces) and never touch an SDL_Renderer, so the drawing thread keeps its
-// frames while a screen's art is made.
+// frames while a screen's art is made. Each finished raster pushes an
+// SDL_USEREVENT, which wakes a loop that waits for events.
 #pragma once
 
 #include <condition_variable>
