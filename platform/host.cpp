@@ -188,9 +188,17 @@ bool Host::frame() {
   if (quit_) return false;
 
   updateCursor();
+  const double frameMs = 1000.0 / 60.0;
+  auto msSince = [freq](Uint64 from) {
+    return double(SDL_GetPerformanceCounter() - from) * 1000.0 / double(freq);
+  };
   char drawn = '-';
-  if (drawFrames) {
-    switch (renderer_.update(runtime_.stage())) {
+  const bool due = !throttle || lastUpdate_ == 0 || waiting_ || msSince(lastUpdate_) >= frameMs - 1;
+  if (drawFrames && due) {
+    lastUpdate_ = start;
+    const Renderer::Frame f = renderer_.update(runtime_.stage());
+    waiting_ = f == Renderer::Frame::Waiting;
+    switch (f) {
       case Renderer::Frame::Drawn:
         renderer_.present();
         drawn = 'D';
@@ -199,15 +207,14 @@ bool Host::frame() {
       case Renderer::Frame::Waiting: drawn = 'W'; break;
     }
   }
-  const double usedMs = double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(freq);
-  if (frameLog_.on()) frameLog_.add(drawn, usedMs);
+  if (frameLog_.on()) frameLog_.add(drawn, msSince(start));
 #ifndef __EMSCRIPTEN__
-  // Wait out the rest of a 60 Hz frame, or until an event comes (a working
+  // Wait out the rest of the 60 Hz frame, or until an event comes (a working
   // vsync leaves nothing: present already waited; a claimed one may not wait
   // at all, as under Xvfb).
   if (throttle) {
-    const double frameMs = 1000.0 / 60.0;
-    if (usedMs < frameMs - 1) SDL_WaitEventTimeout(nullptr, int(frameMs - usedMs));
+    const double left = frameMs - msSince(lastUpdate_ ? lastUpdate_ : start);
+    if (left > 1) SDL_WaitEventTimeout(nullptr, int(left));
   }
 #endif
   return true;

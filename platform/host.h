@@ -7,7 +7,9 @@
 // costs a tree walk per tick, nothing more). It never blocks except in present
 // (vsync) and, on the desktop, a wait for the rest of a 60 Hz frame that an
 // event ends early, so that a loop without a working vsync does not spin a
-// core. In a browser build the page calls frame() once per animation frame.
+// core. An event is handled at once, but the picture is drawn once a 60 Hz
+// tick at most (sooner only while it waits for art, which may have come). In
+// a browser build the page calls frame() once per animation frame.
 //
 // The picture: the display root gets the display's size once, on the first
 // frame that has one (its resize fixes the game's scale), and keeps it. Later
@@ -82,6 +84,8 @@ class Host {
   SDL_Cursor* hand_ = nullptr;
   bool handShown_ = false;
   FrameLog frameLog_;  // one line per frame when SK_FRAME_LOG names a file
+  Uint64 lastUpdate_ = 0;  // performance counter of the last frame given to the renderer
+  bool waiting_ = false;   // that frame waited for art
 };
 
 }  // namespace platform
