@@ -199,6 +199,7 @@ struct Renderer::Impl {
   std::uint64_t shownSum = 0;  // digest of the picture drawn last
   bool shown = false, stale = true;  // a picture is up; it must be drawn again
   std::uint64_t calls = 0;     // drawing calls issued, all frames
+  bool trimDue = false;        // textures were dropped: give the heap back when idle
 
   double kx = 1, ky = 1;  // pixels per design unit
   const rt::Stage* stage_ = nullptr;  // the tree being drawn (for button looks)
@@ -882,8 +883,8 @@ struct Renderer::Impl {
       if (!t.asset.empty())
         if (auto a = assets.find(t.asset); a != assets.end()) a->second.rasters.erase(it->first);
       cache.erase(it);
+      trimDue = true;
     }
-    trimHeap();
   }
 
   // One pass over the tree.
@@ -938,12 +939,24 @@ struct Renderer::Impl {
     }
     unbounded = false;
     drawPrepared(stage);
+    trimNow();
+  }
+
+  // Gives the pages of dropped textures back to the system (it can take
+  // milliseconds, so the loop does it on a frame with nothing to draw).
+  void trimNow() {
+    if (!trimDue) return;
+    trimDue = false;
+    trimHeap();
   }
 
   Frame update(rt::Stage& stage) {
     prepare(stage, kUploadMs);
     if (missing > 0) return Frame::Waiting;
-    if (shown && !stale && sum == shownSum) return Frame::Unchanged;
+    if (shown && !stale && sum == shownSum) {
+      trimNow();
+      return Frame::Unchanged;
+    }
     drawPrepared(stage);
     return Frame::Drawn;
   }
