@@ -23,10 +23,7 @@ std::vector<std::string> split(const std::string& s) {
 }
 
 bool parseNumber(const std::string& s, double& v) {
-  const char* b = s.data();
-  const char* e = b + s.size();
-  auto r = std::from_chars(b, e, v);
-  return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
+  return rt::readNumber(s, v) && std::isfinite(v);
 }
 
 bool startsWith(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
@@ -58,13 +55,18 @@ std::string fieldJson(const rt::FieldRef& f) {
 Console::Console(SessionOptions options, std::ostream& out, std::ostream& diag)
     : options_(std::move(options)), out_(out), diag_(diag) {
   options_.headless = true;
-  session_ = std::make_unique<Session>(options_, diag_);
+  owned_ = std::make_unique<Session>(options_, diag_);
+  session_ = owned_.get();
   session_->services().loadedShare = [this] { return loadedShare_; };
 }
 
+Console::Console(Session& live, std::function<Session&()> relaunch, std::ostream& out,
+                 std::ostream& diag)
+    : out_(out), diag_(diag), session_(&live), relaunch_(std::move(relaunch)) {}
+
 Console::~Console() {
   shots_.reset();
-  session_.reset();
+  owned_.reset();
 }
 
 void Console::error(const std::string& message) {
@@ -353,6 +355,7 @@ bool Console::command(const std::vector<std::string>& w) {
     double p;
     if (need(1) && number(w[1], p)) {
       if (p < 0 || p > 100) error("loading takes a percentage from 0 to 100");
+      else if (relaunch_) error("loading: this game measures its own loading");
       else loadedShare_ = p / 100.0;
     }
   } else if (c == "log") {
@@ -365,9 +368,14 @@ bool Console::command(const std::vector<std::string>& w) {
   } else if (c == "relaunch") {
     if (!need(0)) return true;
     shots_.reset();
-    session_.reset();
-    session_ = std::make_unique<Session>(options_, diag_);
-    session_->services().loadedShare = [this] { return loadedShare_; };
+    if (relaunch_) {
+      session_ = &relaunch_();
+    } else {
+      owned_.reset();
+      owned_ = std::make_unique<Session>(options_, diag_);
+      session_ = owned_.get();
+      session_->services().loadedShare = [this] { return loadedShare_; };
+    }
   } else if (c == "screenshot") {
     if (need(1)) screenshot(w[1]);
   } else if (c == "quit") {

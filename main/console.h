@@ -18,6 +18,7 @@
 // alpha, class), sound:copies, clock:ms, clock:ticks.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -32,6 +33,10 @@ class Screenshotter;
 class Console {
  public:
   Console(SessionOptions options, std::ostream& out, std::ostream& diag);
+  // A console over a session that runs elsewhere (the page's game, whose own
+  // loop also moves the clock). `relaunch` closes it and returns the next one.
+  Console(Session& live, std::function<Session&()> relaunch, std::ostream& out,
+          std::ostream& diag);
   ~Console();
   // Runs a whole script; returns the exit status (0, or 1 after any error).
   int run(std::istream& in);
@@ -56,7 +61,9 @@ class Console {
   SessionOptions options_;
   std::ostream& out_;
   std::ostream& diag_;
-  std::unique_ptr<Session> session_;
+  std::unique_ptr<Session> owned_;         // the session the console built, if it did
+  Session* session_ = nullptr;             // the session commands act on
+  std::function<Session&()> relaunch_;     // set for a session that runs elsewhere
   std::unique_ptr<Screenshotter> shots_;
   bool failed_ = false;
 };

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 namespace rt {
 
@@ -48,8 +50,40 @@ std::string jsonNumber(double v) {
     auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(v));
     return std::string(buf, r.ptr);
   }
+#if defined(__cpp_lib_to_chars)
   auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest round-trip form
   return std::string(buf, r.ptr);
+#else
+  // A standard library without floating-point to_chars (the web build's): the
+  // fewest significant digits that read back to the same double.
+  for (int digits = 15;; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (digits >= 17 || std::strtod(buf, nullptr) == v) return buf;
+  }
+#endif
+}
+
+bool readNumber(std::string_view text, double& v) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+#if defined(__cpp_lib_to_chars)
+  auto r = std::from_chars(b, e, v);
+  return r.ec == std::errc() && r.ptr == e;
+#else
+  // strtod also takes spaces, a '+', hex and words: only what from_chars takes.
+  if (b == e) return false;
+  for (const char* p = b; p != e; ++p) {
+    const char c = *p;
+    const bool ok = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' ||
+                    ((c == '-') && (p == b || p[-1] == 'e' || p[-1] == 'E')) ||
+                    (c == '+' && p != b && (p[-1] == 'e' || p[-1] == 'E'));
+    if (!ok) return false;
+  }
+  const std::string copy(text);
+  char* stop = nullptr;
+  v = std::strtod(copy.c_str(), &stop);
+  return stop == copy.c_str() + copy.size();
+#endif
 }
 
 }  // namespace rt

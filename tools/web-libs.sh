@@ -30,6 +30,14 @@ if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
 fi
+# One build at a time per cache: a second caller waits and then finds it made.
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
 
 echo "web-libs: building the wasm libraries into $prefix ($versions)" >&2
 
@@ -87,9 +95,11 @@ waitall $p1 $p2 $!
 # SDL2_image's installed config still asks for libjpeg and libpng when the
 # stb backend decodes them: those conditions must not apply then.
 for f in "$inst"/lib/cmake/SDL2_image/*.cmake; do
-  sed -i -E 's/if\((SDL2IMAGE_[A-Z]+) AND NOT SDL2IMAGE_VENDORED\)/if(\1 AND NOT SDL2IMAGE_VENDORED AND NOT SDL2IMAGE_BACKEND_STB)/' "$f"
+  sed -i -E 's/if\((SDL2IMAGE_(JPG|PNG)) AND NOT SDL2IMAGE_VENDORED /if(\1 AND NOT SDL2IMAGE_VENDORED AND NOT SDL2IMAGE_BACKEND_STB /' "$f"
 done
 echo "$versions recipe=$recipe" >"$inst/.complete"
 rm -rf "$prefix"
 mv "$inst" "$prefix"
+# Builds of other versions (and any cut short) are not used again.
+find "$cache" -maxdepth 1 -name 'libs-*' ! -name "libs-$key" -exec rm -rf {} +
 echo "$prefix"

@@ -1,0 +1,147 @@
+// The game in a web page: the same session, renderer and host as the desktop
+// window, on the page's canvas, one frame per animation frame (the browser's
+// loop calls Page::frame; nothing here blocks or starts a thread).
+//
+// Start-up: the page has the art and fonts in its file system; the browser
+// decodes the pictures, then the renderer rasterises them in slices of a frame
+// while the preloader shows the share done, then the tune is made. Nothing is
+// drawn before the pictures are decoded (the page shows its own splash) or
+// while the viewport is portrait (the page shows "turn your phone").
+//
+// The page's script reaches the game through three functions: sk_console
+// (console lines in, their JSON lines out), sk_hold_clock (stop or restart the
+// wall clock, so a script alone moves time, as in the headless console) and
+// sk_page_visible (platform/web_page.cpp: the tab hidden or shown).
+#include <emscripten.h>
+
+#include <iostream>
+#include <sstream>
+
+#include "main/console.h"
+#include "main/options.h"
+#include "main/session.h"
+#include "platform/host.h"
+#include "platform/renderer.h"
+#include "platform/web_page.h"
+
+namespace {
+
+class Page {
+ public:
+  explicit Page(const game::Options& opt)
+      : renderer_(display_.renderer(), SK_ART_DIR, SK_FONT_DIR) {
+    options_.headless = false;
+    options_.seed = opt.seed;
+    options_.adAutoReadyMs = 4000;
+    start();
+    platform::web::decodePictures(SK_ART_DIR);
+    platform::web::watchLifecycle([this](bool visible) {
+      SDL_Event e{};
+      e.type = visible ? SDL_APP_DIDENTERFOREGROUND : SDL_APP_WILLENTERBACKGROUND;
+      host_->handle(e);
+    });
+  }
+
+  void frame() {
+    if (platform::web::picturesReady()) {
+      if (!artLoaded_) artLoaded_ = renderer_.loadStep(8.0);
+      // The tune is made in one piece (no worker thread), once the art is in.
+      if (artLoaded_ && !tuneMade_) {
+        session_->audio().finishTune();
+        tuneMade_ = true;
+      }
+      if (!shown_) {
+        shown_ = true;
+        platform::web::pageReady();
+      }
+    }
+    host_->drawFrames = shown_ && !display_.portrait();
+    host_->frame();
+  }
+
+  // Runs console lines against the running game; returns their output lines.
+  const std::string& console(const std::string& lines) {
+    out_.str("");
+    std::istringstream in(lines);
+    for (std::string text; std::getline(in, text);)
+      if (!console_->line(text)) break;
+    result_ = out_.str();
+    return result_;
+  }
+
+  void holdClock(bool hold) {
+    stepMs_ = hold ? 0 : 250;
+    host_->maxStepMs = stepMs_;
+  }
+
+ private:
+  // Builds the session, its host and the console over it.
+  void start() {
+    session_ = std::make_unique<game::Session>(options_, std::cerr);
+    // The content the preloader waits for: art decoded and rasterised, fonts, the tune.
+    const double soundBytes = double(platform::Audio::assetBytes());
+    session_->services().loadedShare = [this, soundBytes] {
+      double total = double(renderer_.bytesTotal()) + soundBytes;
+      double done = double(renderer_.bytesLoaded()) + double(session_->audio().bytesMade());
+      double rest = total <= 0 ? 1.0 : done / total;
+      return 0.2 * platform::web::picturesShare() + 0.8 * rest;
+    };
+    tuneMade_ = false;
+    host_ = std::make_unique<platform::Host>(display_, renderer_, session_->runtime());
+    host_->maxStepMs = stepMs_;
+    host_->onQuit = [this] { session_->save(); };
+    host_->onBackground = [this] { session_->save(); };
+    if (!console_)
+      console_ = std::make_unique<game::Console>(*session_, [this]() -> game::Session& {
+        return relaunch();
+      }, out_, std::cerr);
+  }
+
+  // Closes the game as a normal exit would and starts the next on the same storage.
+  game::Session& relaunch() {
+    host_.reset();
+    session_.reset();
+    start();
+    return *session_;
+  }
+
+  platform::web::PageDisplay display_;
+  platform::Renderer renderer_;
+  game::SessionOptions options_;
+  std::unique_ptr<game::Session> session_;
+  std::unique_ptr<platform::Host> host_;
+  std::ostringstream out_;
+  std::unique_ptr<game::Console> console_;
+  std::string result_;
+  double stepMs_ = 250;  // the host's longest step; 0 holds the wall clock
+  bool artLoaded_ = false, tuneMade_ = false, shown_ = false;
+};
+
+Page* g_page = nullptr;
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sk_console(const char* lines) {
+  static const std::string none = "{\"error\":\"the game has not started\"}\n";
+  return g_page ? g_page->console(lines ? lines : "").c_str() : none.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void sk_hold_clock(int hold) {
+  if (g_page) g_page->holdClock(hold != 0);
+}
+
+int main(int argc, char** argv) {
+  game::Options opt;
+  std::string error;
+  if (!game::parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt, error)) {
+    std::cerr << "stolen-kisses: " << error << "\n";
+    return 2;
+  }
+  try {
+    g_page = new Page(opt);  // lives as long as the page
+  } catch (const std::exception& e) {
+    std::cerr << "stolen-kisses: " << e.what() << "\n";
+    return 1;
+  }
+  platform::web::runFrames([] { g_page->frame(); });
+}
