@@ -11,6 +11,8 @@ Module.skSvg = { byPath: {}, byId: [null], total: 0, pending: 0, failed: [] };
 
 Module.skSvgDecodeAll = function (dir) {
   var S = Module.skSvg;
+  if (S.dirs && S.dirs.indexOf(dir) >= 0) return;  // started already
+  (S.dirs = S.dirs || []).push(dir);
   var files = [];
   (function walk(d) {
     FS.readdir(d).forEach(function (name) {
@@ -20,10 +22,13 @@ Module.skSvgDecodeAll = function (dir) {
       else if (/\.svg$/.test(name)) files.push(p);
     });
   })(dir);
-  var parser = new DOMParser(), writer = new XMLSerializer();
-  S.started = performance.now();
+  S.started = S.started || performance.now();
   S.total += files.length;
   S.pending += files.length;
+  var number = function (tag, name) {
+    var m = new RegExp("\\s" + name + "\\s*=\\s*[\"']([^\"']*)[\"']").exec(tag);
+    return m ? m[1] : null;
+  };
   files.forEach(function (path) {
     var doc = { id: S.byId.length, path: path, width: 100, height: 100, image: null };
     S.byId.push(doc);
@@ -34,30 +39,38 @@ Module.skSvgDecodeAll = function (dir) {
       if (S.pending === 0) S.finished = performance.now();
     };
     try {
-      var xml = parser.parseFromString(FS.readFile(path, { encoding: "utf8" }), "image/svg+xml");
-      var root = xml.documentElement;
-      if (root.nodeName !== "svg") throw new Error("not SVG");
+      var text = FS.readFile(path, { encoding: "utf8" });
+      var open = /<svg\b[^>]*>/.exec(text);
+      if (!open) throw new Error("not SVG");
+      var tag = open[0];
       // The intrinsic size: width and height in pixels, else the view box.
-      var w = parseFloat(root.getAttribute("width")), h = parseFloat(root.getAttribute("height"));
-      var box = (root.getAttribute("viewBox") || "").trim().split(/[\s,]+/).map(parseFloat);
+      var w = parseFloat(number(tag, "width")), h = parseFloat(number(tag, "height"));
+      var box = (number(tag, "viewBox") || "").trim().split(/[\s,]+/).map(parseFloat);
       if (!(w > 0 && h > 0) && box.length === 4 && box[2] > 0 && box[3] > 0) { w = box[2]; h = box[3]; }
       if (!(w > 0 && h > 0)) { w = 100; h = 100; }
       doc.width = w;
       doc.height = h;
       // Drawn stretched into whatever rectangle the rasteriser asks for.
-      root.setAttribute("width", String(w));
-      root.setAttribute("height", String(h));
-      root.setAttribute("preserveAspectRatio", "none");
-      var url = URL.createObjectURL(new Blob([writer.serializeToString(xml)], { type: "image/svg+xml" }));
+      var bare = tag.replace(/\s(width|height|preserveAspectRatio)\s*=\s*("[^"]*"|'[^']*')/g, "");
+      var fixed = bare.replace(/^<svg\b/, '<svg width="' + w + '" height="' + h + '" preserveAspectRatio="none"');
+      // A data address, not a blob: it needs no round trip to the browser's blob store.
+      var url = "data:image/svg+xml;charset=utf-8," +
+                encodeURIComponent(text.slice(0, open.index) + fixed + text.slice(open.index + tag.length));
       var img = new Image();
       doc.image = img;
+      img.onload = function () { finish(true); };
+      img.onerror = function () { finish(false); };
       img.src = url;
-      img.decode().then(function () { URL.revokeObjectURL(url); finish(true); },
-                        function () { URL.revokeObjectURL(url); finish(false); });
     } catch (e) {
       finish(false);
     }
   });
+};
+
+// The art is in the file system as soon as the page's data has arrived:
+// decoding starts then, while the module itself is still being made ready.
+Module.monitorRunDependencies = function (left) {
+  if (left === 0 && FS.analyzePath("/art/svg").exists) Module.skSvgDecodeAll("/art/svg");
 };
 
 Module.skWatchLifecycle = function () {
