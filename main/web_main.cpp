@@ -33,6 +33,12 @@ class Page {
     options_.headless = false;
     options_.seed = opt.seed;
     options_.adAutoReadyMs = 4000;
+    // A page held from the start is driven by console scripts alone, which
+    // then play as in the headless console (interstitials ready when told).
+    if (platform::web::clockHeldFromStart()) {
+      stepMs_ = 0;
+      options_.adAutoReadyMs = -1;
+    }
     start();
     platform::web::decodePictures(SK_ART_DIR);
     platform::web::watchLifecycle([this](bool visible) {
@@ -49,6 +55,7 @@ class Page {
       if (artLoaded_ && !tuneMade_) {
         session_->audio().finishTune();
         tuneMade_ = true;
+        platform::web::pageLoaded();
       }
       if (!shown_) {
         shown_ = true;
@@ -86,6 +93,7 @@ class Page {
       double rest = total <= 0 ? 1.0 : done / total;
       return 0.2 * platform::web::picturesShare() + 0.8 * rest;
     };
+    session_->ads().setPixelsPerPoint(display_.pixelRatio());
     tuneMade_ = false;
     host_ = std::make_unique<platform::Host>(display_, renderer_, session_->runtime());
     host_->maxStepMs = stepMs_;

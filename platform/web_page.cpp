@@ -20,6 +20,8 @@ EM_JS(int, sk_page_pending, (), { return Module.skSvg.pending; });
 EM_JS(int, sk_page_total, (), { return Module.skSvg.total; });
 EM_JS(void, sk_page_watch, (), { Module.skWatchLifecycle(); });
 EM_JS(void, sk_page_ready, (), { if (Module.skReady) Module.skReady(); });
+EM_JS(void, sk_page_loaded, (), { if (Module.skLoaded) Module.skLoaded(); });
+EM_JS(int, sk_page_hold, (), { return Module.skHoldClock ? 1 : 0; });
 
 void oneFrame() {
   if (g_frame) g_frame();
@@ -64,6 +66,8 @@ void runFrames(std::function<void()> frame) {
 }
 
 void pageReady() { sk_page_ready(); }
+void pageLoaded() { sk_page_loaded(); }
+bool clockHeldFromStart() { return sk_page_hold() != 0; }
 
 }  // namespace platform::web
 

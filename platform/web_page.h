@@ -53,5 +53,10 @@ void watchLifecycle(std::function<void(bool visible)> visible);
 
 // The page is ready for its first frame (hides the page's own splash).
 void pageReady();
+// All content is loaded (art rasterised, tune made): the page may say so.
+void pageLoaded();
+// Whether the page asked for the wall clock to be held from the start (only
+// console commands move the game's clock then).
+bool clockHeldFromStart();
 
 }  // namespace platform::web
