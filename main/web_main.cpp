@@ -8,14 +8,20 @@
 // drawn before the pictures are decoded (the page shows its own splash) or
 // while the viewport is portrait (the page shows "turn your phone").
 //
-// The page's script reaches the game through three functions: sk_console
+// The page's script reaches the game through these functions: sk_console
 // (console lines in, their JSON lines out), sk_hold_clock (stop or restart the
-// wall clock, so a script alone moves time, as in the headless console) and
-// sk_page_visible (platform/web_page.cpp: the tab hidden or shown).
+// wall clock, so a script alone moves time, as in the headless console),
+// sk_page_stats (frame costs and memory) and sk_page_visible
+// (platform/web_page.cpp: the tab hidden or shown).
 #include <emscripten.h>
 
+#include <emscripten/heap.h>
+#include <malloc.h>
+
+#include <algorithm>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "main/console.h"
 #include "main/options.h"
@@ -63,8 +69,27 @@ class Page {
       }
     }
     host_->drawFrames = shown_ && !display_.portrait();
+    const double start = emscripten_get_now();
     host_->frame();
+    frameMs_[frames_++ % frameMs_.size()] = float(emscripten_get_now() - start);
   }
+
+  // The last frames' cost (events, game logic and drawing) and the heap, as JSON.
+  std::string stats() const {
+    const std::size_t n = std::min<std::size_t>(frames_, frameMs_.size());
+    std::vector<float> ms(frameMs_.begin(), frameMs_.begin() + std::ptrdiff_t(n));
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return n ? double(ms[std::min(n - 1, std::size_t(q * double(n)))]) : 0.0; };
+    const struct mallinfo m = mallinfo();
+    std::ostringstream o;
+    o << "{\"frames\":" << n << ",\"medianMs\":" << at(0.5) << ",\"p99Ms\":" << at(0.99)
+      << ",\"heapBytes\":" << emscripten_get_heap_size() << ",\"usedBytes\":" << m.uordblks
+      << ",\"textureBytes\":" << renderer_.textureBytes() << "}";
+    return o.str();
+  }
+
+  // Forgets the frames measured so far.
+  void resetStats() { frames_ = 0; }
 
   // Runs console lines against the running game; returns their output lines.
   const std::string& console(const std::string& lines) {
@@ -121,6 +146,8 @@ class Page {
   std::ostringstream out_;
   std::unique_ptr<game::Console> console_;
   std::string result_;
+  std::vector<float> frameMs_ = std::vector<float>(4096);  // ring of frame costs, ms
+  std::size_t frames_ = 0;                                 // frames measured
   double stepMs_ = 250;  // the host's longest step; 0 holds the wall clock
   bool artLoaded_ = false, tuneMade_ = false, shown_ = false;
 };
@@ -136,6 +163,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sk_console(const char* lines) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void sk_hold_clock(int hold) {
   if (g_page) g_page->holdClock(hold != 0);
+}
+
+// Frame costs and memory, for measuring the page: reset first, then read.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sk_page_stats(int reset) {
+  static std::string text;
+  if (!g_page) return "{}";
+  if (reset) g_page->resetStats();
+  text = g_page->stats();
+  return text.c_str();
 }
 
 int main(int argc, char** argv) {

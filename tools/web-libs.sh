@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the SDL2 family (SDL2, freetype, SDL2_ttf, SDL2_mixer, SDL2_image) for
+# Builds the SDL2 family (SDL2, freetype, harfbuzz, SDL2_ttf, SDL2_mixer, SDL2_image) for
 # WebAssembly from Debian's own source packages, static, into a prefix outside
 # the clone, and prints that prefix. Debian's emscripten has no ports, so the
 # libraries are made here once per machine and kept: the prefix is keyed by the
@@ -16,7 +16,7 @@ as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 
 # Source package -> a binary package of it whose installed version names it.
-sources=(libsdl2:libsdl2-dev freetype:libfreetype-dev libsdl2-ttf:libsdl2-ttf-dev
+sources=(libsdl2:libsdl2-dev freetype:libfreetype-dev harfbuzz:libharfbuzz-dev libsdl2-ttf:libsdl2-ttf-dev
          libsdl2-mixer:libsdl2-mixer-dev libsdl2-image:libsdl2-image-dev)
 
 versions="emscripten=$(dpkg-query -W -f='${Version}' emscripten)"
@@ -60,9 +60,11 @@ done
 for dsc in *.dsc; do dpkg-source -x --no-check "$dsc" >/dev/null 2>&1; done
 
 export NODE_PATH=/usr/share/nodejs
-mkdir -p "$prefix.tmp"
-rm -rf "${prefix:?}.tmp"/*
-inst="$prefix.tmp"
+# Installed straight into the prefix (the libraries' CMake files name their
+# paths): it counts as made only once .complete is written, at the end.
+rm -rf "${prefix:?}"
+mkdir -p "$prefix"
+inst="$prefix"
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
         -DCMAKE_INSTALL_PREFIX="$inst" -DCMAKE_PREFIX_PATH="$inst" -DCMAKE_FIND_ROOT_PATH="$inst")
 build() {  # build DIR cmake-options...
@@ -82,7 +84,11 @@ p1=$!
 build "$(d freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON &
 waitall $p1 $!
-build "$(d libsdl2-ttf)" -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF &
+# Text is shaped by harfbuzz as on the desktop (the script font's joins and
+# alternates), so the page's words are the desktop's.
+build "$(d harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF \
+  -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_TESTS=OFF
+build "$(d libsdl2-ttf)" -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF &
 p1=$!
 build "$(d libsdl2-mixer)" -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MOD=OFF \
   -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_MP3=OFF \
@@ -97,9 +103,7 @@ waitall $p1 $p2 $!
 for f in "$inst"/lib/cmake/SDL2_image/*.cmake; do
   sed -i -E 's/if\((SDL2IMAGE_(JPG|PNG)) AND NOT SDL2IMAGE_VENDORED /if(\1 AND NOT SDL2IMAGE_VENDORED AND NOT SDL2IMAGE_BACKEND_STB /' "$f"
 done
-echo "$versions recipe=$recipe" >"$inst/.complete"
-rm -rf "$prefix"
-mv "$inst" "$prefix"
+echo "$versions recipe=$recipe" >"$prefix/.complete"
 # Builds of other versions (and any cut short) are not used again.
 find "$cache" -maxdepth 1 -name 'libs-*' ! -name "libs-$key" -exec rm -rf {} +
 echo "$prefix"

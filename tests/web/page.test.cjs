@@ -64,6 +64,11 @@ async function get(page, names) {
   return r;
 }
 
+// Waits for two animation frames of the page (input reaches the game in its next frame).
+async function nextFrames(page) {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
 // Polls until the shell shows `label`.
 async function until(page, label, ms = 15000) {
   const end = Date.now() + ms;
@@ -183,6 +188,7 @@ for (const hold of holds) {
     assert.equal(held["char_mc:frame"], 2, JSON.stringify(held));
     assert.ok(held["level.loaderFrame"] > 1, JSON.stringify(held));
     await hold.up(page, cdp, x, y);
+    await nextFrames(page);  // the game has had the release
     await page.evaluate(() => window.sk.holdClock(true));
     const after = await get(page, "char_mc:frame level.loaderFrame");
     await run(page, "wait 1000");
@@ -305,7 +311,7 @@ const moments = [
   { name: "a scene in play", script: toPlay + "\nwait 1500" },
 ];
 for (const moment of moments) {
-  test(`the page draws ${moment.name} as the desktop's software render does`, async () => {
+  test(`the page draws ${moment.name} as the desktop's software render does`, async (t) => {
     const dir = process.env.SK_KEEP_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-shot-"));
     try {
       const stem = moment.name.replace(/\W+/g, "-");
@@ -315,10 +321,10 @@ for (const moment of moments) {
       const context = await browser.newContext({ viewport: { width: 1280, height: 810 } });
       const { page, errors } = await open(context, server.url, "?seed=5&hold=1");
       await run(page, moment.script);
-      // Two animation frames: the moment is drawn and presented.
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      await nextFrames(page);  // the moment is drawn and presented
       await page.screenshot({ path: got });
       const d = await comparePictures(page, want, got);
+      t.diagnostic(`mean difference ${d.mean}, share of pixels off by more than 40: ${d.farShare}`);
       assert.ok(d.mean < 2.5 && d.farShare < 0.01, JSON.stringify(d));
       assert.deepEqual(errors, []);
       await context.close();
