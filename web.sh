@@ -38,19 +38,21 @@ cmake --build build-web
 site=build-web/site
 mkdir -p "$site"
 for f in build-web/main/stolen-kisses.{js,wasm,data}; do cp -p "$f" "$site/"; done
-for f in index.html manifest.webmanifest icon.svg turn-phone.svg; do cp -p "platform/web/$f" "$site/"; done
+for f in index.html manifest.webmanifest turn-phone.svg; do cp -p "platform/web/$f" "$site/"; done
+cp -p assets/icon/stolen-kisses.svg "$site/icon.svg"  # the game's own icon
 for size in 192 512; do
   png="$site/icon-$size.png"
-  if [ ! -f "$png" ] || [ platform/web/icon.svg -nt "$png" ]; then
+  if [ ! -f "$png" ] || [ "$site/icon.svg" -nt "$png" ]; then
     page=$(mktemp -d)
-    cp platform/web/icon.svg "$page/"
+    cp "$site/icon.svg" "$page/"
     printf '<body style="margin:0"><img src="icon.svg" style="display:block;width:100vw;height:100vh">' >"$page/icon.html"
     chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --timeout=2000 \
       --window-size=$size,$size --screenshot="$png" "file://$page/icon.html" >/dev/null 2>&1
     rm -rf "$page"
   fi
 done
-stamp=$(cat "$site"/stolen-kisses.{js,wasm,data} "$site"/index.html platform/web/sw.js | sha256sum | cut -c1-16)
+stamp=$(cat "$site"/stolen-kisses.{js,wasm,data} "$site"/{index.html,icon.svg,manifest.webmanifest} platform/web/sw.js |
+        sha256sum | cut -c1-16)
 sed "s/@BUILD@/$stamp/" platform/web/sw.js >"$site/sw.js"
 echo "web.sh: the page is in $site" >&2
 

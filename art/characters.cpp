@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "art/art.h"
+#include "art/layout.h"
 
 namespace art {
 
@@ -287,6 +288,13 @@ void defineOnlooker(rt::Library& lib, const Onlooker& o) {
   auto bangAt = [&](int f) {
     s.items.push_back(span(rt::place({}, "BangPop", 34 * m, -296), f, f));
   };
+  // The same bubble, smaller, over an onlooker that has looked and walks on
+  // still watching (the rules show it while its catch flag is set).
+  auto alertAt = [&](int f) {
+    Item it = span(rt::place("alert_mc", "BangPop", 30 * m, -300, 0.7, 0.7), f, f);
+    it.visible = false;
+    s.items.push_back(std::move(it));
+  };
   // Scenes 2 and 4: walk, turn, look, sent away, held walk, held sent away.
   auto sixFrames = [&](const char* base) {
     s.frames = 6;
@@ -300,6 +308,8 @@ void defineOnlooker(rt::Library& lib, const Onlooker& o) {
     at(id + "_away", 4, 4);
     at(id + "_held", 5, 5);
     at(id + "_heldAway", 6, 6);
+    alertAt(1);
+    alertAt(5);
   };
   if (o.scene == 2) {
     Person free = o.who;
@@ -332,6 +342,8 @@ void defineOnlooker(rt::Library& lib, const Onlooker& o) {
     } else {
       at(id + "_held", 4, 4);
     }
+    alertAt(1);
+    alertAt(4);
   }
   s.items.push_back(hitItem(-70, -300, 140, 300));
   lib.define(id, std::move(s));
@@ -437,6 +449,7 @@ struct Occluder {
 
 struct Peeker {
   std::string symbol;
+  std::string poseReturn;  // return clip in the sent-away pose (empty: none)
   std::string bust;      // char_peek_<id>
   Pt spot;               // where the peeker is placed (its indicator spot)
   Pt at;                 // canvas place of the bust's pivot when shown
@@ -468,6 +481,16 @@ void definePeeker(rt::Library& lib, const Peeker& p) {
     lib.define(shownName, std::move(lean));
   }
   s.items.push_back(span(rt::place({}, shownName, 0, 0), 2, 2));
+  // The "!" over the staring head, so that a player sees who watches.
+  {
+    // Beside the head, on the side towards the middle of the scene (clear
+    // of the canvas edges and of the HUD above).
+    const double towardsMiddle = p.at.x > layout::kCanvasWidth / 2 ? -1 : 1;
+    Pt over = rotate({75 * towardsMiddle * p.scale, -115 * p.scale}, p.lean);
+    s.items.push_back(span(rt::place({}, "BangPop", p.at.x - p.spot.x + over.x,
+                                     p.at.y - p.spot.y + over.y, 0.8, 0.8),
+                           2, 2));
+  }
   // Sent away: ducking, hands up; then the exit run sinks out of sight.
   const std::string duck = p.bust + "_duck";
   Pt base{p.at.x - p.spot.x, p.at.y - p.spot.y};
@@ -482,6 +505,11 @@ void definePeeker(rt::Library& lib, const Peeker& p) {
     it.at.alpha = t < 0.6 ? 1.0 : std::max(0.0, (1 - t) / 0.4);
     s.items.push_back(span(std::move(it), f, f));
   }
+  // Return clips: a backstop in the sent-away pose (it acts after the pose's
+  // own 2000 ms, so the pose always ends at 2000 ms), and one over the exit
+  // run that brings a run stopped half way back to idle.
+  if (!p.poseReturn.empty()) s.items.push_back(span(rt::place({}, p.poseReturn, 0, 0), 3, 3));
+  s.items.push_back(span(rt::place({}, "awrewtr_234", 0, 0), 4, kPeekerFrames));
   // The scenery in front of the peeker, on every frame.
   s.items.push_back(
       rt::image(p.cover.asset, p.cover.x - p.spot.x, p.cover.y - p.spot.y, p.cover.w, p.cover.h));
@@ -565,25 +593,25 @@ void defineCharacterSymbols(rt::Library& lib) {
   // Peekers, by scene, at the spots where the indicator announces them.
   const Peeker peekers[] = {
       // Funfair: over the tent roof, at the ticket window, in the top gondola.
-      {"Peeker2_1", "char_peek_s2a", {1052.05, 248.7}, {1098, 240}, 0.78, -12, {10, 95},
+      {"Peeker2_1", "vbnvbnvn_106", "char_peek_s2a", {1052.05, 248.7}, {1098, 240}, 0.78, -12, {10, 95},
        {"scene2_tentroof", 837, 120, 430, 250}},
-      {"Peeker2_2", "char_peek_s2b", {718, 104.85}, {718, 350}, 0.62, 0, {0, 60},
+      {"Peeker2_2", "", "char_peek_s2b", {718, 104.85}, {718, 350}, 0.62, 0, {0, 60},
        {"scene2_boothfront", 634, 326, 168, 104}},
-      {"Peeker2_3", "char_peek_s2c", {298.55, 246.75}, {300, 220}, 0.56, 6, {0, 50},
+      {"Peeker2_3", "gfgfg_291", "char_peek_s2c", {298.55, 246.75}, {300, 220}, 0.56, 6, {0, 50},
        {"scene2_gondola", 255, 175, 90, 95}},
       // Street: in the three dark windows.
-      {"Peeker3_1", "char_peek_s3a", {1230.75, 192.15}, {1230, 300}, 0.56, -4, {0, 78},
+      {"Peeker3_1", "", "char_peek_s3a", {1230.75, 192.15}, {1230, 300}, 0.56, -4, {0, 78},
        {"scene3_peek1", 1171, 290, 118, 68}},
-      {"Peeker3_2", "char_peek_s3b", {54.85, 192.15}, {55, 300}, 0.56, 4, {0, 78},
+      {"Peeker3_2", "vbnvbnvn_106", "char_peek_s3b", {54.85, 192.15}, {55, 300}, 0.56, 4, {0, 78},
        {"scene3_peek2", -4, 290, 118, 68}},
-      {"Peeker3_3", "char_peek_s3c", {1001.85, 217.25}, {1002, 324}, 0.56, -4, {0, 34},
+      {"Peeker3_3", "", "char_peek_s3c", {1001.85, 217.25}, {1002, 324}, 0.56, -4, {0, 34},
        {"scene3_peek3", 941, 314, 122, 68}},
       // Seaside: round the hut, out of the tower cabin, among the palm fronds.
-      {"Peeker4_1", "char_peek_s4a", {1071.7, 413.75}, {1084, 442}, 0.7, -18, {86, 10},
+      {"Peeker4_1", "gfgfg_291", "char_peek_s4a", {1071.7, 413.75}, {1084, 442}, 0.7, -18, {86, 10},
        {"scene4_hutside", 1066, 326, 148, 164}},
-      {"Peeker4_2", "char_peek_s4b", {633.75, 77.75}, {560, 180}, 0.5, -20, {70, 0},
+      {"Peeker4_2", "", "char_peek_s4b", {633.75, 77.75}, {560, 180}, 0.5, -20, {70, 0},
        {"scene4_tower", 548, 114, 172, 92}},
-      {"Peeker4_3", "char_peek_s4c", {1007.3, 235.95}, {1010, 262}, 0.52, 0, {0, 60},
+      {"Peeker4_3", "", "char_peek_s4c", {1007.3, 235.95}, {1010, 262}, 0.52, 0, {0, 60},
        {"scene4_fronds", 840, 160, 340, 180}},
   };
   for (const auto& p : peekers) definePeeker(lib, p);

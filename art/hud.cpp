@@ -69,15 +69,17 @@ Symbol stagePanel() {
   return still(std::move(items), 2);
 }
 
+// Frame 1 serves every failure but scene 1's time-up (frame 2): three catches,
+// and in the other scenes the time-up after its banner. Its words fit both.
 Symbol failPanel() {
   std::vector<Item> items = {rt::image("ui_panel", 0, 0, 640, 440)};
-  for (Item& it : ribbon("ui_ribbon_red", 10, -52, "Caught!", 58)) items.push_back(rt::frame(it, 1));
+  for (Item& it : ribbon("ui_ribbon_red", 10, -52, "Try again!", 58)) items.push_back(rt::frame(it, 1));
   for (Item& it : ribbon("ui_ribbon_purple", 10, -52, "Time's up!", 58))
     items.push_back(rt::frame(it, 2));
   append(items,
          {rt::frame(rt::image("ui_face_caught", 36, 96, 200, 180), 1),
-          rt::frame(label("", 244, 104, 370, 60, "Oops, spotted!", 46, "Lobster", kInk, 0), 1),
-          rt::frame(label("", 244, 168, 370, 64, "Kiss only when\nnobody is looking.", 22,
+          rt::frame(label("", 244, 104, 370, 60, "So close!", 46, "Lobster", kInk, 0), 1),
+          rt::frame(label("", 244, 168, 370, 64, "Kiss while nobody looks\nand beat the clock.", 22,
                           "Quicksand-Bold", kRose, 0),
                     1),
           rt::frame(rt::image("ui_face_timeup", 36, 96, 200, 180), 2),

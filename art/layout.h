@@ -51,6 +51,15 @@ inline constexpr Place kStagePanelBelow{320, 900};
 // arrive (their own drawings sit either side of it).
 inline constexpr double kCoupleX = 640;
 
+// Indicator spots of the peekers man1..man3 of scenes 2-4 (the peekers stand
+// there), and the indicator's parking place right of the canvas.
+inline constexpr Place kPeekerSpots[3][3] = {
+    {{1052.05, 248.7}, {718, 104.85}, {298.55, 246.75}},
+    {{1230.75, 192.15}, {54.85, 192.15}, {1001.85, 217.25}},
+    {{1071.7, 413.75}, {633.75, 77.75}, {1007.3, 235.95}},
+};
+inline constexpr Place kIndicatorParking{1477.5, 379};
+
 // The class of each level's stage-complete panel, levels 1..8. The art gives
 // each the same drawing; the behaviour is one class with a row per level.
 inline constexpr std::string_view kStagePanelClass[8] = {

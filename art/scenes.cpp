@@ -48,14 +48,6 @@ struct SceneLayout {
   std::vector<std::string> peekers;  // man1..3 symbols; empty in scene 1
 };
 
-// Indicator spots of the peekers (scenes 2-4), and the indicator's parking place.
-constexpr layout::Place kSpots[3][3] = {
-    {{1052.05, 248.7}, {718, 104.85}, {298.55, 246.75}},
-    {{1230.75, 192.15}, {54.85, 192.15}, {1001.85, 217.25}},
-    {{1071.7, 413.75}, {633.75, 77.75}, {1007.3, 235.95}},
-};
-constexpr layout::Place kIndicatorRest{1477.5, 379};
-
 const std::vector<SceneLayout>& scenes() {
   static const std::vector<SceneLayout> all = {
       // City park by day: bench under the big tree, footpath across the width.
@@ -111,11 +103,12 @@ rt::Symbol levelSymbol(const SceneLayout& sc, int level) {
     stageItem(rt::place(w.instance, w.symbol, sc.rightEntry, sc.rightLane));
 
   if (!sc.peekers.empty()) {
-    const auto& spots = kSpots[sc.scene - 2];
+    const auto& spots = layout::kPeekerSpots[sc.scene - 2];
     for (int i = 0; i < 3; ++i)
       stageItem(rt::place("man" + std::to_string(i + 1), sc.peekers[static_cast<std::size_t>(i)],
                           spots[i].x, spots[i].y));
-    stageItem(rt::place("indicator_mcc", "dfgdfg_146", kIndicatorRest.x, kIndicatorRest.y));
+    stageItem(rt::place("indicator_mcc", "dfgdfg_146", layout::kIndicatorParking.x,
+                          layout::kIndicatorParking.y));
   }
 
   for (rt::Item& it : hudItems(level)) s.items.push_back(std::move(it));

@@ -10,8 +10,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "main/console.h"
+#include "platform/assets.h"
 #include "platform/renderer.h"
 #include "platform/tune.h"
 #include "platform/video.h"
@@ -22,7 +24,7 @@ struct InScene {
   std::ostringstream out, diag;
   std::unique_ptr<game::Console> console;
 
-  explicit InScene(int level) {
+  explicit InScene(int level, const std::vector<std::string>& then = {}) {
     game::SessionOptions o;
     o.dataDir = std::filesystem::temp_directory_path() / "sk-bench-data";
     o.seed = 3;
@@ -33,6 +35,7 @@ struct InScene {
     console->line(level > 4 ? "click diff" : "click easy");
     console->line("click leve" + std::to_string(level));
     console->line("wait 500");
+    for (const auto& l : then) console->line(l);
   }
   rt::Runtime& runtime() { return console->session().runtime(); }
 };
@@ -47,7 +50,8 @@ BENCHMARK(BM_SceneTick)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 void BM_SceneFrameSoftware(benchmark::State& state) {
   InScene s(static_cast<int>(state.range(0)));
   platform::Offscreen target(1280, 810);
-  platform::Renderer renderer(target.renderer(), SK_ART_DIR, SK_FONT_DIR);
+  const platform::AssetPaths assets = platform::findAssets();
+  platform::Renderer renderer(target.renderer(), assets.art, assets.fonts);
   while (!renderer.loadStep(1000)) {
   }
   s.runtime().stage().resize(1280, 810);
@@ -60,6 +64,49 @@ void BM_SceneFrameSoftware(benchmark::State& state) {
   state.SetLabel("level" + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_SceneFrameSoftware)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+
+// The busiest stages, every watcher moving: stage 2 of a level (the first is
+// won at once) with the countdown held high and no entry delays, so that the
+// passers-by never stop crossing. Scene 1: both sides walk (a jogger and a
+// lady with a bag, each turning, looking and walking on). Scenes 2-4: a
+// passer-by crosses side after side while a peeker shows (never pressed).
+std::vector<std::string> busiest(int level) {
+  std::vector<std::string> l = {"wait 5500",   "set level.loaderFrame 89.9", "press char_mc",
+                                "ticks 1",     "release",                    "wait 1300",
+                                "click level_pan.next_btn", "set level.Rcharwait 0",
+                                "set level.Lcharwait 0",   "wait 300",
+                                "set level.timerCnt 1000000"};
+  // Into the crossings (and, in scenes 2-4, past the first announcement).
+  l.push_back(level == 1 ? "wait 4000" : "wait 6000");
+  return l;
+}
+
+void BM_BusiestTick(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  InScene s(level, busiest(level));
+  for (auto _ : state) s.runtime().advanceTicks(1);
+  state.SetLabel("level" + std::to_string(level) + " stage 2");
+}
+BENCHMARK(BM_BusiestTick)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+void BM_BusiestFrameSoftware(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  InScene s(level, busiest(level));
+  platform::Offscreen target(1280, 810);
+  const platform::AssetPaths assets = platform::findAssets();
+  platform::Renderer renderer(target.renderer(), assets.art, assets.fonts);
+  while (!renderer.loadStep(1000)) {
+  }
+  s.runtime().stage().resize(1280, 810);
+  renderer.draw(s.runtime().stage());
+  for (auto _ : state) {
+    s.runtime().advanceTicks(1);
+    renderer.draw(s.runtime().stage());
+    renderer.present();
+  }
+  state.SetLabel("level" + std::to_string(level) + " stage 2");
+}
+BENCHMARK(BM_BusiestFrameSoftware)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
 void BM_ClearAndPresentSoftware(benchmark::State& state) {
   platform::Offscreen target(1280, 810);

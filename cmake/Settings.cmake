@@ -12,4 +12,12 @@ set(SK_MORE_GAMES_LIST "")
 foreach(i RANGE 1 17)
   string(APPEND SK_MORE_GAMES_LIST "    \"${SK_MORE_GAMES_URL_${i}}\",\n")
 endforeach()
+# Where the installed game keeps its own files, relative to its executable
+# (bin/../share/stolen-kisses under any prefix); see platform/assets.h.
+include(GNUInstallDirs)
+# The desktop's name for the game: the .desktop file, the icon, the window class.
+set(SK_APP_ID "com.example.apps.StolenKisses" CACHE STRING "Desktop application identifier")
+set(SK_ASSETS_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/stolen-kisses")
+file(RELATIVE_PATH SK_ASSETS_FROM_BINARY "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${SK_ASSETS_INSTALL_DIR}")
+
 configure_file(${CMAKE_SOURCE_DIR}/cmake/settings.h.in ${CMAKE_BINARY_DIR}/generated/settings.h @ONLY)

@@ -68,7 +68,7 @@ struct StageFlow {
   bool reopenFailPanel = false;     // after the pass through "try", stand and arm the fail panel
   bool stagePanelStanding = false;  // the stage panel stands armed; its next button may act
   int failFace = 1;                 // fail panel frame of the failure under way (2: scene-1 time-up)
-  StagePhase phase = StagePhase::SettingUp;
+  StagePhase phase = StagePhase::SettingUp;  // where the current stage has got to
   unsigned startSerial = 0;         // bumped by every stage start and by leaving the level
 };
 
@@ -84,11 +84,11 @@ struct PauseAndHome {
 // The level's tuning tables as filled by the first stage start (indexed by
 // stage, with an empty entry 0; sequences from 0). They never change after.
 struct TuningTables {
-  std::vector<std::optional<StageRow>> levelArray;
-  std::vector<std::optional<WaitRow>> gameDetails;
+  std::vector<std::optional<StageRow>> levelArray;  // stage tuning, by stage
+  std::vector<std::optional<WaitRow>> gameDetails;  // onlooker entry delays, by stage
   std::vector<std::optional<double>> charturnArray, charturnArray1;  // right, left turn points
   std::vector<int> rightCharArray1, rightCharArray2, rightCharArray3;  // scene 1 orders
-  std::vector<int> leftCharArray1, leftCharArray2, leftCharArray3;
+  std::vector<int> leftCharArray1, leftCharArray2, leftCharArray3;    // (by stage 2, 3, 4)
 };
 
 class Level : public rt::Clip, public rt::HasFields, private WatchPort {
@@ -100,12 +100,12 @@ class Level : public rt::Clip, public rt::HasFields, private WatchPort {
   const LevelTable& table;  // this level's tuning
   const SceneTable& scene;  // this level's scene rules
 
-  MeterAndLives meter;
-  Clocks clocks;
-  StageFlow flow;
-  PauseAndHome pauseHome;
-  WatchState watchState;
-  TuningTables tuning;
+  MeterAndLives meter;     // the current attempt's meter and lives
+  Clocks clocks;           // the countdown
+  StageFlow flow;          // stages and the flow between them
+  PauseAndHome pauseHome;  // pause and the home confirmation
+  WatchState watchState;   // shared with the watchers
+  TuningTables tuning;     // filled at the first stage start
 
   // Fills the tuning tables; filling them again changes nothing.
   void fillTables();
@@ -206,8 +206,8 @@ class Level : public rt::Clip, public rt::HasFields, private WatchPort {
   bool paused() const override { return pauseHome.paused; }
   void addField(std::string name, rt::FieldRef ref) override { fields_.add(std::move(name), std::move(ref)); }
 
-  ShellPort shell_;
-  std::unique_ptr<Watchers> watchers_;
+  ShellPort shell_;                    // the level's way to the shell
+  std::unique_ptr<Watchers> watchers_;  // never null (watchers that do nothing at least)
 };
 
 // Registers "level1" ... "level8" and the eight stage-complete panel classes.

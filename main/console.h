@@ -2,28 +2,31 @@
 //
 // One command a line; blank lines and lines starting with '#' are ignored.
 // Queries (get, log) print exactly one line of JSON on standard output and
-// nothing else goes there. A bad command, an unknown name or an item that
-// cannot be pressed prints {"error":"..."}; the script goes on and the run
-// ends with status 1. The clock moves only by `wait` and `ticks`.
+// nothing else goes there. A bad command, an unknown name, an item that cannot
+// be pressed or an argument out of its range prints {"error":"..."} and changes
+// nothing (a `get` still prints its line, with null for the unknown name); the
+// script goes on and the run ends with status 1. The clock moves only by
+// `wait` and `ticks`, at most a day of game time a line.
 //
 // Commands: wait MS | ticks N | press PATH | release | click PATH | over PATH |
 // out PATH | pressat X Y | releaseat X Y | get NAME... | set NAME VALUE |
 // rand R... | activate | deactivate | resize W H | ad-ready | loading P | log |
-// relaunch | screenshot FILE | quit.
-// PATH: dotted instance names, looked up in the running level (while the game
-// screen shows) and then in the shell; "main." / "level." / "ads." force a
-// root; "main" / "level" alone are the shell / the running level.
-// NAME: main.FIELD, level.FIELD, ROOT.PATH.FIELD (a field of a placed object),
-// PATH:PROP (frame, label, x, y, scaleX, scaleY, visible, text, button, glow,
-// alpha, class), sound:copies, clock:ms, clock:ticks.
+// relaunch | screenshot FILE | quit. PATH and NAME: see main/console_names.h.
+//
+// Each command is a row of one table (console_commands.cpp): its verb, the
+// number of words it takes and one small function that checks their values
+// and acts.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "main/console_names.h"
 #include "main/session.h"
 
 namespace game {
@@ -32,13 +35,19 @@ class Screenshotter;
 
 class Console {
  public:
+  // The longest step of the clock a `wait` or `ticks` line may ask for: a day
+  // of game time (ms, ticks). Headless, a day runs in under half a minute.
+  static constexpr double kMaxWaitMs = 24.0 * 60 * 60 * 1000;
+  static constexpr std::int64_t kMaxTicks = std::int64_t{24} * 60 * 60 * rt::kFrameRate;
+
   Console(SessionOptions options, std::ostream& out, std::ostream& diag);
   // A console over a session that runs elsewhere (the page's game, whose own
   // loop also moves the clock). `relaunch` closes it and returns the next one.
   Console(Session& live, std::function<Session&()> relaunch, std::ostream& out,
           std::ostream& diag);
   ~Console();
-  // Runs a whole script; returns the exit status (0, or 1 after any error).
+  // Runs a whole script; returns the exit status (0, or 1 after any error,
+  // a failure to read the script included).
   int run(std::istream& in);
   // Runs one line; false once the script should end (quit).
   bool line(const std::string& text);
@@ -46,17 +55,51 @@ class Console {
   Session& session() { return *session_; }
 
  private:
-  void error(const std::string& message);
-  bool command(const std::vector<std::string>& words);
+  using Args = std::vector<std::string>;  // the words after the verb
+  // One command. `run` gets between minArgs and maxArgs words (checked before)
+  // and returns false when the script should end.
+  struct Command {
+    std::string_view verb;
+    std::size_t minArgs, maxArgs;
+    std::string_view takes;  // the words it takes, for the message of a wrong count
+    bool (Console::*run)(const Args&);
+  };
+  // The command of a verb, or null (the table is in console_commands.cpp).
+  static const Command* command(std::string_view verb);
 
-  rt::DisplayObject* resolvePath(const std::string& path);
-  rt::Clip* runningLevel();
-  bool pointAt(rt::DisplayObject& obj, rt::Point& out);
-  bool value(const std::string& name, std::string& json);
-  bool setValue(const std::string& name, const std::string& text);
-  bool fieldOf(const std::string& name, const rt::FieldRef*& field);
-  void screenshot(const std::string& file);
-  double loadedShare_ = 1.0;
+  // The commands, one each.
+  bool wait(const Args&);
+  bool ticks(const Args&);
+  bool pointer(const Args&, std::string_view verb);
+  bool press(const Args& a) { return pointer(a, "press"); }
+  bool click(const Args& a) { return pointer(a, "click"); }
+  bool over(const Args& a) { return pointer(a, "over"); }
+  bool out(const Args& a) { return pointer(a, "out"); }
+  bool release(const Args&);
+  bool pointerAt(const Args&, bool down);  // at design units
+  bool pressAt(const Args& a) { return pointerAt(a, true); }
+  bool releaseAt(const Args& a) { return pointerAt(a, false); }
+  bool get(const Args&);
+  bool set(const Args&);
+  bool rand(const Args&);
+  bool activate(const Args&);
+  bool deactivate(const Args&);
+  bool resize(const Args&);
+  bool adReady(const Args&);
+  bool loading(const Args&);
+  bool log(const Args&);
+  bool relaunch(const Args&);
+  bool screenshot(const Args&);
+  bool quit(const Args&);
+
+  // Checks of one word; each prints the error when the word does not fit.
+  bool number(const std::string& word, double& v);
+  bool inRange(const std::string& word, double lo, double hi, std::string_view what, double& v);
+
+  // Prints {"error":...} and marks the run as failed; returns true (go on).
+  bool error(const std::string& message);
+  ConsoleNames names() { return ConsoleNames(*session_); }
+  void startSession();
 
   SessionOptions options_;
   std::ostream& out_;
@@ -65,6 +108,7 @@ class Console {
   Session* session_ = nullptr;             // the session commands act on
   std::function<Session&()> relaunch_;     // set for a session that runs elsewhere
   std::unique_ptr<Screenshotter> shots_;
+  double loadedShare_ = 1.0;  // what `loading` set: the share of content loaded, 0..1
   bool failed_ = false;
 };
 

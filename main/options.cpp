@@ -11,13 +11,35 @@ bool parseUnsigned(const std::string& s, std::uint64_t& v) {
 }
 }  // namespace
 
-const char* usage() {
+std::string usage(const std::filesystem::path& dataDir) {
+  const std::string where =
+      dataDir.empty() ? "none: without a home directory progress lasts for the session"
+                      : dataDir.string();
   return "usage: stolen-kisses [options]\n"
          "  --window WxH     play in a window of W x H pixels (default: full screen)\n"
-         "  --data-dir DIR   keep the progress store in DIR (default: the user's data directory)\n"
+         "  --data-dir DIR   keep the progress store in DIR\n"
          "  --seed N         seed the random source with N\n"
-         "  --script FILE    run the scripted console headless (FILE '-' reads standard input)\n"
-         "  --help           show this help\n";
+         "  --script FILE    run the scripted console headless, with no display\n"
+         "                   (FILE '-' reads standard input)\n"
+         "  --version        print the version\n"
+         "  --help           show this help\n"
+         "\n"
+         "keys:\n"
+         "  F11, Alt+Enter   switch between full screen and a window\n"
+         "  Esc              leave full screen\n"
+         "  Ctrl+Q           quit (progress is saved first, as with the window's close button)\n"
+         "\n"
+         "progress is kept in levels.db in the data directory, here\n"
+         "  " + where + "\n"
+         "  (by default $XDG_DATA_HOME/StolenKissesStudio/stolen-kisses, else\n"
+         "  ~/.local/share/StolenKissesStudio/stolen-kisses; --data-dir DIR puts it\n"
+         "  elsewhere); if it cannot be written, the game says so once and keeps\n"
+         "  progress for the session only\n"
+         "\n"
+         "exit status:\n"
+         "  0  the game or the script ended normally (also --help, --version)\n"
+         "  1  a script command failed, or the game could not start (said on stderr)\n"
+         "  2  a bad option, an unreadable script, or no display to open a window on\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -34,6 +56,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     std::string v;
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--window") {
       if (!value(v)) return false;
       std::size_t x = v.find('x');

@@ -10,7 +10,8 @@
 namespace game {
 
 struct Options {
-  bool help = false;
+  bool help = false;     // print usage() and exit 0
+  bool version = false;  // print the version and exit 0
   bool fullscreen = true;
   int width = 1280, height = 810;
   std::optional<std::filesystem::path> dataDir;
@@ -20,6 +21,8 @@ struct Options {
 
 // Parses argv[1..]; on a bad option or value returns false with a one-line message.
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
-const char* usage();
+// The help text: options, keys, where progress is kept (dataDir: --data-dir's
+// or the default data directory, empty when there is none) and the exit statuses.
+std::string usage(const std::filesystem::path& dataDir);
 
 }  // namespace game

@@ -48,10 +48,50 @@ int main(int argc, char** argv) {
   shoot("select_easy", toEasy);
   shoot("select_difficult", {"set main.selectCnt1 6", "wait 4400", "click play_btn", "click diff"});
   shoot("more_games", {"wait 4400", "click moreGames_btn", "wait 1000"});
-  for (int s = 1; s <= 4; ++s)
-    shoot("scene" + std::to_string(s),
-          {"set main.selectCnt 4", "wait 4400", "click play_btn", "click easy",
-           "click leve" + std::to_string(s), "wait 2500"});
+  // Each scene in play with its watchers, in stage 2: the first stage is won
+  // at once, and the random draws of the second are pinned (side coin, then
+  // in scenes 2-4 the peeker order, then the turn points).
+  auto inStageTwo = [](int level, const std::string& draws, std::vector<std::string> then) {
+    std::vector<std::string> l = {"set main.selectCnt 4", "wait 4400", "click play_btn",
+                                  "click easy", "click leve" + std::to_string(level), "wait 6000",
+                                  "set level.loaderFrame 89.9", "press char_mc", "ticks 1",
+                                  "release", "wait 1300", "rand " + draws,
+                                  "click level_pan.next_btn"};
+    l.insert(l.end(), then.begin(), then.end());
+    return l;
+  };
+  // The park: the jogger walks on still watching, the lady with the bag stares.
+  shoot("scene1", inStageTwo(1, "0.9 0 0.9 0 0 0 0 0.75 0 0", {"wait 16900"}));
+  // The funfair: a passer-by sent away lets her balloon go; a peeker over the tent.
+  shoot("scene2", inStageTwo(2, "0.1 0 0 0 0 0.9 0",
+                             {"wait 12900", "click Lchar_mc1.hit", "ticks 22"}));
+  // The street: the indicator pulses at a window; the lady walks on, still watching.
+  shoot("scene3", inStageTwo(3, "0.1 0 0 0 0.9 0 0 0",
+                             {"wait 5500", "rand 0", "click man1.hit", "wait 12100"}));
+  // The seaside: the lady stares at the couple; a peeker leans out of the hut.
+  shoot("scene4", inStageTwo(4, "0.1 0 0 0", {"wait 8100"}));
+  // A stage in play: a kiss, a catch, and each panel a stage can end with.
+  const std::vector<std::string> inPlay = {"set main.selectCnt 4", "wait 4400", "click play_btn",
+                                           "click easy", "click leve1", "wait 5700"};
+  auto then = [&](std::vector<std::string> more) {
+    std::vector<std::string> all = inPlay;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  shoot("kiss", then({"press char_mc", "ticks 240"}));
+  shoot("caught", then({"press char_mc", "ticks 120", "set level.caughtVar true", "ticks 1",
+                        "set level.caughtVar false", "wait 400"}));
+  shoot("stage_complete", then({"press char_mc", "ticks 200", "release",
+                                "set level.loaderFrame 89.9", "press char_mc", "ticks 1",
+                                "release", "wait 1300"}));
+  std::vector<std::string> threeCatches = {"set level.caughtVar true"};
+  for (int i = 0; i < 3; ++i)
+    threeCatches.insert(threeCatches.end(), {"press char_mc", "ticks 1", "release"});
+  threeCatches.insert(threeCatches.end(), {"set level.caughtVar false", "wait 2100"});
+  shoot("failed", then(threeCatches));
+  shoot("time_up", then({"set level.timerCnt 1", "wait 2000"}));
+  shoot("home_panel", then({"click home_mc", "wait 1100"}));
+  shoot("paused", then({"click pause_mc", "wait 100"}));
   shoot("end", {"set main.levelScore 5120", "set main.levelScore7 2260", "set main.tcount 3200",
                 "set main.tcount5 1315", "wait 4400"},
         [](game::Console& c) { c.session().shell().gotoAndStop("gameEnds"); });

@@ -1,5 +1,6 @@
 #include "main/screenshot.h"
 
+#include "platform/assets.h"
 #include "platform/renderer.h"
 #include "platform/video.h"
 
@@ -19,8 +20,9 @@ bool Screenshotter::save(rt::Stage& stage, const std::filesystem::path& file, st
   try {
     if (!impl_->target) {
       impl_->target = std::make_unique<platform::Offscreen>(w, h);
+      const platform::AssetPaths assets = platform::findAssets();
       impl_->renderer =
-          std::make_unique<platform::Renderer>(impl_->target->renderer(), SK_ART_DIR, SK_FONT_DIR);
+          std::make_unique<platform::Renderer>(impl_->target->renderer(), assets.art, assets.fonts);
     } else if (w != impl_->w || h != impl_->h) {
       impl_->target->resize(w, h);
       impl_->renderer->setTarget(impl_->target->renderer());

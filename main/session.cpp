@@ -2,11 +2,16 @@
 
 #include <SDL.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <random>
 
 #include "art/art.h"
 #include "level/level.h"
 #include "settings.h"
+#include "watchers/stage_watchers.h"
 
 namespace game {
 
@@ -30,6 +35,7 @@ Session::Session(const SessionOptions& o, std::ostream& diag)
   art::defineSymbols(runtime_->library());
   app::registerShellClasses(*runtime_, *services_);
   level::registerLevelClasses(*runtime_);
+  watchers::install(*runtime_);
   shell_ = std::static_pointer_cast<app::Shell>(runtime_->create("main"));
   // The shell goes under the advert layer, which stays in front.
   runtime_->stage().addChildAt(shell_, 0);
@@ -51,11 +57,19 @@ void Session::save() {
 }
 
 std::filesystem::path defaultDataDir() {
-  char* p = SDL_GetPrefPath("StolenKissesStudio", "stolen-kisses");
-  if (!p) return std::filesystem::current_path() / "stolen-kisses-data";
-  std::filesystem::path out(p);
-  SDL_free(p);
-  return out;
+  namespace fs = std::filesystem;
+  // Only absolute locations: a relative one would put progress wherever the
+  // game happens to be started.
+  auto absolute = [](const char* v) { return v && *v == '/' ? fs::path(v) : fs::path(); };
+  fs::path base = absolute(std::getenv("XDG_DATA_HOME"));
+  if (base.empty()) {
+    fs::path home = absolute(std::getenv("HOME"));
+    if (home.empty())
+      if (const passwd* pw = getpwuid(getuid())) home = absolute(pw->pw_dir);
+    if (home.empty()) return {};
+    base = home / ".local" / "share";
+  }
+  return base / kDataFolder;
 }
 
 }  // namespace game

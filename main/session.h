@@ -60,7 +60,12 @@ class Session {
   std::shared_ptr<app::Shell> shell_;
 };
 
-// The user's data directory (SDL's per-user preference path).
+// The user's data directory, below $XDG_DATA_HOME (when absolute), else below
+// ~/.local/share ($HOME, else the user's home in the password database):
+// <that>/kDataFolder. Empty when there is no home at all. Nothing is created
+// here; the store makes the folders when it opens.
 std::filesystem::path defaultDataDir();
+// The data directory's path below the per-user data folder.
+inline constexpr const char* kDataFolder = "StolenKissesStudio/stolen-kisses";
 
 }  // namespace game

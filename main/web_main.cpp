@@ -19,6 +19,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "main/console.h"
 #include "main/options.h"
 #include "main/session.h"
+#include "platform/assets.h"
 #include "platform/host.h"
 #include "platform/renderer.h"
 #include "platform/web_page.h"
@@ -35,7 +37,7 @@ namespace {
 class Page {
  public:
   explicit Page(const game::Options& opt)
-      : renderer_(display_.renderer(), SK_ART_DIR, SK_FONT_DIR) {
+      : assets_(platform::findAssets()), renderer_(display_.renderer(), assets_.art, assets_.fonts) {
     options_.headless = false;
     options_.seed = opt.seed;
     options_.adAutoReadyMs = 4000;
@@ -46,7 +48,7 @@ class Page {
       options_.adAutoReadyMs = -1;
     }
     start();
-    platform::web::decodePictures(SK_ART_DIR);
+    platform::web::decodePictures(assets_.art.string());
     platform::web::watchLifecycle([this](bool visible) {
       SDL_Event e{};
       e.type = visible ? SDL_APP_DIDENTERFOREGROUND : SDL_APP_WILLENTERBACKGROUND;
@@ -139,6 +141,7 @@ class Page {
   }
 
   platform::web::PageDisplay display_;
+  platform::AssetPaths assets_;
   platform::Renderer renderer_;
   game::SessionOptions options_;
   std::unique_ptr<game::Session> session_;
@@ -175,6 +178,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sk_page_stats(int reset) {
 }
 
 int main(int argc, char** argv) {
+  // The page's file system holds the art and fonts under one root.
+  setenv(platform::kAssetsVariable, "/assets", 0);
   game::Options opt;
   std::string error;
   if (!game::parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt, error)) {

@@ -24,17 +24,46 @@ Host::~Host() {
 }
 
 void Host::syncSize() {
+  if (width_ > 0) return;  // the picture keeps its first size
   int w = display_.pixelWidth(), h = display_.pixelHeight();
-  if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return;
+  if (w <= 0 || h <= 0) return;
   width_ = w;
   height_ = h;
+  SDL_RenderSetLogicalSize(display_.renderer(), w, h);
   runtime_.stage().resize(w, h);
 }
 
 void Host::toPointer(double wx, double wy, double& px, double& py) const {
+  if (width_ > 0) {  // already in picture pixels (see the header)
+    px = wx;
+    py = wy;
+    return;
+  }
   int ww = display_.windowWidth(), wh = display_.windowHeight();
   px = ww > 0 ? wx * display_.pixelWidth() / ww : wx;
   py = wh > 0 ? wy * display_.pixelHeight() / wh : wy;
+}
+
+void Host::quit() {
+  if (!quit_ && onQuit) onQuit();
+  quit_ = true;
+}
+
+void Host::key(const SDL_KeyboardEvent& k) {
+  const Uint16 mod = k.keysym.mod;
+  const bool alt = (mod & KMOD_ALT) != 0, ctrl = (mod & KMOD_CTRL) != 0;
+  const SDL_Keycode sym = k.keysym.sym;
+  if (ctrl && !alt && sym == SDLK_q) {
+    quit();
+    return;
+  }
+  if (k.repeat) return;  // a held key switches once
+  if ((sym == SDLK_F11 && !alt && !ctrl) ||
+      (alt && !ctrl && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)))
+    display_.setFullscreen(!display_.fullscreen());
+  else if (sym == SDLK_ESCAPE && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) &&
+           display_.fullscreen())
+    display_.setFullscreen(false);
 }
 
 bool Host::handle(const SDL_Event& e) {
@@ -55,8 +84,10 @@ bool Host::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
-      if (!quit_ && onQuit) onQuit();
-      quit_ = true;
+      quit();
+      break;
+    case SDL_KEYDOWN:
+      key(e.key);
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       background();
@@ -68,8 +99,6 @@ bool Host::handle(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: foreground(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: background(); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: syncSize(); break;
         case SDL_WINDOWEVENT_LEAVE:
           if (!stage.pointerIsDown()) stage.pointerMove(-1e6, -1e6);  // hover ends
           break;
@@ -97,8 +126,9 @@ bool Host::handle(const SDL_Event& e) {
     case SDL_FINGERMOTION: {
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
       stage.hoverLooks = false;
-      x = double(e.tfinger.x) * display_.pixelWidth();
-      y = double(e.tfinger.y) * display_.pixelHeight();
+      // Fractions of the picture once it has a size, else of the display.
+      x = double(e.tfinger.x) * (width_ > 0 ? width_ : display_.pixelWidth());
+      y = double(e.tfinger.y) * (height_ > 0 ? height_ : display_.pixelHeight());
       if (e.type == SDL_FINGERDOWN) {
         if (fingerDown_) break;  // a second finger is not a second pointer
         fingerDown_ = true;

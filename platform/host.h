@@ -8,12 +8,23 @@
 // does not spin a core. In a
 // browser build the page calls frame() once per animation frame.
 //
-// Input: mouse and touch are one pointer, in drawable pixels (the root's
-// units). Mouse events that SDL synthesises from touches (which ==
+// The picture: the display root gets the display's size once, on the first
+// frame that has one (its resize fixes the game's scale), and keeps it. Later
+// window sizes show that picture scaled uniformly into the window, centred,
+// with black bars (SDL's logical size on the display's renderer); nothing is
+// cropped and the root sees no further resize.
+//
+// Input: mouse and touch are one pointer, in picture pixels (the root's
+// units): SDL maps window positions through the same letterbox before the
+// events arrive here. Mouse events that SDL synthesises from touches (which ==
 // SDL_TOUCH_MOUSEID) and touches synthesised from the mouse are ignored, so a
 // tap is never counted twice; only the first finger down drives the pointer.
 // Lifecycle: focus or foreground -> Activate, loss or background ->
 // Deactivate (each only on a change), quit or terminate -> onQuit and false.
+//
+// Keys belong to the desktop, never to the game: F11 and Alt+Enter switch
+// between full screen and a window, Esc leaves full screen, Ctrl+Q quits as
+// the window's close button does (onQuit, then false). Other keys are ignored.
 #pragma once
 
 #include <SDL.h>
@@ -53,13 +64,15 @@ class Host {
  private:
   void syncSize();
   void toPointer(double wx, double wy, double& px, double& py) const;
+  void key(const SDL_KeyboardEvent& k);
+  void quit();
   void updateCursor();
 
   Display& display_;
   Renderer& renderer_;
   rt::Runtime& runtime_;
   bool quit_ = false, active_ = true;
-  int width_ = 0, height_ = 0;  // size last given to the stage
+  int width_ = 0, height_ = 0;  // the picture: the size given to the stage, pixels
   Uint64 lastCounter_ = 0;
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;

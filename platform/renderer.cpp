@@ -220,7 +220,7 @@ struct Renderer::Impl {
 
   double kx = 1, ky = 1;  // pixels per design unit
   const rt::Stage* stage_ = nullptr;  // the tree being drawn (for button looks)
-  int outW = 0, outH = 0;               // the target's size this frame, pixels
+  int outW = 0, outH = 0;               // the drawing area this frame, pixels
   std::vector<SDL_Rect> clips;
 
   Impl(SDL_Renderer* rr, fs::path art, fs::path font)
@@ -785,7 +785,10 @@ struct Renderer::Impl {
     stage_ = &stage;
     SDL_RendererInfo info{};
     software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    if (SDL_GetRendererOutputSize(r, &outW, &outH) != 0) outW = outH = 1 << 20;
+    // The drawing area: the logical size when the host letterboxes the
+    // picture into a window of another size, else the whole target.
+    SDL_RenderGetLogicalSize(r, &outW, &outH);
+    if (outW <= 0 && SDL_GetRendererOutputSize(r, &outW, &outH) != 0) outW = outH = 1 << 20;
     drawNode(stage, Xf{}, 1.0, nullptr);
     stage_ = nullptr;
     SDL_RenderSetClipRect(r, nullptr);

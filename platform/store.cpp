@@ -185,13 +185,15 @@ std::unique_ptr<Store> Store::open(const fs::path& dir, std::string_view name,
   auto memoryOnly = [&](const std::string& why) {
     s->db_.reset();
     if (!s->warnedWrite_) {
-      diag << "store: progress cannot be saved in " << dir.string() << " (" << why
+      diag << "store: progress cannot be saved in "
+           << (dir.empty() ? std::string("any data directory") : dir.string()) << " (" << why
            << "); it is kept for this session only\n";
       s->warnedWrite_ = true;
     }
     return std::move(s);
   };
 
+  if (dir.empty()) return memoryOnly("there is no home directory");
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return memoryOnly(ec.message());

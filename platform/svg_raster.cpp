@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
 namespace platform {
+
+void capRasteriserThreads() { setenv("RAYON_NUM_THREADS", "1", 0); }
 
 namespace {
 

@@ -20,6 +20,12 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
+// librsvg draws with a worker pool of one thread per core; loading the game's
+// art is no faster with more than one, so this asks for one, unless
+// RAYON_NUM_THREADS is already set. Call it first in main(), before any thread
+// starts (it sets an environment variable).
+void capRasteriserThreads();
+
 // A parsed SVG file. Parsing is the slow part of loading; rasterising a
 // parsed document at any size is cheap by comparison.
 class SvgDocument {

@@ -1,5 +1,11 @@
 #include "platform/video.h"
 
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace platform {
@@ -12,59 +18,195 @@ std::runtime_error sdlError(const std::string& what) {
 
 }  // namespace
 
-Video::Video(const WindowOptions& o) {
+WindowSize fitWindow(int w, int h, int maxW, int maxH) {
+  WindowSize s{w, h};
+  if (maxW > 0 && maxH > 0 && (w > maxW || h > maxH)) {
+    const double k = std::min(double(maxW) / w, double(maxH) / h);
+    s.w = int(std::floor(w * k));
+    s.h = int(std::floor(h * k));
+  }
+  s.w = std::max(s.w, kMinWindowWidth);
+  s.h = std::max(s.h, kMinWindowHeight);
+  return s;
+}
+
+namespace {
+
+// Only the display servers the environment points at; SDL would otherwise go
+// on to its offscreen driver and run with no visible window.
+void chooseVideoDrivers() {
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return;  // chosen by the user (SDL_VIDEODRIVER)
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  std::string drivers;
+  if (set("DISPLAY")) drivers = "x11";
+  if (set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (drivers.empty()) throw NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+#endif
+}
+
+std::string displayName() {
+  std::string names;
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* d = std::getenv(v); d && *d) names += (names.empty() ? "" : " or ") + std::string(d);
+  return names.empty() ? "the display" : "the display " + names;
+}
+
+// Does this renderer's OpenGL rasterise on the CPU (Mesa's llvmpipe or softpipe)?
+bool rasterisesInSoftware(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char*(APIENTRY*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = getString ? reinterpret_cast<const char*>(getString(GL_RENDERER)) : nullptr;
+  if (!name) return false;
+  const std::string s(name);
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (s.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+Video::Video(const WindowOptions& o) : requestedW_(o.width), requestedH_(o.height) {
+  if (o.width <= 0 || o.height <= 0) throw std::runtime_error("window size must be positive");
+  chooseVideoDrivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    throw sdlError("cannot start SDL video");
+    throw NoDisplay("cannot connect to " + displayName() + " (" + SDL_GetError() + ")");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   // One pointer stream: a mouse must not also arrive as a finger.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
-  int w = o.width, h = o.height;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  WindowSize size = fitWindow(o.width, o.height, 0, 0);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    size = fitWindow(o.width, o.height, usable.w, usable.h);
+  SDL_DisplayMode mode;
   if (o.fullscreen) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  } else {
-    flags |= SDL_WINDOW_RESIZABLE;
-  }
-  if (w <= 0 || h <= 0) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw std::runtime_error("window size must be positive");
-  }
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (o.fullscreen) {
     // Made at the desktop's size and corner, borderless, before the
     // full-screen request: without a window manager (a kiosk, a bare X
     // server) that request may change nothing, and the window must still
     // cover the screen.
-    SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
-      w = mode.w;
-      h = mode.h;
+      size = {mode.w, mode.h};
       x = y = 0;
       flags |= SDL_WINDOW_BORDERLESS;
+      borderless_ = true;
     }
+  } else {
+    flags |= SDL_WINDOW_RESIZABLE;
   }
-  window_ = SDL_CreateWindow(o.title.c_str(), x, y, w, h, flags);
+  window_ = SDL_CreateWindow(o.title.c_str(), x, y, size.w, size.h, flags);
   if (!window_) {
     auto e = sdlError("cannot open the game window");
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw e;
   }
-  if (!o.software) {
-    Uint32 rf = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    renderer_ = SDL_CreateRenderer(window_, -1, rf);
-  }
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    auto e = sdlError("cannot create a renderer for the game window");
+  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+  // The border is known once the window is shown: fit again with it.
+  if (!o.fullscreen) placeInDesktop(o.width, o.height);
+  try {
+    createRenderer(o);
+  } catch (...) {
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw e;
+    throw;
   }
+}
+
+void Video::createRenderer(const WindowOptions& o) {
+  const bool pinned = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (!o.software) {
+    const bool quietProbe = !pinned && !std::getenv("LP_NUM_THREADS");
+    if (quietProbe) setenv("LP_NUM_THREADS", "0", 1);
+    Uint32 rf = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, rf);
+    if (quietProbe) unsetenv("LP_NUM_THREADS");  // not passed on to programs we start
+    if (renderer_ && !pinned && rasterisesInSoftware(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+  }
+  if (!renderer_) {
+    // Straight into the window (X11 shared memory), not through an OpenGL
+    // texture, which would be llvmpipe again; the usual way if that fails.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+  }
+  if (!renderer_) throw sdlError("cannot create a renderer for the game window");
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
   }
+}
+
+void Video::placeInDesktop(int w, int h) {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+    WindowSize s = fitWindow(w, h, 0, 0);
+    SDL_SetWindowSize(window_, s.w, s.h);
+    return;
+  }
+  int top = 0, left = 0, bottom = 0, right = 0;
+  auto framed = [&] {
+    return SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+           top + left + bottom + right > 0;
+  };
+  // A window manager reports the frame shortly after the window is shown.
+  // Wait for it (a quarter of a second at most: there may be no window
+  // manager) only when the frame decides whether the window fits.
+  constexpr int kFrameGuess = 64;  // pixels: a title bar and borders, generously
+  const bool tight = w + kFrameGuess > usable.w || h + kFrameGuess > usable.h;
+  auto pumpUntil = [](auto done, Uint64 ms) {
+    const Uint64 until = SDL_GetTicks64() + ms;
+    while (!done() && SDL_GetTicks64() < until) {
+      SDL_PumpEvents();
+      SDL_Delay(5);
+    }
+  };
+  if (!framed() && tight) pumpUntil(framed, 250);
+  if (!framed()) top = left = bottom = right = 0;
+  // Window managers differ in what a move means: some put the window's own
+  // corner at the position, others its frame's (the X11 default gravity), and
+  // SDL may or may not know the frame yet. So the room is made one frame
+  // corner smaller and the window centred in it: it lies within the usable
+  // area either way.
+  const int roomW = usable.w - 2 * left - right, roomH = usable.h - 2 * top - bottom;
+  WindowSize s = fitWindow(w, h, roomW, roomH);
+  SDL_SetWindowSize(window_, s.w, s.h);
+  SDL_SetWindowPosition(window_, usable.x + left + std::max(0, (roomW - s.w) / 2),
+                        usable.y + top + std::max(0, (roomH - s.h) / 2));
+  // Let the window manager act on it before the game draws.
+  if (tight) pumpUntil([] { return false; }, 120);
+}
+
+bool Video::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void Video::setFullscreen(bool on) {
+  if (on == fullscreen()) return;
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (on || !borderless_) return;  // SDL gives a window back its old size
+  // The first time a full-screen start becomes a window.
+  borderless_ = false;
+  SDL_SetWindowBordered(window_, SDL_TRUE);
+  SDL_SetWindowResizable(window_, SDL_TRUE);
+  placeInDesktop(requestedW_, requestedH_);
+}
+
+void Video::setIcon(SDL_Surface* icon) {
+  if (icon) SDL_SetWindowIcon(window_, icon);
 }
 
 Video::~Video() {

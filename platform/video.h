@@ -2,14 +2,31 @@
 //
 // Both are a Display to the host: a renderer, the drawable size in pixels (the
 // display root's units) and the window size in the units mouse events use, so
-// a hi-dpi window can be converted. Video asks for an accelerated renderer with
-// vsync and falls back to the software one; Offscreen is always the software
-// renderer, which gives the same pixels on every machine (screenshots, tests,
+// a hi-dpi window can be converted. Offscreen is always the software renderer,
+// which gives the same pixels on every machine (screenshots, tests,
 // benchmarks) and needs no video subsystem at all.
+//
+// Video, the desktop window:
+// - Drivers: unless SDL_VIDEODRIVER names one, only the display servers the
+//   environment points at are tried (DISPLAY: x11, WAYLAND_DISPLAY: wayland).
+//   With neither, or when none answers, it throws NoDisplay at once instead
+//   of falling back to SDL's invisible offscreen driver.
+// - Renderer: the accelerated one with vsync, unless its OpenGL rasterises in
+//   software (Mesa's llvmpipe on a machine without a GPU): then SDL's own
+//   software renderer, presenting straight into the window, draws the same
+//   texture copies with a tenth of the CPU and no threads. The probe runs with
+//   LP_NUM_THREADS=0 so that llvmpipe starts no thread pools for it. Either
+//   choice is left alone when SDL_RENDER_DRIVER is set.
+// - Size: a window is fitted into the desktop's usable area (borders
+//   included, aspect kept) and never made smaller than kMinWindow*. A
+//   full-screen start makes the window at the desktop's size, borderless,
+//   so that it covers the screen even without a window manager; leaving full
+//   screen then gives it a border and the requested window size.
 #pragma once
 
 #include <SDL.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace platform {
@@ -21,6 +38,22 @@ struct WindowOptions {
   bool software = false;  // skip the accelerated renderer
   bool vsync = true;
 };
+
+// The smallest window, pixels (the 1280 x 810 canvas at 3/8).
+inline constexpr int kMinWindowWidth = 480, kMinWindowHeight = 304;
+
+// There is no display to open a window on; what() says why.
+class NoDisplay : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct WindowSize {
+  int w = 0, h = 0;
+};
+// A requested window of w x h pixels scaled down uniformly to fit maxW x maxH
+// (unchanged when it fits), then raised to the minimum size.
+WindowSize fitWindow(int w, int h, int maxW, int maxH);
 
 class Display {
  public:
@@ -36,11 +69,16 @@ class Display {
   virtual bool vsync() const { return false; }
   // Whether this display has a pointer cursor to change.
   virtual bool hasCursor() const { return false; }
+  // Whether it fills the screen; switching between full screen and a window
+  // (nothing happens on a display that has no window).
+  virtual bool fullscreen() const { return false; }
+  virtual void setFullscreen(bool) {}
 };
 
 class Video : public Display {
  public:
-  explicit Video(const WindowOptions& options);  // throws std::runtime_error
+  // Throws NoDisplay without a display, std::runtime_error on other failures.
+  explicit Video(const WindowOptions& options);
   ~Video() override;
   Video(const Video&) = delete;
   Video& operator=(const Video&) = delete;
@@ -54,11 +92,21 @@ class Video : public Display {
   bool vsync() const override { return vsync_; }
   bool hasCursor() const override { return true; }
   bool accelerated() const { return accelerated_; }
+  bool fullscreen() const override;
+  void setFullscreen(bool on) override;
+  // The picture the desktop shows for the window (task bar, switcher).
+  void setIcon(SDL_Surface* icon);
 
  private:
+  void createRenderer(const WindowOptions& o);
+  // Sizes (fitted into the usable area, borders included) and centres the window.
+  void placeInDesktop(int w, int h);
+
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool vsync_ = false, accelerated_ = false;
+  int requestedW_ = 0, requestedH_ = 0;  // the window size asked for, pixels
+  bool borderless_ = false;  // made at the desktop's size for a full-screen start
 };
 
 // A software renderer drawing into a w x h ARGB8888 surface; no window.

@@ -14,6 +14,14 @@ std::function<void()> g_frame;
 EM_JS(int, sk_page_portrait, (), {
   return window.matchMedia("(orientation: portrait)").matches ? 1 : 0;
 });
+EM_JS(int, sk_page_is_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+EM_JS(void, sk_page_set_fullscreen, (int on), {
+  var done = function() {};
+  if (on && !document.fullscreenElement && document.documentElement.requestFullscreen)
+    document.documentElement.requestFullscreen().catch(done);
+  else if (!on && document.fullscreenElement)
+    document.exitFullscreen().catch(done);
+});
 EM_JS(double, sk_page_ratio, (), { return window.devicePixelRatio || 1; });
 EM_JS(void, sk_page_decode, (const char* dir), { Module.skSvgDecodeAll(UTF8ToString(dir)); });
 EM_JS(int, sk_page_pending, (), { return Module.skSvg.pending; });
@@ -46,6 +54,8 @@ PageDisplay::~PageDisplay() = default;
 
 bool PageDisplay::portrait() const { return sk_page_portrait() != 0; }
 double PageDisplay::pixelRatio() const { return sk_page_ratio(); }
+bool PageDisplay::fullscreen() const { return sk_page_is_fullscreen() != 0; }
+void PageDisplay::setFullscreen(bool on) { sk_page_set_fullscreen(on ? 1 : 0); }
 
 void decodePictures(const std::string& dir) { sk_page_decode(dir.c_str()); }
 bool picturesReady() { return sk_page_pending() == 0; }

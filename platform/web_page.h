@@ -28,6 +28,9 @@ class PageDisplay : public Display {
   int windowWidth() const override { return portrait() ? 0 : video_->windowWidth(); }
   int windowHeight() const override { return portrait() ? 0 : video_->windowHeight(); }
   bool vsync() const override { return true; }  // frames come with the display's refresh
+  // The page in the browser's full screen (asked for from a key press).
+  bool fullscreen() const override;
+  void setFullscreen(bool on) override;
   // Whether the viewport is taller than wide (the game is not shown then).
   bool portrait() const;
   // Device pixels per CSS pixel.

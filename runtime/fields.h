@@ -1,6 +1,8 @@
 // Named fields of a game object, for tools that read and set state by name
 // (the scripted console, tests, replays). Each entry points at a member; a
 // structured value (a table) is given as a function that returns JSON text.
+// fieldJson() and setField() read and write any entry, so a new field needs
+// nothing but its line in its class's table.
 #pragma once
 
 #include <functional>
@@ -17,6 +19,24 @@ namespace rt {
 using JsonGetter = std::function<std::string()>;
 using FieldRef = std::variant<double*, int*, bool*, TimerId*, std::string*, std::vector<int>*,
                               std::vector<double>*, JsonGetter>;
+
+// The largest magnitude a tool may set into a number field: 2^27 - 1, the
+// largest score or time the store keeps. A count, a time or a score set from
+// outside stays far enough from the limits of its type that the game's own
+// sums and steps on it (a second more of play, eight scores added up, seconds
+// turned into text) cannot overflow.
+inline constexpr double kMaxFieldNumber = 134217727;
+
+// The field's value as JSON text.
+std::string fieldJson(const FieldRef& field);
+// Sets the field from text as a tool writes it: a finite number within
+// +-kMaxFieldNumber (whole for an int; a timer id is any 32-bit id), true or
+// false, or a list of such numbers "[1,2,3]" for a list field. Strings and JSON
+// getters are read-only. Returns false, changing nothing, when the text does
+// not fit the field.
+bool setField(const FieldRef& field, std::string_view text);
+// A finite number written as in C (from_chars: "12", "-0.5", "1e3", ".5").
+bool parseNumber(std::string_view text, double& value);
 
 class FieldTable {
  public:

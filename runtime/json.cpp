@@ -1,7 +1,10 @@
 // JSON text for the values that tools read by name (fields, requests, console
 // output). Numbers keep full precision: integral values print as integers,
 // others as the shortest text that reads back to the same double; values JSON
-// cannot hold (NaN, infinities) print as null.
+// cannot hold (NaN, infinities) print as null. Strings come out as valid UTF-8
+// whatever bytes go in: a byte sequence that is not UTF-8 (a stray continuation
+// byte, a cut-off, overlong or surrogate sequence) becomes one U+FFFD per
+// maximal bad run, as Unicode recommends, since JSON has no escape for a raw byte.
 #include "runtime/json.h"
 
 #include <charconv>
@@ -9,16 +12,59 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
 namespace rt {
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when there is none;
+// `bad` is then how many bytes the replacement stands for (at least 1).
+std::size_t utf8Sequence(const std::string& s, std::size_t i, std::size_t& bad) {
+  auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = at(i);
+  std::size_t len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) len = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    if (lead == 0xE0) lo = 0xA0;       // no overlong forms
+    else if (lead == 0xED) hi = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    if (lead == 0xF0) lo = 0x90;
+    else if (lead == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+  }
+  bad = 1;
+  if (len == 0) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    if (i + k >= s.size()) return 0;
+    const unsigned char c = at(i + k);
+    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return 0;
+    bad = k + 1;
+  }
+  return len;
+}
+
+}  // namespace
 
 std::string jsonString(const std::string& s) {
   std::string out;
   out.reserve(s.size() + 2);
   out += '"';
-  for (char ch : s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char ch = s[i];
     auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80) {
+      std::size_t bad = 1;
+      if (std::size_t len = utf8Sequence(s, i, bad)) {
+        out.append(s, i, len);
+        i += len - 1;
+      } else {
+        out += "\xEF\xBF\xBD";  // U+FFFD
+        i += bad - 1;
+      }
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -33,7 +79,7 @@ std::string jsonString(const std::string& s) {
           std::snprintf(buf, sizeof buf, "\\u%04x", c);
           out += buf;
         } else {
-          out += ch;  // UTF-8 passes through unchanged
+          out += ch;
         }
     }
   }
@@ -60,29 +106,6 @@ std::string jsonNumber(double v) {
     std::snprintf(buf, sizeof buf, "%.*g", digits, v);
     if (digits >= 17 || std::strtod(buf, nullptr) == v) return buf;
   }
-#endif
-}
-
-bool readNumber(std::string_view text, double& v) {
-  const char* b = text.data();
-  const char* e = b + text.size();
-#if defined(__cpp_lib_to_chars)
-  auto r = std::from_chars(b, e, v);
-  return r.ec == std::errc() && r.ptr == e;
-#else
-  // strtod also takes spaces, a '+', hex and words: only what from_chars takes.
-  if (b == e) return false;
-  for (const char* p = b; p != e; ++p) {
-    const char c = *p;
-    const bool ok = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' ||
-                    ((c == '-') && (p == b || p[-1] == 'e' || p[-1] == 'E')) ||
-                    (c == '+' && p != b && (p[-1] == 'e' || p[-1] == 'E'));
-    if (!ok) return false;
-  }
-  const std::string copy(text);
-  char* stop = nullptr;
-  v = std::strtod(copy.c_str(), &stop);
-  return stop == copy.c_str() + copy.size();
 #endif
 }
 

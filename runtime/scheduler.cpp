@@ -18,11 +18,11 @@ TimerId Scheduler::delay(double ms, std::function<void()> fn, Guard guard) {
 }
 
 TimerId Scheduler::delayUnits(Time units, std::function<void()> fn, Guard guard) {
-  return add(now_ + std::max<Time>(0, units), 0, std::move(fn), std::move(guard));
+  return add(now_ + std::clamp<Time>(units, 0, kMaxTime), 0, std::move(fn), std::move(guard));
 }
 
 TimerId Scheduler::every(double ms, std::function<void()> fn, Guard guard) {
-  Time period = std::max<Time>(1, fromMs(ms));
+  Time period = std::clamp<Time>(fromMs(ms), 1, kMaxTime);
   return add(now_ + period, period, std::move(fn), std::move(guard));
 }
 
@@ -73,11 +73,14 @@ void Scheduler::runUntil(Time target) {
   now_ = target;
 }
 
-void Scheduler::advance(Time dt) { runUntil(now_ + std::max<Time>(0, dt)); }
+void Scheduler::advance(Time dt) {
+  runUntil(dt >= kMaxTime - now_ ? kMaxTime : now_ + std::max<Time>(0, dt));
+}
 
 void Scheduler::advanceTicks(std::int64_t n) {
+  n = std::min(n, kMaxTime / kUnitsPerTick - ticks_);
   if (n <= 0) return;
-  runUntil(ticks_ * kUnitsPerTick + n * kUnitsPerTick);
+  runUntil((ticks_ + n) * kUnitsPerTick);
 }
 
 }  // namespace rt

@@ -4,7 +4,8 @@
 // timers (and tween completions, which are timers) due at the same moment run in
 // the order they were scheduled, and a display tick due at that moment runs after
 // them. A repeating interval re-arms at start + n * period, so it never drifts.
-// A callback may schedule or cancel anything, itself included.
+// A callback may schedule or cancel anything, itself included. The clock stops
+// at kMaxTime: later due times are never reached, and no sum of times overflows.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,7 @@ class Scheduler {
   Time now() const { return now_; }
   std::int64_t ticks() const { return ticks_; }
 
-  // Calls fn once, ms milliseconds from now (negative counts as 0).
+  // Calls fn once, ms milliseconds from now (negative and NaN count as 0).
   TimerId delay(double ms, std::function<void()> fn, Guard guard = {});
   // Calls fn every ms milliseconds from now until cancelled (at least one unit).
   TimerId every(double ms, std::function<void()> fn, Guard guard = {});
@@ -54,9 +55,11 @@ class Scheduler {
   // The display tick, run every kUnitsPerTick units.
   void setTickHandler(std::function<void()> fn) { onTick_ = std::move(fn); }
 
-  // Runs everything due in (now, now + dt], in time order, then sets now += dt.
+  // Runs everything due in (now, now + dt], in time order, then sets now += dt
+  // (dt < 0 counts as 0; the clock goes no further than kMaxTime).
   void advance(Time dt);
-  // Runs until n more ticks have run; the clock stops at the last of them.
+  // Runs until n more ticks have run; the clock stops at the last of them (or
+  // at the last tick before kMaxTime).
   void advanceTicks(std::int64_t n);
 
  private:

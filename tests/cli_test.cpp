@@ -2,6 +2,7 @@
 // scripted console's output lines.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +10,11 @@
 #include <random>
 #include <sstream>
 #include <vector>
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <chrono>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -22,15 +27,17 @@ struct Outcome {
 };
 
 // Runs the game with `args` (already shell-quoted where needed) and `input` on
-// standard input; collects both output streams.
-Outcome game(const std::string& args, const std::string& input = "") {
+// standard input, after the shell words `before` (a cd, an env); collects both
+// output streams.
+Outcome game(const std::string& args, const std::string& input = "",
+             const std::string& before = "") {
   static std::mt19937_64 gen{std::random_device{}()};
   fs::path dir = fs::temp_directory_path() / ("sk-cli-" + std::to_string(gen()));
   fs::create_directories(dir);
   {
     std::ofstream(dir / "in") << input;
   }
-  std::string cmd = std::string(SK_GAME_BINARY) + " " + args + " <" + (dir / "in").string() +
+  std::string cmd = before + " " + std::string(SK_GAME_BINARY) + " " + args + " <" + (dir / "in").string() +
                     " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
   Outcome r;
   int raw = std::system(cmd.c_str());
@@ -47,13 +54,103 @@ Outcome game(const std::string& args, const std::string& input = "") {
 
 int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
-TEST(Options, HelpListsTheOptionsAndSucceeds) {
-  Outcome r = game("--help");
+TEST(Options, HelpListsTheOptionsKeysDataDirectoryAndExitStatuses) {
+  Outcome r = game("--help", "", "env XDG_DATA_HOME=/sk-help/data");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("usage:", 0), 0u) << r.out;
-  for (const char* o : {"--window", "--data-dir", "--seed", "--script", "--help"})
+  for (const char* o : {"--window", "--data-dir", "--seed", "--script", "--version", "--help",
+                        "F11", "Alt+Enter", "Esc", "Ctrl+Q",
+                        "/sk-help/data/StolenKissesStudio/stolen-kisses", "exit status", "  2 "})
     EXPECT_NE(r.out.find(o), std::string::npos) << o;
+  Outcome given = game("--data-dir /sk-help/mine --help");
+  EXPECT_NE(given.out.find("/sk-help/mine"), std::string::npos) << given.out;
+  EXPECT_FALSE(fs::exists("/sk-help"));  // nothing is made for the help
 }
+
+TEST(Options, VersionPrintsTheVersion) {
+  Outcome r = game("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "stolen-kisses " SK_VERSION "\n");
+}
+
+// Without a display the game says so in one line that names --script, and
+// ends at once with status 2 instead of running where nobody can see it.
+struct NoDisplayCase {
+  const char* what;
+  const char* display;  // DISPLAY's value, or none
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.what; }
+
+class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, OneLineNamingScriptAndStatusTwoWithinASecond) {
+  const fs::path home = fs::temp_directory_path() / ("sk-cli-nodisplay-" + std::to_string(getpid()));
+  const auto start = std::chrono::steady_clock::now();
+  const char* display = GetParam().display;
+  Outcome r = game("--window 800x600", "",
+                   "unset DISPLAY WAYLAND_DISPLAY XDG_DATA_HOME; HOME=" + home.string() +
+                       (display ? std::string(" DISPLAY=") + display : std::string()));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--script"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_FALSE(fs::exists(home));  // no data directory made for a game that never ran
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NoDisplay,
+                         testing::Values(NoDisplayCase{"no display variable", nullptr},
+                                         NoDisplayCase{"a display nobody serves", ":9931"},
+                                         NoDisplayCase{"an empty display variable", ""}));
+
+// An unwritable default data directory: one line naming where progress could
+// not be kept, the game plays on, and nothing is written where it was started.
+struct HomeCase {
+  const char* what;
+  const char* env;       // below the blocked base: B is replaced by it
+  const char* expected;  // the data directory the message names
+};
+
+void PrintTo(const HomeCase& c, std::ostream* os) { *os << c.what; }
+
+class UnwritableHome : public testing::TestWithParam<HomeCase> {};
+
+TEST_P(UnwritableHome, SaysSoOnceAndWritesNothingIntoTheCurrentDirectory) {
+  const fs::path base = fs::temp_directory_path() / ("sk-cli-home-" + std::to_string(getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "cwd");
+  std::ofstream(base / "blocked") << "a file, so nothing can be made below it";
+  auto fill = [&](std::string s) {
+    for (std::size_t at; (at = s.find('B')) != std::string::npos;)
+      s.replace(at, 1, (base / "blocked").string());
+    return s;
+  };
+  Outcome r = game("--script -", "wait 4400\nget main:label\n",
+                   "cd " + (base / "cwd").string() + " && env -u XDG_DATA_HOME " +
+                       fill(GetParam().env));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"main:label\":\"start\"}\n");
+  EXPECT_EQ(lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("cannot be saved in " + fill(GetParam().expected)), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("this session"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_empty(base / "cwd"));
+  fs::remove_all(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnwritableHome,
+    testing::Values(
+        HomeCase{"read-only home", "HOME=B/home",
+                 "B/home/.local/share/StolenKissesStudio/stolen-kisses"},
+        HomeCase{"unwritable XDG data home", "HOME=B/home XDG_DATA_HOME=B/xdg",
+                 "B/xdg/StolenKissesStudio/stolen-kisses"},
+        HomeCase{"relative XDG data home is not used", "HOME=B/home XDG_DATA_HOME=data",
+                 "B/home/.local/share/StolenKissesStudio/stolen-kisses"}));
 
 struct BadCase {
   const char* args;
@@ -119,6 +216,17 @@ TEST(Console, AMissingScriptFileIsAnError) {
   EXPECT_NE(r.err.find("/nonexistent/sk.script"), std::string::npos);
 }
 
+TEST(Console, AScriptThatIsADirectoryIsRefused) {
+  fs::path dir = fs::temp_directory_path() / "sk-cli-script-dir";
+  fs::create_directories(dir);
+  Outcome r = game("--script " + dir.string() + " --data-dir " + (dir / "data").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lines(r.out), 1) << r.out;
+  EXPECT_EQ(r.out.rfind("{\"error\":", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("directory"), std::string::npos) << r.out;
+  fs::remove_all(dir);
+}
+
 TEST(Console, SameSeedSameGame) {
   const std::string script = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 3000\n"
                              "get level.ranarr level.genArray clock:ms\nlog\n";
@@ -130,6 +238,126 @@ TEST(Console, SameSeedSameGame) {
   fs::remove_all(data);
   EXPECT_EQ(a.status, 0) << a.err;
   EXPECT_EQ(a.out, b.out);
+}
+
+// The installed game: everything under a prefix, found from the executable
+// even after the prefix is moved, and drawing its art (a screenshot that is a
+// picture, not a blank); the desktop files pass their validators when the
+// machine has them.
+int distinctColours(const fs::path& png) {
+  SDL_Surface* raw = IMG_Load(png.c_str());
+  if (!raw) return -1;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return -1;
+  std::set<Uint32> colours;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    colours.insert(row, row + s->w);
+  }
+  SDL_FreeSurface(s);
+  return static_cast<int>(colours.size());
+}
+
+bool onPath(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(Install, InstalledGameFindsItsArtAfterThePrefixMoves) {
+  const fs::path base = fs::temp_directory_path() / ("sk-install-" + std::to_string(getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "cwd");
+  const std::string install = std::string(SK_CMAKE_COMMAND) + " --install " SK_BUILD_DIR
+                              " --prefix " + (base / "first").string() + " >" +
+                              (base / "install.log").string() + " 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << "cmake --install failed";
+  fs::rename(base / "first", base / "moved");
+  const fs::path prefix = base / "moved";
+  const std::string id = SK_APP_ID;
+  for (const fs::path& f :
+       {fs::path("bin/stolen-kisses"), fs::path("share/stolen-kisses/art/ui_btn_play.svg"),
+        fs::path("share/stolen-kisses/fonts/Lobster.otf"),
+        fs::path("share/stolen-kisses/fonts/LICENSE.lobster"),
+        fs::path("share/stolen-kisses/icon.svg"),
+        fs::path("share/applications/" + id + ".desktop"),
+        fs::path("share/metainfo/" + id + ".metainfo.xml"),
+        fs::path("share/icons/hicolor/scalable/apps/" + id + ".svg")})
+    EXPECT_TRUE(fs::is_regular_file(prefix / f)) << f;
+  for (int n : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string side = std::to_string(n);
+    const fs::path png = prefix / "share/icons/hicolor" / (side + "x" + side) / "apps" / (id + ".png");
+    SDL_Surface* icon = IMG_Load(png.c_str());
+    ASSERT_NE(icon, nullptr) << png;
+    EXPECT_EQ(icon->w, n);
+    EXPECT_EQ(icon->h, n);
+    SDL_FreeSurface(icon);
+  }
+
+  // The title screen, from the moved prefix, started elsewhere; then the same
+  // with the art pointed at an empty folder, which must look different.
+  auto shoot = [&](const std::string& name, const std::string& env) {
+    const fs::path shot = base / (name + ".png");
+    const std::string cmd = "cd " + (base / "cwd").string() + " && env -u STOLEN_KISSES_ASSETS " +
+                            env + " HOME=" + (base / "home").string() +
+                            " SDL_AUDIODRIVER=dummy " + (prefix / "bin/stolen-kisses").string() +
+                            " --script - >/dev/null 2>" + (base / (name + ".err")).string() +
+                            " <<'EOF'\nwait 4400\nscreenshot " + shot.string() + "\nEOF";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return distinctColours(shot);
+  };
+  const int withArt = shoot("installed", "");
+  fs::create_directories(base / "empty");
+  const int withoutArt = shoot("no-art", "STOLEN_KISSES_ASSETS=" + (base / "empty").string());
+  EXPECT_GT(withArt, 1000) << "the installed game drew no art";
+  EXPECT_LT(withoutArt, withArt / 10) << "the art override was not used";
+  EXPECT_TRUE(fs::is_empty(base / "cwd"));
+
+  if (onPath("desktop-file-validate")) {
+    const fs::path desktop = prefix / "share/applications" / (id + ".desktop");
+    EXPECT_EQ(std::system(("desktop-file-validate " + desktop.string()).c_str()), 0);
+  }
+  if (onPath("appstreamcli")) {
+    const fs::path meta = prefix / "share/metainfo" / (id + ".metainfo.xml");
+    EXPECT_EQ(std::system(("appstreamcli validate --no-net " + meta.string()).c_str()), 0);
+  }
+  fs::remove_all(base);
+}
+
+// The Debian package: the game's files under /usr and its libraries declared.
+TEST(Install, DebianPackageHoldsTheGameAndDeclaresItsLibraries) {
+  if (!onPath("dpkg-deb") || !onPath("dpkg-shlibdeps")) GTEST_SKIP() << "no dpkg tools";
+  const fs::path base = fs::temp_directory_path() / ("sk-deb-" + std::to_string(getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base);
+  const std::string log = " >" + (base / "cpack.log").string() + " 2>&1";
+  ASSERT_EQ(std::system((std::string(SK_CPACK_COMMAND) + " -G DEB --config " SK_BUILD_DIR
+                         "/CPackConfig.cmake -B " + base.string() + log).c_str()),
+            0)
+      << "cpack failed; see " << (base / "cpack.log").string();
+  fs::path deb;
+  for (const auto& e : fs::directory_iterator(base))
+    if (e.path().extension() == ".deb") deb = e.path();
+  ASSERT_FALSE(deb.empty());
+  auto output = [&](const std::string& cmd) {
+    const fs::path out = base / "out";
+    std::system((cmd + " >" + out.string() + " 2>&1").c_str());
+    std::ifstream f(out);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  const std::string depends = output("dpkg-deb -f " + deb.string() + " Depends");
+  for (const char* lib : {"libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libsdl2-ttf-2.0-0",
+                          "libsdl2-image-2.0-0", "librsvg2-2", "libcairo2", "libsqlite3-0"})
+    EXPECT_NE(depends.find(lib), std::string::npos) << lib << " not in: " << depends;
+  const std::string files = output("dpkg-deb -c " + deb.string());
+  const std::string id = SK_APP_ID;
+  for (const std::string& f : std::vector<std::string>{
+           "./usr/bin/stolen-kisses", "./usr/share/stolen-kisses/art/ui_btn_play.svg",
+           "./usr/share/stolen-kisses/fonts/Lobster.otf",
+           "./usr/share/applications/" + id + ".desktop",
+           "./usr/share/metainfo/" + id + ".metainfo.xml",
+           "./usr/share/icons/hicolor/256x256/apps/" + id + ".png"})
+    EXPECT_NE(files.find(f), std::string::npos) << f;
+  fs::remove_all(base);
 }
 
 }  // namespace

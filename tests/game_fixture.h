@@ -79,6 +79,32 @@ class Game {
     toLevel(n, watchers);
     run("wait 5700");
   }
+  // Wins the stage being played (a full meter) and presses the stage panel's
+  // next button once it stands: the next stage starts at that press, its
+  // watchers 300 ms later. `draws` are random values queued just before the
+  // press (the next stage start draws first).
+  void nextStage(const std::string& draws = {}) {
+    run("set level.loaderFrame 89.9\npress char_mc\nticks 1\nrelease\nwait 1300");
+    if (!draws.empty()) run("rand " + draws);
+    run("click level_pan.next_btn");
+  }
+  // Into stage `stage` of level `n` with real watchers, at the moment that
+  // stage starts: the press on the level's badge for stage 1 (its watchers
+  // start 5700 ms later), the press on the stage panel's next button for a
+  // later stage (its watchers start 300 ms later); stages before it are won at
+  // once. `draws` are random values queued just before that press.
+  void toStage(int n, int stage, const std::string& draws = {}) {
+    run("set main.selectCnt 4\nset main.selectCnt1 8");
+    toSelect(n > 4);
+    if (stage == 1 && !draws.empty()) run("rand " + draws);
+    run("click leve" + std::to_string(n));
+    if (stage == 1) return;
+    run("wait 5700");
+    for (int s = 2; s <= stage; ++s) {
+      if (s > 2) run("wait 400");  // the couple takes presses again
+      nextStage(s == stage ? draws : std::string());
+    }
+  }
   // Holds the couple for `ticks` display ticks, then lets go.
   void kiss(int ticks) { run("press char_mc\nticks " + std::to_string(ticks) + "\nrelease"); }
   bool failed() const { return console_->failed(); }

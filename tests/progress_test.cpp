@@ -3,10 +3,15 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/shell.h"
 #include "game_fixture.h"
+#include "main/session.h"
 
 using testing_game::Game;
 namespace fs = std::filesystem;
@@ -180,6 +185,40 @@ TEST(Progress, DataDirectoryThatCannotBeWrittenPlaysOnAndSaysSoOnce) {
   const std::string diag = g.diagnostics();
   EXPECT_NE(diag.find("cannot be saved"), std::string::npos) << diag;
   EXPECT_EQ(g.get("main.selectCnt"), "1");  // nothing could be kept
+  EXPECT_FALSE(g.failed());
+  fs::remove_all(base);
+}
+
+// The default data directory below a home that cannot be written: the same
+// as an unwritable --data-dir, never a folder in the current directory.
+TEST(Progress, UnwritableDefaultDataDirectoryKeepsProgressForTheSession) {
+  fs::path base = testing_game::freshDir("blocked-home");
+  { std::ofstream(base / "file") << "x"; }
+  struct SavedEnv {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  std::vector<SavedEnv> saved;
+  for (const char* v : {"HOME", "XDG_DATA_HOME"}) {
+    const char* old = std::getenv(v);
+    saved.push_back({v, old ? std::optional<std::string>(old) : std::nullopt});
+  }
+  setenv("HOME", (base / "file" / "home").c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  const fs::path dir = game::defaultDataDir();
+  for (const auto& e : saved)
+    e.value ? setenv(e.name.c_str(), e.value->c_str(), 1) : unsetenv(e.name.c_str());
+  EXPECT_EQ(dir, base / "file" / "home" / ".local" / "share" / game::kDataFolder);
+
+  Game g(dir);
+  g.toSelect(false);
+  g.session().shell().flow.lastEasyPick = 1;
+  g.session().shell().inFun();
+  g.session().shell().incFun();
+  EXPECT_EQ(g.get("main.selectCnt"), "2");  // kept for the session
+  const std::string diag = g.diagnostics();
+  EXPECT_NE(diag.find("cannot be saved in " + dir.string()), std::string::npos) << diag;
+  EXPECT_EQ(diag.find('\n'), diag.size() - 1) << "said once: " << diag;
   EXPECT_FALSE(g.failed());
   fs::remove_all(base);
 }

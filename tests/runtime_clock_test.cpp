@@ -2,7 +2,9 @@
 // whole scene however the clock is advanced.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -108,6 +110,44 @@ TEST(Clock, GuardedTimerOfADeadOwnerIsDropped) {
   r.advanceMs(100);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(r.clock().pending(), 0u);
+}
+
+// Times of any size, from a script, a table or the platform, convert without
+// wrapping: beyond the end of the clock is "never", not the past (a delay of
+// 1e18 ms used to wrap negative and run at once).
+TEST(Clock, OutOfRangeTimesAreHeldAtTheEndOfTheClock) {
+  const Time end = rt::kMaxTime;
+  struct Case {
+    double ms;
+    Time units;
+  } cases[] = {{1.5, 45},     {-2, -60},         {1e18, end},      {1e300, end},
+               {INFINITY, end}, {-1e300, -end},  {-INFINITY, -end}, {NAN, 0}};
+  for (const auto& c : cases) EXPECT_EQ(rt::fromMs(c.ms), c.units) << c.ms;
+  EXPECT_EQ(rt::fromSeconds(1e300), end);
+
+  rt::Scheduler s;
+  int calls = 0, ticks = 0;
+  s.setTickHandler([&] { ++ticks; });
+  s.delay(1e18, [&] { ++calls; });
+  s.delay(INFINITY, [&] { ++calls; });
+  s.every(1e300, [&] { ++calls; });
+  s.delayUnits(std::numeric_limits<Time>::max(), [&] { ++calls; });
+  s.advance(rt::fromMs(1000));
+  s.advanceTicks(30);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(ticks, 60);
+  EXPECT_EQ(s.pending(), 4u);
+
+  // The longest endless yoyo: its cycle (twice the sum of its duration and
+  // pause, each held at the end of the clock) is still a time.
+  rt::Runtime r;
+  auto o = std::make_shared<rt::Clip>("o");
+  r.stage().addChild(o);
+  r.tweens().to(*o, 1e300, {.x = 100, .ease = rt::Ease::Linear, .yoyoForever = true,
+                            .repeatDelay = INFINITY});
+  r.advanceTicks(30);
+  EXPECT_GE(o->x, 0);
+  EXPECT_LT(o->x, 1e-9);
 }
 
 // --- tweens -----------------------------------------------------------------

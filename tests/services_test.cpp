@@ -57,6 +57,27 @@ TEST(RequestJson, StringsAreEscaped) {
   for (const auto& c : cases) EXPECT_EQ(rt::jsonString(c.in), c.out) << c.in;
 }
 
+// Whatever bytes come in (a script line, a file name), the JSON is UTF-8: a
+// run of bytes that is not UTF-8 becomes one U+FFFD, and UTF-8 stays as it is.
+TEST(RequestJson, StringsAreValidUtf8WhateverTheBytes) {
+  const std::string bad = "\xEF\xBF\xBD";
+  struct Case {
+    const char* name;
+    std::string in, out;
+  } cases[] = {
+      {"four-byte kept", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"stray continuation", "a\x80z", "a" + bad + "z"},
+      {"lead bytes never used", "\xC0\xC1\xF5\xFF", bad + bad + bad + bad},
+      {"cut off, then ASCII", "\xE2\x82" "A", bad + "A"},
+      {"cut off at the end", "x\xF0\x9F\x98", "x" + bad},
+      {"overlong", "\xE0\x80\x80", bad + bad + bad},
+      {"surrogate", "\xED\xA0\x80", bad + bad + bad},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", bad + bad + bad + bad},
+      {"last code point kept", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::jsonString(c.in), "\"" + c.out + "\"") << c.name;
+}
+
 TEST(RequestJson, NumbersKeepFullPrecision) {
   struct Case {
     double in;

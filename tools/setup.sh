@@ -9,6 +9,7 @@ packages=(
   librsvg2-dev libcairo2-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils
+  xvfb
 )
 
 missing=()

@@ -325,7 +325,7 @@ for (const moment of moments) {
       await page.screenshot({ path: got });
       const d = await comparePictures(page, want, got);
       t.diagnostic(`mean difference ${d.mean}, share of pixels off by more than 40: ${d.farShare}`);
-      assert.ok(d.mean < 2.5 && d.farShare < 0.01, JSON.stringify(d));
+      assert.ok(d.mean < 1.5 && d.farShare < 0.003, JSON.stringify(d));
       assert.deepEqual(errors, []);
       await context.close();
     } finally {

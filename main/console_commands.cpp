@@ -1,0 +1,245 @@
+// The console's commands: one row of the table and one small function each.
+// A function checks the values of its words first and acts only when all fit,
+// so a refused line changes nothing.
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <ostream>
+
+#include "main/console.h"
+#include "main/screenshot.h"
+#include "platform/request_log.h"
+#include "runtime/json.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
+
+// A point of the item's own area that reaches it (or a child of it) when
+// pressed; if every point is covered, its centre, so that whatever is in front
+// receives the press, as a finger would.
+bool pointAt(rt::Stage& st, rt::DisplayObject& obj, rt::Point& out) {
+  if (!obj.shown()) return false;
+  rt::Rect b = obj.boundsIn(nullptr);
+  if (b.empty()) return false;
+  auto reaches = [&](rt::Point p) {
+    for (rt::DisplayObject* t = st.hitTest(p.x, p.y); t; t = t->parent())
+      if (t == &obj) return true;
+    return false;
+  };
+  rt::Point centre{b.x + b.w / 2, b.y + b.h / 2};
+  if (reaches(centre)) {
+    out = centre;
+    return true;
+  }
+  constexpr int kGrid = 15;
+  for (int j = 0; j < kGrid; ++j)
+    for (int i = 0; i < kGrid; ++i) {
+      rt::Point p{b.x + b.w * (i + 0.5) / kGrid, b.y + b.h * (j + 0.5) / kGrid};
+      if (reaches(p)) {
+        out = p;
+        return true;
+      }
+    }
+  out = centre;
+  return true;
+}
+
+// Whether writing `target` would write over the progress record `record` or
+// one of the files the store keeps beside it (its journal, the copy a new
+// record is made in, damaged records set aside: every "<record>..." in its
+// directory), however the path is written: through "..", a symbolic link, or
+// a hard link to the record or its journal from anywhere.
+bool writesOverProgress(const std::filesystem::path& record, const std::filesystem::path& target) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path to = fs::weakly_canonical(fs::absolute(target, ec), ec);
+  if (ec) return false;  // a path that cannot even be resolved cannot be written either
+  const fs::path dir = fs::weakly_canonical(fs::absolute(record.parent_path(), ec), ec);
+  const std::string name = record.filename().string();
+  if (!ec && to.parent_path() == dir && to.filename().string().rfind(name, 0) == 0) return true;
+  fs::path journal = record;
+  journal += "-journal";
+  for (const fs::path& own : {record, journal})
+    if (fs::equivalent(to, own, ec)) return true;
+  return false;
+}
+
+}  // namespace
+
+const Console::Command* Console::command(std::string_view verb) {
+  static const Command kCommands[] = {
+      {"wait", 1, 1, "1 argument", &Console::wait},
+      {"ticks", 1, 1, "1 argument", &Console::ticks},
+      {"press", 1, 1, "1 argument", &Console::press},
+      {"release", 0, 0, "0 arguments", &Console::release},
+      {"click", 1, 1, "1 argument", &Console::click},
+      {"over", 1, 1, "1 argument", &Console::over},
+      {"out", 1, 1, "1 argument", &Console::out},
+      {"pressat", 2, 2, "2 arguments", &Console::pressAt},
+      {"releaseat", 2, 2, "2 arguments", &Console::releaseAt},
+      {"get", 1, kAny, "at least one name", &Console::get},
+      {"set", 2, kAny, "a name and a value", &Console::set},
+      {"rand", 1, kAny, "at least one value", &Console::rand},
+      {"activate", 0, 0, "0 arguments", &Console::activate},
+      {"deactivate", 0, 0, "0 arguments", &Console::deactivate},
+      {"resize", 2, 2, "2 arguments", &Console::resize},
+      {"ad-ready", 0, 0, "0 arguments", &Console::adReady},
+      {"loading", 1, 1, "1 argument", &Console::loading},
+      {"log", 0, 0, "0 arguments", &Console::log},
+      {"relaunch", 0, 0, "0 arguments", &Console::relaunch},
+      {"screenshot", 1, 1, "1 argument", &Console::screenshot},
+      {"quit", 0, kAny, "any words", &Console::quit},
+  };
+  for (const Command& c : kCommands)
+    if (c.verb == verb) return &c;
+  return nullptr;
+}
+
+bool Console::wait(const Args& a) {
+  static const std::string what =
+      "wait takes a time from 0 to " + rt::jsonNumber(kMaxWaitMs) + " ms (a day of game time)";
+  double ms;
+  if (inRange(a[0], 0, kMaxWaitMs, what, ms)) session_->runtime().advanceMs(ms);
+  return true;
+}
+
+bool Console::ticks(const Args& a) {
+  static const std::string what = "ticks takes a whole number from 0 to " +
+                                  std::to_string(kMaxTicks) + " (a day of game time)";
+  double n;
+  if (!inRange(a[0], 0, double(kMaxTicks), what, n)) return true;
+  if (n != std::floor(n)) return error(what);
+  session_->runtime().advanceTicks(static_cast<std::int64_t>(n));
+  return true;
+}
+
+bool Console::pointer(const Args& a, std::string_view verb) {
+  rt::Stage& st = session_->runtime().stage();
+  rt::DisplayObject* o = names().item(a[0]);
+  if (!o) return error("no such item: " + a[0]);
+  if (verb == "out") {
+    st.pointerMove(-100000, -100000);
+    return true;
+  }
+  rt::Point p;
+  if (!pointAt(st, *o, p)) return error("item cannot be pressed: " + a[0]);
+  if (verb == "over") st.pointerMove(p.x, p.y);
+  else st.pointerDown(p.x, p.y);
+  if (verb == "click") st.pointerUp(p.x, p.y);
+  return true;
+}
+
+bool Console::release(const Args&) {
+  rt::Stage& st = session_->runtime().stage();
+  st.pointerUp(st.pointer().x, st.pointer().y);
+  return true;
+}
+
+bool Console::pointerAt(const Args& a, bool down) {
+  double x, y;
+  if (!number(a[0], x) || !number(a[1], y)) return true;
+  rt::Point g = session_->shell().localToGlobal({x, y});
+  if (down) session_->runtime().stage().pointerDown(g.x, g.y);
+  else session_->runtime().stage().pointerUp(g.x, g.y);
+  return true;
+}
+
+bool Console::get(const Args& a) {
+  ConsoleNames n = names();
+  std::string line = "{";
+  std::vector<std::string> unknown;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    std::string v;
+    if (!n.get(a[i], v)) {
+      v = "null";
+      unknown.push_back(a[i]);
+    }
+    line += (i ? "," : "") + rt::jsonString(a[i]) + ":" + v;
+  }
+  out_ << line << "}\n";
+  for (const auto& u : unknown) error("unknown name: " + u);
+  return true;
+}
+
+bool Console::set(const Args& a) {
+  // The value is the rest of the line, so that a list may be written [1, 2, 3].
+  std::string value = a[1];
+  for (std::size_t i = 2; i < a.size(); ++i) value += " " + a[i];
+  if (!names().set(a[0], value)) error("cannot set " + a[0] + " to " + value);
+  return true;
+}
+
+bool Console::rand(const Args& a) {
+  std::vector<double> values(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!number(a[i], values[i])) return true;
+    if (values[i] < 0 || values[i] >= 1) return error("random values lie in [0, 1): " + a[i]);
+  }
+  for (double r : values) session_->runtime().random().queue(r);
+  return true;
+}
+
+bool Console::activate(const Args&) {
+  session_->runtime().stage().activate();
+  return true;
+}
+
+bool Console::deactivate(const Args&) {
+  session_->runtime().stage().deactivate();
+  return true;
+}
+
+bool Console::resize(const Args& a) {
+  const char* what = "resize takes a size in whole pixels";
+  double w, h;
+  if (!inRange(a[0], 1, 16384, what, w) || !inRange(a[1], 1, 16384, what, h)) return true;
+  if (w != std::floor(w) || h != std::floor(h)) return error(what);
+  session_->runtime().stage().resize(static_cast<int>(w), static_cast<int>(h));
+  return true;
+}
+
+bool Console::adReady(const Args&) {
+  session_->ads().makeReady();
+  return true;
+}
+
+bool Console::loading(const Args& a) {
+  double p;
+  if (!inRange(a[0], 0, 100, "loading takes a percentage from 0 to 100", p)) return true;
+  if (relaunch_) return error("loading: this game measures its own loading");
+  loadedShare_ = p / 100.0;
+  return true;
+}
+
+bool Console::log(const Args&) {
+  std::string line = "[";
+  auto entries = session_->log().take();
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    line += (i ? "," : "") + platform::toJson(entries[i]);
+  out_ << line << "]\n";
+  return true;
+}
+
+bool Console::relaunch(const Args&) {
+  shots_.reset();
+  startSession();
+  return true;
+}
+
+bool Console::screenshot(const Args& a) {
+  // The picture must never land on the saved progress (the next start would
+  // take the file for damage and set it aside).
+  if (writesOverProgress(session_->store().file(), a[0]))
+    return error("screenshot would overwrite the progress file: " + a[0]);
+  if (!shots_) shots_ = std::make_unique<Screenshotter>();
+  std::string why;
+  if (!shots_->save(session_->runtime().stage(), a[0], why)) error("screenshot failed: " + why);
+  return true;
+}
+
+bool Console::quit(const Args&) { return false; }
+
+}  // namespace game

@@ -1,0 +1,43 @@
+// The console's names for the game: PATH for an item on the display list and
+// NAME for a value, read with `get` and written with `set`.
+//
+// PATH: dotted instance names, looked up in the running level (while the game
+// screen shows) and then in the shell; "main." / "level." / "ads." force a
+// root; "main" / "level" / "ads" alone are the shell / the running level / the
+// advert layer.
+// NAME: ROOT.FIELD or ROOT.PATH.FIELD (a field of the shell, the level or a
+// placed object, from its rt::FieldTable), PATH.FIELD (the path looked up as
+// for presses), PATH:PROP (frame, label, x, y, scaleX, scaleY, alpha, visible,
+// button, glow, class, text), sound:copies, clock:ms, clock:ticks.
+//
+// Fields are read and written through rt::fieldJson / rt::setField, so every
+// field a class lists in its table is reachable with no code here.
+#pragma once
+
+#include <string>
+
+#include "main/session.h"
+
+namespace game {
+
+class ConsoleNames {
+ public:
+  explicit ConsoleNames(Session& session) : session_(session) {}
+
+  // The item a PATH names, or null.
+  rt::DisplayObject* item(const std::string& path);
+  // The JSON text of NAME; false for a name that means nothing now.
+  bool get(const std::string& name, std::string& json);
+  // Sets NAME from `text` as code would (no scripts run, no events are sent):
+  // a field, or one of the display properties x, y, scaleX, scaleY, alpha,
+  // visible. False, changing nothing, when the name or the text does not fit.
+  bool set(const std::string& name, const std::string& text);
+
+ private:
+  rt::Clip* runningLevel();
+  const rt::FieldRef* field(const std::string& name);
+
+  Session& session_;
+};
+
+}  // namespace game

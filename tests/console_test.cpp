@@ -1,0 +1,89 @@
+// What the console refuses: lines it cannot do print one {"error":...} line and
+// change nothing; whatever bytes come in, what it prints is UTF-8.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game_fixture.h"
+
+using testing_game::Game;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+class Refused : public testing::TestWithParam<const char*> {};
+
+// Each line ({dir} is the data directory, {name} its name, {elsewhere} another
+// directory) prints exactly one error line,
+// leaves the clock where it was and the progress files as they were, and the
+// run fails.
+TEST_P(Refused, OneErrorLineAndNothingChanges) {
+  Game g;
+  g.run("wait 100");
+  const fs::path record = g.dir() / "levels.db";
+  fs::create_symlink(record, g.dir() / "alias.png");
+  const fs::path elsewhere = testing_game::freshDir("elsewhere");
+  fs::create_hard_link(record, elsewhere / "hard.png");
+  const std::string before = g.run("get clock:ms clock:ticks")[0];
+  const std::string saved = slurp(record);
+
+  std::string line = GetParam();
+  auto fill = [&](const std::string& key, const fs::path& value) {
+    for (std::size_t at; (at = line.find(key)) != std::string::npos;)
+      line.replace(at, key.size(), value.string());
+  };
+  fill("{dir}", g.dir());
+  fill("{name}", g.dir().filename());
+  fill("{elsewhere}", elsewhere);
+  const auto out = g.run(line);
+  ASSERT_EQ(out.size(), 1u) << Game::join(out);
+  EXPECT_EQ(out[0].rfind("{\"error\":", 0), 0u) << out[0];
+  EXPECT_TRUE(g.failed());
+  EXPECT_EQ(g.run("get clock:ms clock:ticks")[0], before);
+  EXPECT_EQ(slurp(record), saved);
+  EXPECT_FALSE(fs::exists(g.dir() / "levels.db-journal"));
+  fs::remove_all(elsewhere);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Refused,
+    testing::Values(
+        // durations and counts: not finite, negative, fractional or beyond a day
+        "wait -1", "wait nan", "wait inf", "wait 1e400", "wait 86400001", "wait 1e9", "wait 1e18",
+        "ticks -1", "ticks 2.5", "ticks inf", "ticks 2592001", "ticks 1e16", "ticks 1e19",
+        // values beyond what the game's sums on them can hold
+        "set main.tcount 2147483647", "set main.levelScore 1e300", "set main.lev -134217728",
+        // a screenshot onto the progress record or its side files, however named
+        "screenshot {dir}/levels.db", "screenshot {dir}/levels.db-journal",
+        "screenshot {dir}/levels.db.tmp", "screenshot {dir}/../{name}/levels.db",
+        "screenshot {dir}/alias.png", "screenshot {elsewhere}/hard.png"));
+
+// The refusal is no wider than the progress files: a picture beside them, with
+// a name close to theirs, is written.
+TEST(Console, AScreenshotBesideTheProgressIsWritten) {
+  Game g;
+  g.toTitle();
+  const fs::path shot = g.dir() / "levels.png";
+  EXPECT_TRUE(g.run("screenshot " + shot.string()).empty());
+  EXPECT_FALSE(g.failed()) << g.diagnostics();
+  EXPECT_EQ(slurp(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST(Console, OutputIsValidUtf8WhateverTheInputBytes) {
+  Game g;
+  const std::string bad = "\xEF\xBF\xBD";
+  const auto out = g.run("get x\xFF" "y main.\xC3\nfrob\xE2\x82\n");
+  ASSERT_EQ(out.size(), 4u) << Game::join(out);
+  EXPECT_EQ(out[0], "{\"x" + bad + "y\":null,\"main." + bad + "\":null}");
+  EXPECT_EQ(out[1], "{\"error\":\"unknown name: x" + bad + "y\"}");
+  EXPECT_EQ(out[3], "{\"error\":\"unknown command: frob" + bad + "\"}");
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The onlookers: each side's choice of a crossing, its per-tick step, the
+// hand-over of a one-side stage, the tap, and the hold of their pictures.
+#include <algorithm>
+#include <cmath>
+
+#include "level/random_number.h"
+#include "runtime/runtime.h"
+#include "watchers/stage_watchers.h"
+
+namespace watchers {
+
+namespace {
+
+constexpr double kHandOverChoiceMs = 100;  // a hand-over -> the other side's choice
+
+}  // namespace
+
+bool& StageWatchers::lookReported(const Side& s) {
+  return s.right ? port_.watch().rightLookReported : port_.watch().leftLookReported;
+}
+
+bool& StageWatchers::caught(const Side& s) {
+  return s.right ? port_.watch().rightCaught : port_.watch().leftCaught;
+}
+
+const level::Lane& StageWatchers::lane(const Side& s) const {
+  return s.right ? port_.sceneRules().right : port_.sceneRules().left;
+}
+
+rt::DisplayObject* StageWatchers::onlooker(Side& s) {
+  if (s.selected.empty()) return s.placeholder.get();
+  return port_.clip().child(s.selected);
+}
+
+rt::Handler StageWatchers::stepHandler(Side& s) {
+  std::weak_ptr<const void> life = port_.clip().lifeToken();
+  return rt::Handler(this, s.right ? "Rcharmovefun" : "Lcharmovefun", [this, &s, life](rt::Event&) {
+    if (!life.expired()) step(s);
+  });
+}
+
+rt::Handler StageWatchers::tapHandler(Side& s) {
+  std::weak_ptr<const void> life = port_.clip().lifeToken();
+  return rt::Handler(this, s.right ? "charInFun" : "charInFun2", [this, &s, life](rt::Event&) {
+    if (!life.expired()) tap(s);
+  });
+}
+
+void StageWatchers::bindStep(Side& s) {
+  port_.clip().runtime().stage().on(rt::EventType::EnterFrame, stepHandler(s));
+  s.stepBound = true;
+}
+
+void StageWatchers::unbindStep(Side& s) {
+  port_.clip().runtime().stage().off(rt::EventType::EnterFrame, stepHandler(s));
+  s.stepBound = false;
+}
+
+// The choice of a crossing. It neither moves the onlooker nor changes its frame.
+void StageWatchers::choose(Side& s) {
+  if (!port_.onPlayFrame() || port_.pauseOverlayShown()) return;
+  const level::SceneTable& scene = port_.sceneRules();
+  int number = 1;
+  const int stage = std::clamp(port_.stage(), 1, level::kStages);
+  if (scene.scene == 1 && stage >= 2) {
+    const level::Sequences& seq = level::sceneOneSequences();
+    const std::vector<int>* orders[2][3] = {
+        {&seq.leftCharArray1, &seq.leftCharArray2, &seq.leftCharArray3},
+        {&seq.rightCharArray1, &seq.rightCharArray2, &seq.rightCharArray3}};
+    const std::vector<int>& order = *orders[s.right ? 1 : 0][stage - 2];
+    const int size = static_cast<int>(order.size());
+    if (s.orderPosition < 0 || s.orderPosition >= size) s.orderPosition = 0;
+    number = order[static_cast<std::size_t>(s.orderPosition)];
+    s.orderPosition = s.orderPosition + 1 >= size ? 0 : s.orderPosition + 1;
+  }
+  s.selected = std::string(s.right ? "Rchar_mc" : "Lchar_mc") + std::to_string(number);
+
+  const auto& turns = s.right ? scene.charturnArray : scene.charturnArray1;
+  const std::vector<int> pick = level::randomNumber::generateRandom(1, scene.turnCount);
+  if (pick.size() > 1) s.turnPoint = turns.at(static_cast<std::size_t>(pick[1])).value_or(NAN);
+
+  const double wait = s.right ? port_.watch().rightWaitMs : port_.watch().leftWaitMs;
+  later(std::isfinite(wait) ? wait : 0, [this, &s] {
+    s.inView = true;
+    if (s.stepWanted && !s.stepBound && !held_) bindStep(s);
+  });
+}
+
+void StageWatchers::step(Side& s) {
+  if (!s.inView || !port_.onPlayFrame() || port_.pauseOverlayShown()) return;
+  if (!s.right && rows_.leftNeedsOwnOnlooker && s.selected != "Lchar_mc1") return;
+  rt::DisplayObject* who = onlooker(s);
+  if (!who) return;
+  auto* clip = s.selected.empty() ? nullptr : dynamic_cast<rt::Clip*>(who);
+  const level::SceneTable& scene = port_.sceneRules();
+  const level::Lane& ln = lane(s);
+  const double dir = s.right ? -1 : 1;
+
+  // 1. Move, unless it stands looking or is past its far limit.
+  const bool looking = clip && clip->currentFrame() == kLook;
+  const bool beforeLimit = s.right ? who->x >= ln.farLimit : who->x <= ln.farLimit;
+  if (!looking && beforeLimit) who->x += dir * (s.fastWalk ? scene.fastStep : scene.step);
+  // 2. Turn on the turn point exactly.
+  if (clip && who->x == s.turnPoint) clip->gotoAndStop(kTurn);
+  // 3. Take the look its turn clip reported.
+  if (lookReported(s)) {
+    lookReported(s) = false;
+    caught(s) = true;
+    if (rt::DisplayObject* hit = who->child("hit")) {
+      hit->buttonMode = true;
+      hit->on(rt::EventType::Press, tapHandler(s));
+    }
+  }
+  showAlert(s, *who);
+  // 4. The far edge: back to the re-entry place, out of view.
+  const bool atLimit = s.right ? who->x <= ln.farLimit : who->x >= ln.farLimit;
+  if (!atLimit) return;
+  who->x = ln.reEntry;
+  if (clip && rows_.walkAtReEntry) clip->gotoAndStop(kWalk);
+  s.fastWalk = false;
+  s.inView = false;
+  const int stage = std::clamp(port_.stage(), 1, level::kStages);
+  if (scene.sides[static_cast<std::size_t>(stage)] == level::Sides::OneSide) {
+    handOver(s);
+  } else {
+    choose(s);
+  }
+}
+
+// The small "!" over an onlooker that walks on while its catch flag is set.
+void StageWatchers::showAlert(Side& s, rt::DisplayObject& who) {
+  if (rt::DisplayObject* a = who.child("alert_mc")) a->visible = caught(s);
+}
+
+// A one-side stage: the other side sets off as soon as this one has left.
+void StageWatchers::handOver(Side& s) {
+  Side& o = other(s);
+  o.inView = true;
+  o.stepWanted = true;
+  bindStep(o);
+  s.stepWanted = false;
+  unbindStep(s);
+  later(kHandOverChoiceMs, [this, &o] { choose(o); });
+}
+
+// A press on the side's onlooker acts on the side's selected onlooker.
+void StageWatchers::tap(Side& s) {
+  const bool hurries = port_.sceneRules().fastStep != port_.sceneRules().step;
+  // The left passer-by of scene 2 hurries at any press, looking or not.
+  if (hurries && !s.right) s.fastWalk = true;
+  if (!caught(s)) return;
+  if (hurries && s.right) s.fastWalk = true;
+  rt::DisplayObject* who = onlooker(s);
+  rt::DisplayObject* hit = who ? who->child("hit") : nullptr;
+  if (hit) hit->buttonMode = false;
+  if (auto* clip = s.selected.empty() ? nullptr : dynamic_cast<rt::Clip*>(who))
+    clip->gotoAndStop(s.right ? rows_.tapFrameRight : rows_.tapFrameLeft);
+  if (hit) hit->off(rt::EventType::Press, tapHandler(s));
+  caught(s) = false;
+  if (who) showAlert(s, *who);
+}
+
+// The hold: walk and turn (and sent-away) become their held frames; a look
+// is left as it is. A turning onlooker loses its turn clip and its look.
+void StageWatchers::freeze(Side& s) {
+  if (s.selected.empty()) return;
+  auto* clip = port_.clip().childAs<rt::Clip>(s.selected);
+  if (!clip) return;
+  const int f = clip->currentFrame();
+  if (f == kWalk || f == kTurn) clip->gotoAndStop(rows_.heldWalk);
+  else if (rows_.away && f == *rows_.away) clip->gotoAndStop(*rows_.heldAway);
+  showAlert(s, *clip);
+}
+
+void StageWatchers::unfreeze(Side& s) {
+  if (s.selected.empty()) return;
+  auto* clip = port_.clip().childAs<rt::Clip>(s.selected);
+  if (!clip) return;
+  const int f = clip->currentFrame();
+  if (f == rows_.heldWalk) {
+    clip->gotoAndStop(kWalk);
+    showAlert(s, *clip);
+  } else if (rows_.heldAway && f == *rows_.heldAway) {
+    clip->gotoAndStop(*rows_.away);
+    // A balloon that has flown does not come back.
+    if (rows_.balloon)
+      if (auto* own = port_.clip().child(s.right ? "Rchar_mc1" : "Lchar_mc1"))
+        if (auto* balloon = own->child("baloon_mc")) balloon->visible = !port_.watch().balloonFlown;
+  }
+}
+
+}  // namespace watchers

@@ -1,0 +1,136 @@
+// The watchers' entry points (what the level calls at a stage's moments),
+// their console names, and the registry that lets the indicator clip reach
+// the watchers of its running level.
+#include "watchers/stage_watchers.h"
+
+#include <algorithm>
+#include <map>
+
+#include "runtime/json.h"
+#include "runtime/runtime.h"
+#include "watchers/clips.h"
+
+namespace watchers {
+
+namespace {
+
+// The watchers of each live level of one runtime, by the level's port.
+struct Registry {
+  std::map<const level::WatchPort*, StageWatchers*> byPort;
+};
+
+Registry& registry(rt::Runtime& runtime) { return runtime.extension<Registry>(); }
+
+constexpr double kChoiceDelayMs = 100;  // the watchers' start -> the first choice
+
+}  // namespace
+
+StageWatchers::StageWatchers(level::WatchPort& port)
+    : port_(port), rows_(watcherRows(port.sceneRules().scene)) {
+  for (Side* s : {&right_, &left_}) s->placeholder = std::make_shared<rt::Clip>();
+  registry(port_.clip().runtime()).byPort[&port_] = this;
+
+  auto selected = [](const Side& s) {
+    return rt::JsonGetter([&s] { return s.selected.empty() ? "null" : rt::jsonString(s.selected); });
+  };
+  port_.addField("RcharSelect", selected(right_));
+  port_.addField("LcharSelect", selected(left_));
+  port_.addField("Rightposition", &right_.turnPoint);
+  port_.addField("Leftposition", &left_.turnPoint);
+  port_.addField("Rcharview", &right_.inView);
+  port_.addField("Lcharview", &left_.inView);
+  port_.addField("count2", &right_.orderPosition);
+  port_.addField("count1", &left_.orderPosition);
+  port_.addField("fastVar1", &right_.fastWalk);
+  port_.addField("fastVar2", &left_.fastWalk);
+  port_.addField("valustor", &shownPeeker);
+}
+
+StageWatchers::~StageWatchers() { registry(port_.clip().runtime()).byPort.erase(&port_); }
+
+StageWatchers* StageWatchers::of(const level::WatchPort& port) {
+  auto& map = registry(const_cast<level::WatchPort&>(port).clip().runtime()).byPort;
+  auto it = map.find(&port);
+  return it == map.end() ? nullptr : it->second;
+}
+
+void StageWatchers::later(double ms, std::function<void()> fn) {
+  port_.clip().runtime().clock().delay(ms, std::move(fn), rt::Guard(port_.clip().lifeToken()));
+}
+
+// The watchers' step of a stage start: the peeker interval, then the
+// onlookers by the stage's side rule.
+void StageWatchers::start() {
+  held_ = false;
+  if (port_.sceneRules().hasPeekers) armPeekerInterval(port_.levelRules().firstPeekerMs);
+  const int stage = std::clamp(port_.stage(), 1, level::kStages);
+  switch (port_.sceneRules().sides[static_cast<std::size_t>(stage)]) {
+    case level::Sides::None:
+      break;
+    case level::Sides::OneSide: {
+      const auto& coin = port_.watch().sideCoin;
+      const std::optional<int> pick = coin.size() > 1 ? coin[1] : std::nullopt;
+      if (pick != 1 && pick != 2) break;
+      Side& s = *pick == 1 ? right_ : left_;
+      s.stepWanted = true;
+      bindStep(s);
+      later(kChoiceDelayMs, [this, &s] { choose(s); });
+      break;
+    }
+    case level::Sides::BothSides:
+      right_.stepWanted = left_.stepWanted = true;
+      bindStep(right_);
+      bindStep(left_);
+      later(kChoiceDelayMs, [this] {
+        choose(right_);
+        choose(left_);
+      });
+      break;
+  }
+}
+
+void StageWatchers::stopSteps() {
+  unbindStep(right_);
+  unbindStep(left_);
+  held_ = true;
+}
+
+void StageWatchers::resumeSteps(level::Resume why) {
+  held_ = false;
+  const int stage = std::clamp(port_.stage(), 1, level::kStages);
+  const level::StepRule rule = why == level::Resume::FromPause
+                                   ? port_.sceneRules().resume
+                                   : port_.sceneRules().homeNo[static_cast<std::size_t>(stage)];
+  for (Side* s : {&right_, &left_})
+    if (rule == level::StepRule::AllSteps || s->inView) bindStep(*s);
+}
+
+void StageWatchers::freeze() {
+  freeze(right_);
+  freeze(left_);
+}
+
+void StageWatchers::unfreeze() {
+  unfreeze(right_);
+  unfreeze(left_);
+}
+
+void StageWatchers::clearDown() {
+  if (port_.sceneRules().scene == 1) right_.orderPosition = left_.orderPosition = 0;
+  right_.stepWanted = left_.stepWanted = false;
+}
+
+void StageWatchers::stageRebuilt() {
+  if (port_.sceneRules().hasPeekers) port_.watch().peekerCaught = false;
+}
+
+std::unique_ptr<level::Watchers> makeStageWatchers(level::WatchPort& port) {
+  return std::make_unique<StageWatchers>(port);
+}
+
+void install(rt::Runtime& runtime) {
+  registerClipClasses(runtime);
+  level::installWatchers(makeStageWatchers);
+}
+
+}  // namespace watchers
