@@ -2,7 +2,7 @@
 // to the preloader's first frame and to the title, frame cost over a minute
 // of a stage in play, and the module's memory after every scene was shown.
 //   ./web.sh --port 8123 &   then
-//   NODE_PATH=<playwright-core's node_modules> node tools/web-budgets.cjs http://127.0.0.1:8123/ [seconds]
+//   NODE_PATH=<playwright-core's node_modules> node tools/web-budgets.cjs URL [seconds] [pixel ratio]
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
@@ -11,6 +11,7 @@ const { chromium } = require("playwright-core");
 
 const url = process.argv[2] || "http://127.0.0.1:8080/";
 const seconds = Number(process.argv[3] || 60);
+const ratio = Number(process.argv[4] || 3);  // the device pixel ratio of the phone-sized page
 const site = path.join(__dirname, "../build-web/site");
 
 (async () => {
@@ -25,7 +26,7 @@ const site = path.join(__dirname, "../build-web/site");
 
   const browser = await chromium.launch({ executablePath: process.env.SK_CHROMIUM || "/usr/bin/chromium",
                                           args: ["--no-sandbox", "--enable-unsafe-swiftshader"] });
-  const page = await browser.newPage({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3,
+  const page = await browser.newPage({ viewport: { width: 844, height: 390 }, deviceScaleFactor: ratio,
                                        hasTouch: true, isMobile: true });
   const run = (s) => page.evaluate((l) => window.sk.console(l), s);
   await page.goto(url);
@@ -53,12 +54,12 @@ const site = path.join(__dirname, "../build-web/site");
   console.log(`a stage in play, ${seconds} s: ${play.frames} frames, median ${play.medianMs.toFixed(2)} ms, ` +
               `99th percentile ${play.p99Ms.toFixed(2)} ms per frame (events, logic and drawing)`);
 
-  for (let level = 2; level <= 8; ++level) {
-    const mode = level > 4 ? "diff" : "easy";
-    await run("set main.selectCnt 4\nset main.selectCnt1 8\nclick main.home_btn\nclick yes_btn");
-    await run("set main.lev " + level);
-    await run(`wait 400\nclick play_btn\nclick ${mode}\nclick leve${level}\nwait 5000`);
-    await page.waitForTimeout(500);
+  // Every other scene, through the home button and the title.
+  await run("set main.selectCnt 4\nset main.selectCnt1 8");
+  for (let level = 2; level <= 4; ++level) {
+    await run("click home_mc\nwait 1200\nclick home_p.yes_btn\nwait 800");
+    await run(`click play_btn\nclick easy\nclick leve${level}\nwait 5700`);
+    await page.waitForTimeout(1000);
   }
   const mem = await page.evaluate(() => window.sk.stats(false));
   console.log(`after every scene: heap ${(mem.heapBytes / 1048576).toFixed(1)} MB ` +

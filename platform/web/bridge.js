@@ -68,9 +68,9 @@ Module.skSvgDecodeAll = function (dir) {
 };
 
 // The art is in the file system as soon as the page's data has arrived:
-// decoding starts then, while the module itself is still being made ready.
-Module.monitorRunDependencies = function (left) {
-  if (left === 0 && FS.analyzePath("/assets/art").exists) Module.skSvgDecodeAll("/assets/art");
+// decoding starts then, while the module itself may still be compiling.
+Module.monitorRunDependencies = function () {
+  if (!Module.skSvg.started && FS.analyzePath("/assets/art").exists) Module.skSvgDecodeAll("/assets/art");
 };
 
 Module.skWatchLifecycle = function () {

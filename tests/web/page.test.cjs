@@ -200,6 +200,61 @@ for (const hold of holds) {
   });
 }
 
+test("a tap is one press: a touch never also arrives as a mouse press", async () => {
+  const context = await browser.newContext(phone);
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  await run(page, "wait 4400");
+  // The mute button toggles on each press: a tap counted twice would leave it as it was.
+  const x = 1228 * 844 / 1280, y = 50 * 390 / 810;
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 1 }] });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [{ x, y, id: 1 }] });
+  await page.waitForTimeout(400);  // past any mouse events a browser makes from a tap
+  await nextFrames(page);
+  assert.deepEqual(await get(page, "main.mv mute_mc:frame"), { "main.mv": true, "mute_mc:frame": 2 });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a hidden tab is the app going to the background, and back", async () => {
+  const context = await browser.newContext();
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  await run(page, toPlay + "\nset main.levelScore 77\nlog");
+  const visibility = (state) => page.evaluate((s) => {
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => s });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, state);
+  await visibility("hidden");
+  const hidden = await run(page, "log");
+  assert.ok(hidden[0].some((r) => r.type === "sound-stop-all"), JSON.stringify(hidden));
+  // Saved at once: the score reached the browser's storage.
+  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("stolen-kisses/levels")));
+  assert.equal(stored.levelScore, 77);
+  await visibility("visible");
+  const shown = await run(page, "log");
+  assert.ok(shown[0].some((r) => r.type === "music-start"), JSON.stringify(shown));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the developer page opens in a new tab that cannot reach the game", async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 810 } });
+  // Nothing leaves this machine: every other address gets a stand-in page.
+  await context.route((url) => !url.href.startsWith(server.url),
+                      (route) => route.fulfill({ contentType: "text/html", body: "<title>elsewhere</title>" }));
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  await run(page, "wait 4400");
+  const opened = context.waitForEvent("page");
+  await page.mouse.click(470, 617);  // the title's developer-page button
+  const tab = await opened;
+  await tab.waitForLoadState();
+  assert.equal(tab.url(), "https://apps.example.com/developer/stolen-kisses-studio");
+  assert.equal(await tab.evaluate(() => window.opener), null);
+  assert.equal((await get(page, "main:label"))["main:label"], "start");
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test("a completed level is kept across a reload and a restart of the browser", async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-profile-"));
   try {
