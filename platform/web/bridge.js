@@ -67,10 +67,18 @@ Module.skSvgDecodeAll = function (dir) {
   });
 };
 
-// The art is in the file system as soon as the page's data has arrived:
-// decoding starts then, while the module itself may still be compiling.
+// The art is in the file system as soon as the page's data has arrived, and
+// decoding starts then, while the module itself may still be compiling. The
+// data's files are all made in one task, so a check from a fresh task never
+// sees some of them only.
 Module.monitorRunDependencies = function () {
-  if (!Module.skSvg.started && FS.analyzePath("/assets/art").exists) Module.skSvgDecodeAll("/assets/art");
+  var S = Module.skSvg;
+  if (S.started || S.checking || !FS.analyzePath("/assets/art").exists) return;
+  S.checking = true;
+  setTimeout(function () {
+    S.checking = false;
+    if (!S.started && FS.readdir("/assets/art").length > 2) Module.skSvgDecodeAll("/assets/art");
+  }, 0);
 };
 
 Module.skWatchLifecycle = function () {
