@@ -63,7 +63,8 @@ const site = path.join(__dirname, "../build-web/site");
   }
   const mem = await page.evaluate(() => window.sk.stats(false));
   console.log(`after every scene: heap ${(mem.heapBytes / 1048576).toFixed(1)} MB ` +
-              `(in use ${(mem.usedBytes / 1048576).toFixed(1)} MB, of which textures ${(mem.textureBytes / 1048576).toFixed(1)} MB)`);
+              `(in use ${(mem.usedBytes / 1048576).toFixed(1)} MB); textures, held by WebGL outside the heap: ` +
+              `${(mem.textureBytes / 1048576).toFixed(1)} MB`);
   console.log(JSON.stringify(await run("get main:label main.lev")));
   await browser.close();
 })();
