@@ -4,7 +4,9 @@
 # Node.js and Chromium (the tests' browser; it also draws the page's icons).
 set -euo pipefail
 
-packages=(emscripten dpkg-dev chromium nodejs)
+# The -dev packages name the versions of the library sources built for the web.
+packages=(emscripten dpkg-dev chromium nodejs libfreetype-dev libharfbuzz-dev
+          libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
