@@ -34,6 +34,9 @@
 
 namespace {
 
+// Texture memory the page keeps, bytes (a scene at a 3x phone needs about a third).
+constexpr std::size_t kTextureBudget = std::size_t(128) << 20;
+
 class Page {
  public:
   explicit Page(const game::Options& opt)
@@ -41,6 +44,9 @@ class Page {
     options_.headless = false;
     options_.seed = opt.seed;
     options_.adAutoReadyMs = 4000;
+    // A phone's WebGL has far less texture memory than a desktop: rasters
+    // least recently drawn go first past this (made again when next drawn).
+    renderer_.setTextureBudget(kTextureBudget);
     // A page held from the start is driven by console scripts alone, which
     // then play as in the headless console (interstitials ready when told).
     if (platform::web::clockHeldFromStart()) {
@@ -85,6 +91,7 @@ class Page {
     const struct mallinfo m = mallinfo();
     std::ostringstream o;
     o << "{\"frames\":" << n << ",\"medianMs\":" << at(0.5) << ",\"p99Ms\":" << at(0.99)
+      << ",\"maxMs\":" << (n ? double(ms[n - 1]) : 0.0)
       << ",\"heapBytes\":" << emscripten_get_heap_size() << ",\"usedBytes\":" << m.uordblks
       << ",\"textureBytes\":" << renderer_.textureBytes() << "}";
     return o.str();

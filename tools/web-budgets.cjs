@@ -56,12 +56,15 @@ const site = path.join(__dirname, "../build-web/site");
 
   // Every other scene, through the home button and the title.
   await run("set main.selectCnt 4\nset main.selectCnt1 8");
+  await page.evaluate(() => window.sk.stats(true));
   for (let level = 2; level <= 4; ++level) {
     await run("click home_mc\nwait 1200\nclick home_p.yes_btn\nwait 800");
     await run(`click play_btn\nclick easy\nclick leve${level}\nwait 5700`);
     await page.waitForTimeout(1000);
   }
   const mem = await page.evaluate(() => window.sk.stats(false));
+  console.log(`going home and into scenes 2-4: ${mem.frames} frames, median ${mem.medianMs.toFixed(2)} ms, ` +
+              `99th percentile ${mem.p99Ms.toFixed(2)} ms, longest ${mem.maxMs.toFixed(1)} ms`);
   console.log(`after every scene: heap ${(mem.heapBytes / 1048576).toFixed(1)} MB ` +
               `(in use ${(mem.usedBytes / 1048576).toFixed(1)} MB); textures, held by WebGL outside the heap: ` +
               `${(mem.textureBytes / 1048576).toFixed(1)} MB`);
