@@ -255,6 +255,23 @@ test("the developer page opens in a new tab that cannot reach the game", async (
   await context.close();
 });
 
+test("a lost WebGL context restarts the page, with the progress it had", async () => {
+  const context = await browser.newContext();
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  await run(page, toPlay + "\nset main.levelScore 55");
+  await page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    window.lose = (c.getContext("webgl2") || c.getContext("webgl")).getExtension("WEBGL_lose_context");
+    window.lose.loseContext();
+  });
+  await page.waitForTimeout(200);
+  await Promise.all([page.waitForNavigation(), page.evaluate(() => window.lose.restoreContext())]);
+  await page.waitForFunction(() => window.skLoaded === true, null, { timeout: 30000 });
+  assert.deepEqual(await get(page, "main.levelScore"), { "main.levelScore": 55 });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test("a completed level is kept across a reload and a restart of the browser", async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-profile-"));
   try {
