@@ -128,7 +128,10 @@ class Page {
       return 0.2 * platform::web::picturesShare() + 0.8 * rest;
     };
     session_->ads().setPixelsPerPoint(display_.pixelRatio());
-    tuneMade_ = false;
+    // A relaunch finds the art in already: the new session's tune is made at
+    // once, so that its preloader sees everything loaded, as it would headless.
+    tuneMade_ = artLoaded_;
+    if (tuneMade_) session_->audio().finishTune();
     host_ = std::make_unique<platform::Host>(display_, renderer_, session_->runtime());
     host_->maxStepMs = stepMs_;
     host_->onQuit = [this] { session_->save(); };

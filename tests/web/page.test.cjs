@@ -7,7 +7,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { spawn, execFileSync } = require("node:child_process");
+const { spawn, spawnSync, execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
@@ -268,6 +268,29 @@ test("a lost WebGL context restarts the page, with the progress it had", async (
   await Promise.all([page.waitForNavigation(), page.evaluate(() => window.lose.restoreContext())]);
   await page.waitForFunction(() => window.skLoaded === true, null, { timeout: 30000 });
   assert.deepEqual(await get(page, "main.levelScore"), { "main.levelScore": 55 });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the page's console runs a script exactly as the headless console does", async () => {
+  // Play, a kiss, watchers at work, an error, a relaunch, the request log.
+  const script = [toPlay, "get main:label main.selectCnt clock:ticks", "log", "press char_mc", "ticks 30",
+                  "release", "get level.loaderFrame char_mc:frame main.levelScore sound:copies", "wait 20000",
+                  "get level.lifeCnt level.timerCnt level.caughtVar level.caughtVar1", "frobnicate",
+                  "relaunch", "wait 4400", "get main:label main.levelScore", "log"].join("\n") + "\n";
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-console-"));
+  let want;
+  try {
+    want = spawnSync(desktop, ["--seed", "9", "--data-dir", dir, "--script", "-"],
+                                                    { input: script, encoding: "utf8" }).stdout;
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  assert.match(want, /unknown command: frobnicate/);
+  const context = await browser.newContext();
+  const { page, errors } = await open(context, server.url, "?seed=9&hold=1");
+  const got = await page.evaluate((s) => window.sk.console(s), script);
+  assert.equal(got, want);
   assert.deepEqual(errors, []);
   await context.close();
 });
