@@ -47,6 +47,7 @@ for size in 192 512; do
     cp "$site/icon.svg" "$page/"
     printf '<body style="margin:0"><img src="icon.svg" style="display:block;width:100vw;height:100vh">' >"$page/icon.html"
     chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --timeout=2000 \
+      --default-background-color=00000000 \
       --window-size=$size,$size --screenshot="$png" "file://$page/icon.html" >/dev/null 2>&1
     rm -rf "$page"
   fi

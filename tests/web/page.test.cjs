@@ -114,6 +114,10 @@ test("the page loads on a phone with no console errors, in device pixels", async
   const r = await get(page, "main._scaleFactorX main._scaleFactorY");
   assert.ok(Math.abs(r["main._scaleFactorX"] - 2532 / 1280) < 1e-9, JSON.stringify(r));
   assert.ok(Math.abs(r["main._scaleFactorY"] - 1170 / 810) < 1e-9, JSON.stringify(r));
+  // The banner: 320 x 50 points (960 x 150 device pixels) at the bottom centre of the screen.
+  assert.deepEqual(await get(page, "ads.banner:x ads.banner:y ads.banner:scaleX ads.banner:scaleY"),
+                   { "ads.banner:x": (2532 - 960) / 2, "ads.banner:y": 1170 - 150,
+                     "ads.banner:scaleX": 3, "ads.banner:scaleY": 3 });
   // Nothing over the game scrolls, selects or opens a long-press menu.
   const style = await page.evaluate(() => {
     const s = getComputedStyle(document.body);
@@ -428,6 +432,28 @@ for (const moment of moments) {
     }
   });
 }
+
+test("the page can be installed: its manifest names the game, its icons and landscape", async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(server.url);
+  const m = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const manifest = await (await fetch(link.href)).json();
+    const icons = [];
+    for (const icon of manifest.icons) {
+      const r = await fetch(new URL(icon.src, link.href));
+      icons.push([icon.sizes, r.status, r.headers.get("content-type"), (await r.arrayBuffer()).byteLength > 0]);
+    }
+    return { name: manifest.name, orientation: manifest.orientation, display: manifest.display, icons };
+  });
+  assert.deepEqual(m, {
+    name: "Stolen Kisses", orientation: "landscape", display: "fullscreen",
+    icons: [["any", 200, "image/svg+xml", true], ["192x192", 200, "image/png", true],
+            ["512x512", 200, "image/png", true]],
+  });
+  await context.close();
+});
 
 test("after one visit the page starts and plays with the server stopped", async () => {
   const own = await serve();
