@@ -9,9 +9,10 @@ namespace platform {
 
 namespace {
 
+// With noopener the browser returns no window even when the tab opened, so
+// the request counts as handed on.
 EM_JS(int, sk_open_tab, (const char* url), {
-  var w = window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
-  // With noopener the browser returns null even when the tab opened.
+  window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
   return 1;
 });
 
