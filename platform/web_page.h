@@ -28,6 +28,7 @@ class PageDisplay : public Display {
   int windowWidth() const override { return portrait() ? 0 : video_->windowWidth(); }
   int windowHeight() const override { return portrait() ? 0 : video_->windowHeight(); }
   bool vsync() const override { return true; }  // frames come with the display's refresh
+  bool hasCursor() const override { return true; }  // a mouse shows the hand over buttons
   // The page in the browser's full screen (asked for from a key press).
   bool fullscreen() const override;
   void setFullscreen(bool on) override;

@@ -241,15 +241,19 @@ test("a hidden tab is the app going to the background, and back", async () => {
   await context.close();
 });
 
-test("the developer page opens in a new tab that cannot reach the game", async () => {
+test("the developer page opens in a new tab that cannot reach the game, from a hand cursor", async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 810 } });
   // Nothing leaves this machine: every other address gets a stand-in page.
   await context.route((url) => !url.href.startsWith(server.url),
                       (route) => route.fulfill({ contentType: "text/html", body: "<title>elsewhere</title>" }));
   const { page, errors } = await open(context, server.url, "?hold=1");
   await run(page, "wait 4400");
+  // A mouse over a button shows the hand.
+  await page.mouse.move(470, 617);  // the title's developer-page button
+  await nextFrames(page);
+  assert.equal(await page.evaluate(() => document.getElementById("canvas").style.cursor), "pointer");
   const opened = context.waitForEvent("page");
-  await page.mouse.click(470, 617);  // the title's developer-page button
+  await page.mouse.click(470, 617);
   const tab = await opened;
   await tab.waitForLoadState();
   assert.equal(tab.url(), "https://apps.example.com/developer/stolen-kisses-studio");
