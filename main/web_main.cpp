@@ -78,7 +78,9 @@ class Page {
     }
     host_->drawFrames = shown_ && !display_.portrait();
     const double start = emscripten_get_now();
-    host_->frame();
+    // A page cannot close itself: a quit (Ctrl+Q) has saved the game, which
+    // then starts again as a new visit would.
+    if (!host_->frame()) restart();
     frameMs_[frames_++ % frameMs_.size()] = float(emscripten_get_now() - start);
   }
 
@@ -136,10 +138,19 @@ class Page {
     host_->maxStepMs = stepMs_;
     host_->onQuit = [this] { session_->save(); };
     host_->onBackground = [this] { session_->save(); };
-    if (!console_)
-      console_ = std::make_unique<game::Console>(*session_, [this]() -> game::Session& {
-        return relaunch();
-      }, out_, std::cerr);
+    if (!console_) makeConsole();
+  }
+
+  void makeConsole() {
+    console_ = std::make_unique<game::Console>(*session_, [this]() -> game::Session& {
+      return relaunch();
+    }, out_, std::cerr);
+  }
+
+  // A new session, and a console over it.
+  void restart() {
+    relaunch();
+    makeConsole();
   }
 
   // Closes the game as a normal exit would and starts the next on the same storage.

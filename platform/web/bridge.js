@@ -88,3 +88,24 @@ Module.skWatchLifecycle = function () {
   // Closing or leaving the page: write what is not written yet.
   window.addEventListener("pagehide", function () { Module._sk_page_visible(0); });
 };
+
+// Sound: SDL closes its output by disconnecting its script processor, but an
+// audio event already queued would still call into the closed (freed)
+// device. A disconnected processor therefore loses its handler first.
+if (typeof ScriptProcessorNode !== "undefined") {
+  var skDisconnect = ScriptProcessorNode.prototype.disconnect || AudioNode.prototype.disconnect;
+  ScriptProcessorNode.prototype.disconnect = function () {
+    this.onaudioprocess = null;
+    return skDisconnect.apply(this, arguments);
+  };
+}
+// A resume still pending when SDL closes its audio context is refused by the
+// browser; nothing waits for it, so that refusal is expected, not an error.
+if (typeof AudioContext !== "undefined") {
+  var skResume = AudioContext.prototype.resume;
+  AudioContext.prototype.resume = function () {
+    var pending = skResume.apply(this, arguments);
+    pending.catch(function () {});
+    return pending;
+  };
+}

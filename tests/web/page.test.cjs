@@ -303,6 +303,19 @@ test("the page's console runs a script exactly as the headless console does", as
   await context.close();
 });
 
+test("Ctrl+Q in the page saves and starts the game again instead of freezing it", async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 810 } });
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  await run(page, toPlay + "\nset main.levelScore 44");
+  await page.mouse.click(10, 400);  // the canvas takes the keys
+  await page.keyboard.press("Control+q");
+  await page.waitForFunction(() => JSON.parse(window.sk.console("get clock:ms"))["clock:ms"] === 0);
+  await run(page, "wait 4400");
+  assert.deepEqual(await get(page, "main:label main.levelScore"), { "main:label": "start", "main.levelScore": 44 });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test("a completed level is kept across a reload and a restart of the browser", async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-profile-"));
   try {
