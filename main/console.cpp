@@ -16,13 +16,23 @@ Console::Console(SessionOptions options, std::ostream& out, std::ostream& diag)
   startSession();
 }
 
+Console::Console(Session& live, std::function<Session&()> relaunch, std::ostream& out,
+                 std::ostream& diag)
+    : out_(out), diag_(diag), session_(&live), relaunch_(std::move(relaunch)) {}
+
 Console::~Console() {
   shots_.reset();
-  session_.reset();
+  owned_.reset();
 }
 
 void Console::startSession() {
-  session_ = std::make_unique<Session>(options_, diag_);
+  if (relaunch_) {
+    session_ = &relaunch_();
+    return;
+  }
+  owned_.reset();
+  owned_ = std::make_unique<Session>(options_, diag_);
+  session_ = owned_.get();
   session_->services().loadedShare = [this] { return loadedShare_; };
 }
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ class Console {
   static constexpr std::int64_t kMaxTicks = std::int64_t{24} * 60 * 60 * rt::kFrameRate;
 
   Console(SessionOptions options, std::ostream& out, std::ostream& diag);
+  // A console over a session that runs elsewhere (the page's game, whose own
+  // loop also moves the clock). `relaunch` closes it and returns the next one.
+  Console(Session& live, std::function<Session&()> relaunch, std::ostream& out,
+          std::ostream& diag);
   ~Console();
   // Runs a whole script; returns the exit status (0, or 1 after any error,
   // a failure to read the script included).
@@ -99,7 +104,9 @@ class Console {
   SessionOptions options_;
   std::ostream& out_;
   std::ostream& diag_;
-  std::unique_ptr<Session> session_;
+  std::unique_ptr<Session> owned_;         // the session the console built, if it did
+  Session* session_ = nullptr;             // the session commands act on
+  std::function<Session&()> relaunch_;     // set for a session that runs elsewhere
   std::unique_ptr<Screenshotter> shots_;
   double loadedShare_ = 1.0;  // what `loading` set: the share of content loaded, 0..1
   bool failed_ = false;

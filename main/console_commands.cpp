@@ -208,7 +208,9 @@ bool Console::adReady(const Args&) {
 
 bool Console::loading(const Args& a) {
   double p;
-  if (inRange(a[0], 0, 100, "loading takes a percentage from 0 to 100", p)) loadedShare_ = p / 100.0;
+  if (!inRange(a[0], 0, 100, "loading takes a percentage from 0 to 100", p)) return true;
+  if (relaunch_) return error("loading: this game measures its own loading");
+  loadedShare_ = p / 100.0;
   return true;
 }
 
@@ -223,7 +225,6 @@ bool Console::log(const Args&) {
 
 bool Console::relaunch(const Args&) {
   shots_.reset();
-  session_.reset();
   startSession();
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include "art/art.h"
 #include "level/level.h"
+#include "platform/system.h"
 #include "settings.h"
 #include "watchers/stage_watchers.h"
 
@@ -25,7 +26,9 @@ std::vector<std::string> allowedAddresses() {
 
 Session::Session(const SessionOptions& o, std::ostream& diag)
     : runtime_(std::make_unique<rt::Runtime>()),
-      audio_(log_, o.headless, o.dataDir / "tune.cache"),
+      // (A page keeps its files in memory: the tune is not kept there.)
+      audio_(log_, o.headless,
+             platform::kWorkerThreads ? o.dataDir / "tune.cache" : std::filesystem::path{}),
       store_(platform::Store::open(o.dataDir, kStoreName, diag)),
       browser_(log_, o.headless, allowedAddresses()) {
   runtime_->random().seed(o.seed ? *o.seed : std::random_device{}());

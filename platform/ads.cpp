@@ -103,17 +103,24 @@ void Ads::showBanner(std::string_view unit, int width, int height, std::string_v
 void Ads::place() {
   const rt::Stage& stage = rt_.stage();
   if (banner_) {
-    banner_->scaleX = bannerWidth_ / kBannerDesignW;
-    banner_->scaleY = bannerHeight_ / kBannerDesignH;
-    banner_->x = (stage.fullScreenWidth - bannerWidth_) / 2.0;
-    banner_->y = bannerPosition_ == "top-center" ? 0.0
-                                                 : double(stage.fullScreenHeight - bannerHeight_);
+    // The standard size is in the device's points, not its pixels.
+    const double w = bannerWidth_ * pixelsPerPoint_, h = bannerHeight_ * pixelsPerPoint_;
+    banner_->scaleX = w / kBannerDesignW;
+    banner_->scaleY = h / kBannerDesignH;
+    banner_->x = (stage.fullScreenWidth - w) / 2.0;
+    banner_->y = bannerPosition_ == "top-center" ? 0.0 : double(stage.fullScreenHeight) - h;
   }
   if (overlay_) {
     overlay_->x = overlay_->y = 0;
     overlay_->scaleX = stage.fullScreenWidth / kScreenDesignW;
     overlay_->scaleY = stage.fullScreenHeight / kScreenDesignH;
   }
+}
+
+void Ads::setPixelsPerPoint(double ratio) {
+  if (!(ratio > 0) || ratio == pixelsPerPoint_) return;
+  pixelsPerPoint_ = ratio;
+  place();
 }
 
 void Ads::loadInterstitial(std::string_view unit) {

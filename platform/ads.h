@@ -25,6 +25,9 @@ class Ads {
   Ads& operator=(const Ads&) = delete;
 
   void showBanner(std::string_view unit, int width, int height, std::string_view position);
+  // Device pixels per point (a page's device pixel ratio; 1 on the desktop):
+  // the banner's standard size is in points.
+  void setPixelsPerPoint(double ratio);
   void loadInterstitial(std::string_view unit);
   bool isInterstitialReady() const { return ready_; }
   void showInterstitial();
@@ -46,7 +49,8 @@ class Ads {
   std::shared_ptr<rt::Clip> layer_;
   std::shared_ptr<rt::Clip> banner_;
   std::shared_ptr<rt::Clip> overlay_;
-  int bannerWidth_ = 0, bannerHeight_ = 0;  // screen pixels
+  int bannerWidth_ = 0, bannerHeight_ = 0;  // points
+  double pixelsPerPoint_ = 1;               // screen pixels per point
   std::string bannerPosition_;
   int shown_ = 0;  // interstitials shown, picks the next house advert
 };

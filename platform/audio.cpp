@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
 #include "platform/tune.h"
 #include "platform/tune_cache.h"
 
@@ -96,7 +97,10 @@ struct Audio::Impl {
     audible = d != "dummy" && d != "disk";
     mixChannels = Mix_AllocateChannels(kMixChannels);
     const int r = rate, ch = channels;
-    pending = std::async(std::launch::async, [r, ch, tuneCache] {
+    // Without worker threads the tune is made when finishTune() or the first
+    // play asks for it.
+    pending = std::async(kWorkerThreads ? std::launch::async : std::launch::deferred,
+                         [r, ch, tuneCache] {
       tune::Pcm t = tune::cachedOrMade(tuneCache, r);
       if (ch == tune::kChannels) return std::move(t.samples);
       // Other layouts: mono gets the average, extra channels stay silent.
@@ -194,6 +198,7 @@ std::size_t Audio::bytesMade() const {
   using namespace std::chrono_literals;
   return impl_->pending.wait_for(0s) == std::future_status::ready ? assetBytes() : 0;
 }
+void Audio::finishTune() { impl_->awaitTune(); }
 bool Audio::mixing() const { return impl_->open; }
 int Audio::channelsPlaying() const { return impl_->open ? Mix_Playing(-1) : 0; }
 

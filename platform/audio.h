@@ -38,6 +38,9 @@ class Audio {
   // preloader runs (all of them at once when there is no mixer to feed).
   static std::size_t assetBytes();
   std::size_t bytesMade() const;
+  // Makes the tune now if it is not made yet (a build without worker threads
+  // calls this while the preloader runs, between frames).
+  void finishTune();
 
  private:
   struct Impl;

@@ -1,12 +1,12 @@
 // Outbound links and keep-awake. A link opens only when its address is one of
-// the configured ones (exact match) and is http or https; SDL_OpenURL starts
-// the desktop's opener directly (no shell), so the address is never parsed as
-// a command. Every request is logged, opened or not.
+// the configured ones (exact match) and is http or https; the device opens it
+// (platform/system.h: the desktop's opener with no shell, or a new tab).
+// Every request is logged, opened or not.
 #include "platform/browser.h"
 
-#include <SDL.h>
-
 #include <algorithm>
+
+#include "platform/system.h"
 
 namespace platform {
 
@@ -19,13 +19,12 @@ bool Browser::open(std::string_view url) {
   const bool listed = std::find(allowed_.begin(), allowed_.end(), url) != allowed_.end();
   if (!web || !listed) return false;
   if (headless_) return true;
-  const std::string address(url);
-  return SDL_OpenURL(address.c_str()) == 0;
+  return openExternally(std::string(url));
 }
 
 void keepAwake(RequestLog& log, bool headless) {
   log.add({"keep-awake", {}});
-  if (!headless) SDL_DisableScreenSaver();
+  if (!headless) keepScreenAwake();
 }
 
 }  // namespace platform

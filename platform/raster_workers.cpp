@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include "platform/system.h"
+
 namespace platform {
 
 RasterWorkers::RasterWorkers(int threads) : threads_(std::max(1, threads)) {}
@@ -24,6 +26,11 @@ void RasterWorkers::request(std::string key, std::filesystem::path file, int w, 
   {
     std::lock_guard<std::mutex> lock(m_);
     Job job{std::move(key), std::move(file), w, h};
+    if (!kWorkerThreads) {  // a build without threads makes it here and now
+      done_.push_back(make(std::move(job)));
+      ++outstanding_;
+      return;
+    }
     if (urgent)
       jobs_.push_front(std::move(job));
     else
@@ -62,6 +69,18 @@ std::size_t RasterWorkers::outstanding() const {
   return outstanding_;
 }
 
+RasterWorkers::Done RasterWorkers::make(Job job) {
+  Done d{std::move(job.key), nullptr, {}};
+  try {
+    // The parsed document lives only as long as this raster.
+    SvgDocument doc(job.file);
+    d.pixels = doc.rasterise(job.w, job.h);
+  } catch (const std::exception& e) {
+    d.error = e.what();
+  }
+  return d;
+}
+
 void RasterWorkers::run() {
   std::unique_lock<std::mutex> lock(m_);
   for (;;) {
@@ -71,14 +90,7 @@ void RasterWorkers::run() {
     jobs_.pop_front();
     ++busy_;
     lock.unlock();
-    Done d{std::move(job.key), nullptr, {}};
-    try {
-      // The parsed document lives only as long as this raster.
-      SvgDocument doc(job.file);
-      d.pixels = doc.rasterise(job.w, job.h);
-    } catch (const std::exception& e) {
-      d.error = e.what();
-    }
+    Done d = make(std::move(job));
     lock.lock();
     done_.push_back(std::move(d));
     --busy_;

@@ -3,7 +3,8 @@
 // to the thread that draws. They only make CPU surfaces (librsvg, cairo, SDL
 // surfaces) and never touch an SDL_Renderer, so the drawing thread keeps its
 // frames while a screen's art is made. Each finished raster pushes an
-// SDL_USEREVENT, which wakes a loop that waits for events.
+// SDL_USEREVENT, which wakes a loop that waits for events. A build without
+// threads (a page) makes each raster as it is asked for.
 #pragma once
 
 #include <condition_variable>
@@ -52,6 +53,7 @@ class RasterWorkers {
     int w, h;
   };
   void run();
+  static Done make(Job job);  // parses and rasterises one
 
   const int threads_;
   mutable std::mutex m_;

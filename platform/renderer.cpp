@@ -34,6 +34,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kUploadMs = 4;  // time a frame spends turning finished rasters into textures
 constexpr double kMakeMs = 5;    // time a frame's Prepare pass may spend making textures
+constexpr std::size_t kKeptPixels = 1024 * 512;  // largest raster kept as a CPU copy (not software)
 
 // The raster `src` (covering the local box `lr`) scaled by (kx, ky) pixels per
 // unit (negative: flipped) and turned by `degrees` clockwise about the local
@@ -410,7 +411,9 @@ struct Renderer::Impl {
     e.h = s->h;
     e.lastUse = frame;
     e.derivable = s->format->format == SDL_PIXELFORMAT_ARGB8888;
-    if (!software && e.derivable) e.source = std::move(s);
+    // Other renderers cannot give pixels back: a copy is kept of rasters small
+    // enough to be a button, the only art that glows (a page's memory is short).
+    if (!software && e.derivable && std::size_t(s->w) * s->h <= kKeptPixels) e.source = std::move(s);
     bytes += e.bytes();
     return &e;
   }

@@ -380,28 +380,11 @@ bool Store::createFresh(std::string& why) {
   return false;
 }
 
+// Writes what is left (the Db must be complete here).
 Store::~Store() {
   if (dirty_) flush();
   db_.reset();
   if (lockFd_ >= 0) ::close(lockFd_);  // drops the lock
-}
-
-std::optional<double> Store::get(std::string_view key) const {
-  auto it = record_.find(key);
-  if (it == record_.end()) return std::nullopt;
-  return it->second;
-}
-
-void Store::set(std::string_view key, double value) {
-  if (!std::isfinite(value)) return;  // the record holds numbers only
-  auto it = record_.find(key);
-  if (it != record_.end()) {
-    if (it->second == value) return;
-    it->second = value;
-  } else {
-    record_.emplace(std::string(key), value);
-  }
-  dirty_ = true;
 }
 
 bool Store::persistent() const { return db_ && db_->writable; }

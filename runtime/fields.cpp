@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "runtime/json.h"
 
@@ -72,8 +73,25 @@ bool parseNumber(std::string_view text, double& value) {
   const char* b = text.data();
   const char* e = b + text.size();
   double v = 0;
+#if defined(__cpp_lib_to_chars)
   auto r = std::from_chars(b, e, v);
   if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return false;
+#else
+  // A standard library without floating-point from_chars (the web build's):
+  // strtod, on only what from_chars takes (no spaces, '+', hex or words).
+  if (b == e) return false;
+  for (const char* p = b; p != e; ++p) {
+    const char c = *p;
+    const bool exponentSign = p != b && (p[-1] == 'e' || p[-1] == 'E');
+    const bool ok = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' ||
+                    (c == '-' && (p == b || exponentSign)) || (c == '+' && exponentSign);
+    if (!ok) return false;
+  }
+  const std::string copy(text);
+  char* stop = nullptr;
+  v = std::strtod(copy.c_str(), &stop);
+  if (stop != copy.c_str() + copy.size() || !std::isfinite(v)) return false;
+#endif
   value = v;
   return true;
 }

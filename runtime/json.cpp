@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace rt {
 
@@ -95,8 +96,17 @@ std::string jsonNumber(double v) {
     auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(v));
     return std::string(buf, r.ptr);
   }
+#if defined(__cpp_lib_to_chars)
   auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest round-trip form
   return std::string(buf, r.ptr);
+#else
+  // A standard library without floating-point to_chars (the web build's): the
+  // fewest significant digits that read back to the same double.
+  for (int digits = 15;; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (digits >= 17 || std::strtod(buf, nullptr) == v) return buf;
+  }
+#endif
 }
 
 }  // namespace rt

@@ -143,17 +143,20 @@ class AdsTest : public ::testing::Test {
 TEST_F(AdsTest, BannerSitsAtTheBottomCentreOfTheScreen) {
   struct Case {
     int screenW, screenH, w, h;
+    double pixelsPerPoint;  // a page's device pixel ratio, set once the banner shows
     rt::Rect expected;
   } cases[] = {
-      {1280, 810, 320, 50, {480, 760, 320, 50}},
-      {1920, 1080, 320, 50, {800, 1030, 320, 50}},
-      {1920, 1080, 640, 100, {640, 980, 640, 100}},
+      {1280, 810, 320, 50, 1, {480, 760, 320, 50}},
+      {1920, 1080, 320, 50, 1, {800, 1030, 320, 50}},
+      {2532, 1170, 320, 50, 3, {786, 1020, 960, 150}},
+      {1920, 1080, 640, 100, 1, {640, 980, 640, 100}},
   };
   for (const auto& c : cases) {
     runtime_.stage().resize(c.screenW, c.screenH);
     platform::Ads ads(runtime_, log_, -1);
     addGame();
     ads.showBanner("unit-b", c.w, c.h, "bottom-center");
+    ads.setPixelsPerPoint(c.pixelsPerPoint);
     auto* banner = ads.layer().child("banner");
     ASSERT_NE(banner, nullptr);
     rt::Rect r = global(banner);

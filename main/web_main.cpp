@@ -1,0 +1,226 @@
+// The game in a web page: the same session, renderer and host as the desktop
+// window, on the page's canvas, one frame per animation frame (the browser's
+// loop calls Page::frame; nothing here blocks or starts a thread).
+//
+// Start-up: the page has the art and fonts in its file system; the browser
+// decodes the pictures, then the renderer rasterises them in slices of a frame
+// while the preloader shows the share done, then the tune is made. Nothing is
+// drawn before the pictures are decoded (the page shows its own splash) or
+// while the viewport is portrait (the page shows "turn your phone").
+//
+// The page's script reaches the game through these functions: sk_console
+// (console lines in, their JSON lines out), sk_hold_clock (stop or restart the
+// wall clock, so a script alone moves time, as in the headless console),
+// sk_page_stats (frame costs and memory) and sk_page_visible
+// (platform/web_page.cpp: the tab hidden or shown).
+#include <emscripten.h>
+
+#include <emscripten/heap.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "main/console.h"
+#include "main/options.h"
+#include "main/session.h"
+#include "platform/assets.h"
+#include "platform/host.h"
+#include "platform/renderer.h"
+#include "platform/web_page.h"
+
+namespace {
+
+// Texture memory the page keeps, bytes (a scene at a 3x phone needs about a third).
+constexpr std::size_t kTextureBudget = std::size_t(128) << 20;
+
+class Page {
+ public:
+  explicit Page(const game::Options& opt)
+      : assets_(platform::findAssets()), renderer_(display_.renderer(), assets_.art, assets_.fonts) {
+    options_.headless = false;
+    options_.seed = opt.seed;
+    options_.adAutoReadyMs = 4000;
+    // A phone's WebGL has far less texture memory than a desktop: rasters
+    // least recently drawn go first past this (made again when next drawn).
+    renderer_.setTextureBudget(kTextureBudget);
+    // A page held from the start is driven by console scripts alone, which
+    // then play as in the headless console (interstitials ready when told).
+    if (platform::web::clockHeldFromStart()) {
+      stepMs_ = 0;
+      options_.adAutoReadyMs = -1;
+    }
+    start();
+    platform::web::decodePictures(assets_.art.string());
+    platform::web::watchLifecycle([this](bool visible) {
+      SDL_Event e{};
+      e.type = visible ? SDL_APP_DIDENTERFOREGROUND : SDL_APP_WILLENTERBACKGROUND;
+      host_->handle(e);
+    });
+  }
+
+  void frame() {
+    if (platform::web::picturesReady()) {
+      if (!artAsked_) {
+        // The first screens' art (preloader, title and its games panel); the
+        // rest is made as it is first drawn.
+        std::vector<platform::Renderer::ArtNeed> first;
+        for (const rt::ImageUse& u : session_->runtime().library().imagesOf("main", 1, 3))
+          first.push_back({u.asset, u.width, u.height});
+        renderer_.prefetch(session_->runtime().stage(), first);
+        artAsked_ = true;
+      }
+      if (!artLoaded_) artLoaded_ = renderer_.prefetchedShare() >= 1.0;
+      // The tune is made in one piece (no worker thread), once the art is in.
+      if (artLoaded_ && !tuneMade_) {
+        session_->audio().finishTune();
+        tuneMade_ = true;
+        platform::web::pageLoaded();
+      }
+      if (!shown_) {
+        shown_ = true;
+        platform::web::pageReady();
+      }
+    }
+    host_->drawFrames = shown_ && !display_.portrait();
+    const double start = emscripten_get_now();
+    // A page cannot close itself: a quit (Ctrl+Q) has saved the game, which
+    // then starts again as a new visit would.
+    if (!host_->frame()) restart();
+    frameMs_[frames_++ % frameMs_.size()] = float(emscripten_get_now() - start);
+  }
+
+  // The last frames' cost (events, game logic and drawing) and the heap, as JSON.
+  std::string stats() const {
+    const std::size_t n = std::min<std::size_t>(frames_, frameMs_.size());
+    std::vector<float> ms(frameMs_.begin(), frameMs_.begin() + std::ptrdiff_t(n));
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return n ? double(ms[std::min(n - 1, std::size_t(q * double(n)))]) : 0.0; };
+    const struct mallinfo m = mallinfo();
+    std::ostringstream o;
+    o << "{\"frames\":" << n << ",\"medianMs\":" << at(0.5) << ",\"p99Ms\":" << at(0.99)
+      << ",\"maxMs\":" << (n ? double(ms[n - 1]) : 0.0)
+      << ",\"heapBytes\":" << emscripten_get_heap_size() << ",\"usedBytes\":" << m.uordblks
+      << ",\"textureBytes\":" << renderer_.textureBytes() << "}";
+    return o.str();
+  }
+
+  // Forgets the frames measured so far.
+  void resetStats() { frames_ = 0; }
+
+  // Runs console lines against the running game; returns their output lines.
+  const std::string& console(const std::string& lines) {
+    out_.str("");
+    std::istringstream in(lines);
+    for (std::string text; std::getline(in, text);)
+      if (!console_->line(text)) break;
+    result_ = out_.str();
+    return result_;
+  }
+
+  void holdClock(bool hold) {
+    stepMs_ = hold ? 0 : 250;
+    host_->maxStepMs = stepMs_;
+  }
+
+ private:
+  // Builds the session, its host and the console over it.
+  void start() {
+    session_ = std::make_unique<game::Session>(options_, std::cerr);
+    // The content the preloader waits for: art decoded and rasterised, fonts, the tune.
+    const double soundBytes = double(platform::Audio::assetBytes());
+    session_->services().loadedShare = [this, soundBytes] {
+      const double art = artAsked_ ? renderer_.prefetchedShare() : 0.0;
+      const double rest = (art + double(session_->audio().bytesMade()) / soundBytes) / 2;
+      return 0.2 * platform::web::picturesShare() + 0.8 * rest;
+    };
+    session_->ads().setPixelsPerPoint(display_.pixelRatio());
+    // A relaunch finds the art in already: the new session's tune is made at
+    // once, so that its preloader sees everything loaded, as it would headless.
+    tuneMade_ = artLoaded_;
+    if (tuneMade_) session_->audio().finishTune();
+    host_ = std::make_unique<platform::Host>(display_, renderer_, session_->runtime());
+    host_->maxStepMs = stepMs_;
+    host_->onQuit = [this] { session_->save(); };
+    host_->onBackground = [this] { session_->save(); };
+    if (!console_) makeConsole();
+  }
+
+  void makeConsole() {
+    console_ = std::make_unique<game::Console>(*session_, [this]() -> game::Session& {
+      return relaunch();
+    }, out_, std::cerr);
+  }
+
+  // A new session, and a console over it.
+  void restart() {
+    relaunch();
+    makeConsole();
+  }
+
+  // Closes the game as a normal exit would and starts the next on the same storage.
+  game::Session& relaunch() {
+    host_.reset();
+    session_.reset();
+    start();
+    return *session_;
+  }
+
+  platform::web::PageDisplay display_;
+  platform::AssetPaths assets_;
+  platform::Renderer renderer_;
+  game::SessionOptions options_;
+  std::unique_ptr<game::Session> session_;
+  std::unique_ptr<platform::Host> host_;
+  std::ostringstream out_;
+  std::unique_ptr<game::Console> console_;
+  std::string result_;
+  std::vector<float> frameMs_ = std::vector<float>(4096);  // ring of frame costs, ms
+  std::size_t frames_ = 0;                                 // frames measured
+  double stepMs_ = 250;  // the host's longest step; 0 holds the wall clock
+  bool artAsked_ = false;  // the first screens' art has been asked for
+  bool artLoaded_ = false, tuneMade_ = false, shown_ = false;
+};
+
+Page* g_page = nullptr;
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sk_console(const char* lines) {
+  static const std::string none = "{\"error\":\"the game has not started\"}\n";
+  return g_page ? g_page->console(lines ? lines : "").c_str() : none.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void sk_hold_clock(int hold) {
+  if (g_page) g_page->holdClock(hold != 0);
+}
+
+// Frame costs and memory, for measuring the page: reset first, then read.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sk_page_stats(int reset) {
+  static std::string text;
+  if (!g_page) return "{}";
+  if (reset) g_page->resetStats();
+  text = g_page->stats();
+  return text.c_str();
+}
+
+int main(int argc, char** argv) {
+  // The page's file system holds the art and fonts under one root.
+  setenv(platform::kAssetsVariable, "/assets", 0);
+  game::Options opt;
+  std::string error;
+  if (!game::parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt, error)) {
+    std::cerr << "stolen-kisses: " << error << "\n";
+    return 2;
+  }
+  try {
+    g_page = new Page(opt);  // lives as long as the page
+  } catch (const std::exception& e) {
+    std::cerr << "stolen-kisses: " << e.what() << "\n";
+    return 1;
+  }
+  platform::web::runFrames([] { g_page->frame(); });
+}

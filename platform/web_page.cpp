@@ -1,0 +1,87 @@
+#include "platform/web_page.h"
+
+#include <emscripten.h>
+
+#include <utility>
+
+namespace platform::web {
+
+namespace {
+
+std::function<void(bool)> g_visible;
+std::function<void()> g_frame;
+
+EM_JS(int, sk_page_portrait, (), {
+  return window.matchMedia("(orientation: portrait)").matches ? 1 : 0;
+});
+EM_JS(int, sk_page_is_fullscreen, (), { return document.fullscreenElement ? 1 : 0; });
+EM_JS(void, sk_page_set_fullscreen, (int on), {
+  var done = function() {};
+  if (on && !document.fullscreenElement && document.documentElement.requestFullscreen)
+    document.documentElement.requestFullscreen().catch(done);
+  else if (!on && document.fullscreenElement)
+    document.exitFullscreen().catch(done);
+});
+EM_JS(double, sk_page_ratio, (), { return window.devicePixelRatio || 1; });
+EM_JS(void, sk_page_decode, (const char* dir), { Module.skSvgDecodeAll(UTF8ToString(dir)); });
+EM_JS(int, sk_page_pending, (), { return Module.skSvg.pending; });
+EM_JS(int, sk_page_total, (), { return Module.skSvg.total; });
+EM_JS(void, sk_page_watch, (), { Module.skWatchLifecycle(); });
+EM_JS(void, sk_page_ready, (), { if (Module.skReady) Module.skReady(); });
+EM_JS(void, sk_page_loaded, (), { if (Module.skLoaded) Module.skLoaded(); });
+EM_JS(int, sk_page_hold, (), { return Module.skHoldClock ? 1 : 0; });
+
+void oneFrame() {
+  if (g_frame) g_frame();
+}
+
+}  // namespace
+
+PageDisplay::PageDisplay() {
+  // Keys are the canvas's own: the page's other keys (reload, zoom) stay the browser's.
+  SDL_SetHint("SDL_EMSCRIPTEN_KEYBOARD_ELEMENT", "#canvas");
+  WindowOptions o;
+  o.fullscreen = false;
+  // Any size that differs from the canvas's CSS size: SDL then follows the
+  // CSS size (the whole viewport) times the device pixel ratio.
+  o.width = 1;
+  o.height = 1;
+  o.vsync = false;  // the animation frames pace the loop
+  video_ = std::make_unique<Video>(o);
+}
+
+PageDisplay::~PageDisplay() = default;
+
+bool PageDisplay::portrait() const { return sk_page_portrait() != 0; }
+double PageDisplay::pixelRatio() const { return sk_page_ratio(); }
+bool PageDisplay::fullscreen() const { return sk_page_is_fullscreen() != 0; }
+void PageDisplay::setFullscreen(bool on) { sk_page_set_fullscreen(on ? 1 : 0); }
+
+void decodePictures(const std::string& dir) { sk_page_decode(dir.c_str()); }
+bool picturesReady() { return sk_page_pending() == 0; }
+double picturesShare() {
+  const int total = sk_page_total();
+  return total <= 0 ? 1.0 : 1.0 - double(sk_page_pending()) / total;
+}
+
+void watchLifecycle(std::function<void(bool)> visible) {
+  g_visible = std::move(visible);
+  sk_page_watch();
+}
+
+void runFrames(std::function<void()> frame) {
+  g_frame = std::move(frame);
+  emscripten_set_main_loop(oneFrame, 0, 1);
+  __builtin_unreachable();
+}
+
+void pageReady() { sk_page_ready(); }
+void pageLoaded() { sk_page_loaded(); }
+bool clockHeldFromStart() { return sk_page_hold() != 0; }
+
+}  // namespace platform::web
+
+// Called by the page's script.
+extern "C" EMSCRIPTEN_KEEPALIVE void sk_page_visible(int visible) {
+  if (platform::web::g_visible) platform::web::g_visible(visible != 0);
+}

@@ -1,0 +1,493 @@
+// The game in a real Chromium, driven by playwright-core: loading, touch and
+// mouse play, progress in the browser's storage, pictures against the desktop
+// render, and offline play. Run by tools/web-test.sh, which builds the page.
+//   SK_SITE         the built page (build-web/site)
+//   SK_DESKTOP_BIN  the desktop game, for the reference pictures
+//   SK_CHROMIUM     the browser (default: chromium on PATH)
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const { spawn, spawnSync, execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { chromium } = require("playwright-core");
+
+const site = path.resolve(process.env.SK_SITE || "build-web/site");
+const desktop = process.env.SK_DESKTOP_BIN || "build/main/stolen-kisses";
+const browserPath = process.env.SK_CHROMIUM || "/usr/bin/chromium";
+const launchArgs = ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"];
+const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+const toPlay = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 5700";
+
+// A server of the page on a free port of 127.0.0.1; stop() ends it.
+async function serve() {
+  const child = spawn(process.execPath, [path.join(__dirname, "../../tools/web-serve.mjs"),
+                                         "--dir", site, "--port", "0"],
+                      { stdio: ["ignore", "pipe", "inherit"] });
+  const url = await new Promise((resolve, reject) => {
+    let text = "";
+    child.stdout.on("data", (d) => {
+      text += d;
+      const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
+      if (m) resolve(m[0]);
+    });
+    child.on("exit", (code) => reject(new Error("the server stopped: " + code)));
+  });
+  const exited = new Promise((r) => child.once("exit", r));
+  return { url, stop: () => { child.kill(); return exited; } };
+}
+
+// Opens the page; `errors` collects console errors and uncaught exceptions,
+// `notes` the game's own notes (console warnings from its diagnostics).
+async function open(context, url, query = "") {
+  const page = await context.newPage();
+  const errors = [], notes = [];
+  page.on("console", (m) => {
+    if (m.type() === "error") errors.push(m.text());
+    if (m.type() === "warning" && /^store:/.test(m.text())) notes.push(m.text());
+  });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(url + query);
+  await page.waitForFunction(() => window.skLoaded === true, null, { timeout: 30000 });
+  return { page, errors, notes };
+}
+
+// Runs console lines in the page; returns the JSON objects it printed.
+async function run(page, lines) {
+  const out = await page.evaluate((l) => window.sk.console(l), lines);
+  return out.split("\n").filter(Boolean).map((l) => JSON.parse(l));
+}
+async function get(page, names) {
+  const [r] = await run(page, "get " + names);
+  assert.equal(r.error, undefined, JSON.stringify(r));
+  return r;
+}
+
+// Waits for two animation frames of the page (input reaches the game in its next frame).
+async function nextFrames(page) {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+// Polls until the shell shows `label`.
+async function until(page, label, ms = 15000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const r = await get(page, "main:label");
+    if (r["main:label"] === label) return;
+    if (Date.now() > end) assert.fail(`the page did not reach "${label}" (at "${r["main:label"]}")`);
+    await page.waitForTimeout(100);
+  }
+}
+
+// Plays level 1 to its end through the console: each stage's meter is set
+// just short of full and one short kiss fills it.
+async function completeLevel1(page) {
+  const stage = "set level.caughtVar false\nset level.caughtVar1 false\nset level.caughtVar2 false\n" +
+                "set level.loaderFrame 89\npress char_mc\nticks 10\nrelease\nwait 1500";
+  await run(page, toPlay);
+  for (let i = 0; i < 3; i++) await run(page, stage + "\nclick level_pan.next_btn\nwait 3000");
+  await run(page, stage + "\nwait 4000");
+  assert.deepEqual(await get(page, "main:label main.selectCnt"),
+                   { "main:label": "select_page", "main.selectCnt": 2 });
+}
+
+let browser, server;
+test.before(async () => {
+  server = await serve();
+  browser = await chromium.launch({ executablePath: browserPath, args: launchArgs });
+});
+test.after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+test("the page loads on a phone with no console errors, in device pixels", async () => {
+  const context = await browser.newContext(phone);
+  const { page, errors } = await open(context, server.url);
+  await until(page, "start");
+  const size = await page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    return [c.width, c.height];
+  });
+  assert.deepEqual(size, [844 * 3, 390 * 3]);
+  const r = await get(page, "main._scaleFactorX main._scaleFactorY");
+  assert.ok(Math.abs(r["main._scaleFactorX"] - 2532 / 1280) < 1e-9, JSON.stringify(r));
+  assert.ok(Math.abs(r["main._scaleFactorY"] - 1170 / 810) < 1e-9, JSON.stringify(r));
+  // The banner: 320 x 50 points (960 x 150 device pixels) at the bottom centre of the screen.
+  assert.deepEqual(await get(page, "ads.banner:x ads.banner:y ads.banner:scaleX ads.banner:scaleY"),
+                   { "ads.banner:x": (2532 - 960) / 2, "ads.banner:y": 1170 - 150,
+                     "ads.banner:scaleX": 3, "ads.banner:scaleY": 3 });
+  // Nothing over the game scrolls, selects or opens a long-press menu.
+  const style = await page.evaluate(() => {
+    const s = getComputedStyle(document.body);
+    return [s.touchAction, s.userSelect || s.webkitUserSelect, s.overflow];
+  });
+  assert.deepEqual(style, ["none", "none", "hidden"]);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a page opened in portrait shows the turn picture and scales only in landscape", async () => {
+  const context = await browser.newContext({ ...phone, viewport: { width: 390, height: 844 } });
+  const { page, errors } = await open(context, server.url);
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display), "flex");
+  await page.waitForTimeout(300);
+  assert.deepEqual(await get(page, "main._scaleFactorX main._scaleFactorY"),
+                   { "main._scaleFactorX": 1, "main._scaleFactorY": 1 });
+  await page.setViewportSize({ width: 844, height: 390 });
+  await page.waitForFunction(() => getComputedStyle(document.getElementById("turn")).display === "none");
+  await page.waitForTimeout(300);
+  const r = await get(page, "main._scaleFactorX");
+  assert.ok(Math.abs(r["main._scaleFactorX"] - 2532 / 1280) < 1e-9, JSON.stringify(r));
+  // Back to portrait: the scale stays as the first resize set it.
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.waitForTimeout(300);
+  assert.deepEqual(await get(page, "main._scaleFactorX"), r);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// Holding on the couple kisses for as long as the pointer stays down.
+const holds = [
+  {
+    name: "a finger (a second finger is ignored)",
+    options: phone,
+    async down(page, cdp, x, y) {
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 1 }] });
+      // A second finger comes and goes: the first one still holds.
+      await cdp.send("Input.dispatchTouchEvent",
+                     { type: "touchStart", touchPoints: [{ x, y, id: 1 }, { x: 30, y: 30, id: 2 }] });
+      // (touchEnd lists the points that are lifted.)
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [{ x: 30, y: 30, id: 2 }] });
+    },
+    async up(page, cdp, x, y) {
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [{ x, y, id: 1 }] });
+    },
+  },
+  {
+    name: "the mouse",
+    options: { viewport: { width: 1280, height: 810 } },
+    async down(page, cdp, x, y) {
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+    },
+    async up(page) { await page.mouse.up(); },
+  },
+];
+for (const hold of holds) {
+  test(`a hold on the couple with ${hold.name} fills the meter until it lets go`, async () => {
+    const context = await browser.newContext(hold.options);
+    const { page, errors } = await open(context, server.url, "?seed=3&hold=1");
+    await run(page, toPlay + "\nset level.caughtVar false\nset level.caughtVar1 false");
+    const c = await get(page, "char_mc:x char_mc:y");
+    const vp = page.viewportSize();
+    // The middle of the couple, in the page's CSS pixels.
+    const x = c["char_mc:x"] * vp.width / 1280, y = (c["char_mc:y"] - 124) * vp.height / 810;
+    await page.evaluate(() => window.sk.holdClock(false));
+    const cdp = await context.newCDPSession(page);
+    await hold.down(page, cdp, x, y);
+    await page.waitForTimeout(1000);
+    const held = await get(page, "char_mc:frame level.loaderFrame");
+    assert.equal(held["char_mc:frame"], 2, JSON.stringify(held));
+    assert.ok(held["level.loaderFrame"] > 1, JSON.stringify(held));
+    await hold.up(page, cdp, x, y);
+    await nextFrames(page);  // the game has had the release
+    await page.evaluate(() => window.sk.holdClock(true));
+    const after = await get(page, "char_mc:frame level.loaderFrame");
+    await run(page, "wait 1000");
+    const later = await get(page, "char_mc:frame level.loaderFrame");
+    assert.equal(later["char_mc:frame"], 1);
+    assert.equal(later["level.loaderFrame"], after["level.loaderFrame"]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
+
+test("a tap is one press: a touch never also arrives as a mouse press", async () => {
+  const context = await browser.newContext(phone);
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  await run(page, "wait 4400");
+  // The mute button toggles on each press: a tap counted twice would leave it as it was.
+  const x = 1228 * 844 / 1280, y = 50 * 390 / 810;
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 1 }] });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [{ x, y, id: 1 }] });
+  await page.waitForTimeout(400);  // past any mouse events a browser makes from a tap
+  await nextFrames(page);
+  assert.deepEqual(await get(page, "main.mv mute_mc:frame"), { "main.mv": true, "mute_mc:frame": 2 });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a hidden tab is the app going to the background, and back", async () => {
+  const context = await browser.newContext();
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  await run(page, toPlay + "\nset main.levelScore 77\nlog");
+  const visibility = (state) => page.evaluate((s) => {
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => s });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, state);
+  await visibility("hidden");
+  const hidden = await run(page, "log");
+  assert.ok(hidden[0].some((r) => r.type === "sound-stop-all"), JSON.stringify(hidden));
+  // Saved at once: the score reached the browser's storage.
+  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("stolen-kisses/levels")));
+  assert.equal(stored.levelScore, 77);
+  await visibility("visible");
+  const shown = await run(page, "log");
+  assert.ok(shown[0].some((r) => r.type === "music-start"), JSON.stringify(shown));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the developer page opens in a new tab that cannot reach the game, from a hand cursor", async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 810 } });
+  // Nothing leaves this machine: every other address gets a stand-in page.
+  await context.route((url) => !url.href.startsWith(server.url),
+                      (route) => route.fulfill({ contentType: "text/html", body: "<title>elsewhere</title>" }));
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  await run(page, "wait 4400");
+  // A mouse over a button shows the hand.
+  await page.mouse.move(470, 617);  // the title's developer-page button
+  await nextFrames(page);
+  assert.equal(await page.evaluate(() => document.getElementById("canvas").style.cursor), "pointer");
+  const opened = context.waitForEvent("page");
+  await page.mouse.click(470, 617);
+  const tab = await opened;
+  await tab.waitForLoadState();
+  assert.equal(tab.url(), "https://apps.example.com/developer/stolen-kisses-studio");
+  assert.equal(await tab.evaluate(() => window.opener), null);
+  assert.equal((await get(page, "main:label"))["main:label"], "start");
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a lost WebGL context restarts the page, with the progress it had", async () => {
+  const context = await browser.newContext();
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  await run(page, toPlay + "\nset main.levelScore 55");
+  await page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    window.lose = (c.getContext("webgl2") || c.getContext("webgl")).getExtension("WEBGL_lose_context");
+    window.lose.loseContext();
+  });
+  await page.waitForTimeout(200);
+  await Promise.all([page.waitForNavigation(), page.evaluate(() => window.lose.restoreContext())]);
+  await page.waitForFunction(() => window.skLoaded === true, null, { timeout: 30000 });
+  assert.deepEqual(await get(page, "main.levelScore"), { "main.levelScore": 55 });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the page's console runs a script exactly as the headless console does", async () => {
+  // Play, a kiss, watchers at work, an error, a relaunch, the request log.
+  const script = [toPlay, "get main:label main.selectCnt clock:ticks", "log", "press char_mc", "ticks 30",
+                  "release", "get level.loaderFrame char_mc:frame main.levelScore sound:copies", "wait 20000",
+                  "get level.lifeCnt level.timerCnt level.caughtVar level.caughtVar1", "frobnicate",
+                  "relaunch", "wait 4400", "get main:label main.levelScore", "log"].join("\n") + "\n";
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-console-"));
+  let want;
+  try {
+    want = spawnSync(desktop, ["--seed", "9", "--data-dir", dir, "--script", "-"],
+                                                    { input: script, encoding: "utf8" }).stdout;
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  assert.match(want, /unknown command: frobnicate/);
+  const context = await browser.newContext();
+  const { page, errors } = await open(context, server.url, "?seed=9&hold=1");
+  const got = await page.evaluate((s) => window.sk.console(s), script);
+  assert.equal(got, want);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("Ctrl+Q in the page saves and starts the game again instead of freezing it", async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 810 } });
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  await run(page, toPlay + "\nset main.levelScore 44");
+  await page.mouse.click(10, 400);  // the canvas takes the keys
+  await page.keyboard.press("Control+q");
+  await page.waitForFunction(() => JSON.parse(window.sk.console("get clock:ms"))["clock:ms"] === 0);
+  await run(page, "wait 4400");
+  assert.deepEqual(await get(page, "main:label main.levelScore"), { "main:label": "start", "main.levelScore": 44 });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a completed level is kept across a reload and a restart of the browser", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-profile-"));
+  try {
+    let context = await chromium.launchPersistentContext(dir, { executablePath: browserPath, args: launchArgs });
+    let { page, errors } = await open(context, server.url, "?hold=1");
+    await completeLevel1(page);
+    await page.reload();
+    await page.waitForFunction(() => window.skLoaded === true);
+    assert.deepEqual(await get(page, "main.selectCnt main.levelScore"),
+                     { "main.selectCnt": 2, "main.levelScore": 12 });
+    assert.deepEqual(errors, []);
+    await context.close();
+    context = await chromium.launchPersistentContext(dir, { executablePath: browserPath, args: launchArgs });
+    ({ page } = await open(context, server.url, "?hold=1"));
+    assert.deepEqual(await get(page, "main.selectCnt main.levelScore"),
+                     { "main.selectCnt": 2, "main.levelScore": 12 });
+    await context.close();
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+const badRecords = [
+  { name: "not JSON", text: "{\"selectCnt\": 3,", note: /could not be read.*moved it to stolen-kisses\/levels\.damaged-/,
+    selectCnt: 1, asideKept: true },
+  { name: "not a record", text: "[4, 8]", note: /could not be read/, selectCnt: 1, asideKept: true },
+  { name: "unusable values", text: "{\"selectCnt\": \"4\", \"selectCnt1\": 6.7, \"levelScore\": -3}",
+    note: null, selectCnt: 1, selectCnt1: 6, asideKept: false },
+];
+for (const bad of badRecords) {
+  test(`a stored record that is ${bad.name} gives the defaults, not a blank page`, async () => {
+    const context = await browser.newContext();
+    await context.addInitScript((text) => {
+      if (!sessionStorage.getItem("planted")) {
+        localStorage.setItem("stolen-kisses/levels", text);
+        sessionStorage.setItem("planted", "1");
+      }
+    }, bad.text);
+    const { page, errors, notes } = await open(context, server.url, "?hold=1");
+    await run(page, "wait 4400");
+    const r = await get(page, "main:label main.selectCnt main.selectCnt1 main.levelScore");
+    assert.equal(r["main:label"], "start");
+    assert.equal(r["main.selectCnt"], bad.selectCnt);
+    if (bad.selectCnt1) assert.equal(r["main.selectCnt1"], bad.selectCnt1);
+    assert.equal(r["main.levelScore"], 0);
+    if (bad.note) {
+      assert.equal(notes.length, 1, notes.join("\n"));
+      assert.match(notes[0], bad.note);
+    } else {
+      assert.deepEqual(notes, []);
+    }
+    const keys = await page.evaluate(() => Object.keys(localStorage));
+    assert.equal(keys.some((k) => k.startsWith("stolen-kisses/levels.damaged-")), bad.asideKept);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
+
+test("a storage that refuses writes keeps progress for the session and says so once", async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => {
+    Storage.prototype.setItem = function () {
+      throw new DOMException("full", "QuotaExceededError");
+    };
+  });
+  const { page, errors, notes } = await open(context, server.url, "?hold=1");
+  await completeLevel1(page);
+  await run(page, "click play_btn");
+  assert.equal(notes.length, 1, notes.join("\n"));
+  assert.match(notes[0], /could not be saved.*QuotaExceededError/);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// Decodes two PNG files in the page and compares them pixel by pixel.
+async function comparePictures(page, a, b) {
+  const url = (f) => "data:image/png;base64," + fs.readFileSync(f).toString("base64");
+  return page.evaluate(async ([ua, ub]) => {
+    const load = async (u) => {
+      const img = new Image();
+      img.src = u;
+      await img.decode();
+      const c = document.createElement("canvas");
+      c.width = img.width;
+      c.height = img.height;
+      const ctx = c.getContext("2d");
+      ctx.drawImage(img, 0, 0);
+      return ctx.getImageData(0, 0, c.width, c.height);
+    };
+    const [x, y] = [await load(ua), await load(ub)];
+    if (x.width !== y.width || x.height !== y.height) return { size: [x.width, x.height, y.width, y.height] };
+    let sum = 0, far = 0;
+    for (let i = 0; i < x.data.length; i += 4) {
+      let worst = 0;
+      for (let k = 0; k < 3; ++k) {
+        const d = Math.abs(x.data[i + k] - y.data[i + k]);
+        sum += d;
+        if (d > worst) worst = d;
+      }
+      if (worst > 40) far += 1;
+    }
+    const n = x.width * x.height;
+    return { mean: sum / (3 * n), farShare: far / n };
+  }, [url(a), url(b)]);
+}
+
+const moments = [
+  { name: "the title", script: "wait 4400" },
+  { name: "a scene in play", script: toPlay + "\nwait 1500" },
+];
+for (const moment of moments) {
+  test(`the page draws ${moment.name} as the desktop's software render does`, async (t) => {
+    const dir = process.env.SK_KEEP_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-shot-"));
+    try {
+      const stem = moment.name.replace(/\W+/g, "-");
+      const want = path.join(dir, stem + "-desktop.png"), got = path.join(dir, stem + "-page.png");
+      execFileSync(desktop, ["--seed", "5", "--data-dir", path.join(dir, "data"), "--script", "-"],
+                   { input: moment.script + "\nscreenshot " + want + "\n" });
+      const context = await browser.newContext({ viewport: { width: 1280, height: 810 } });
+      const { page, errors } = await open(context, server.url, "?seed=5&hold=1");
+      await run(page, moment.script);
+      await nextFrames(page);  // the moment is drawn and presented
+      await page.screenshot({ path: got });
+      const d = await comparePictures(page, want, got);
+      t.diagnostic(`mean difference ${d.mean}, share of pixels off by more than 40: ${d.farShare}`);
+      assert.ok(d.mean < 1.5 && d.farShare < 0.003, JSON.stringify(d));
+      assert.deepEqual(errors, []);
+      await context.close();
+    } finally {
+      if (!process.env.SK_KEEP_SHOTS) fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+}
+
+test("the page can be installed: its manifest names the game, its icons and landscape", async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(server.url);
+  const m = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const manifest = await (await fetch(link.href)).json();
+    const icons = [];
+    for (const icon of manifest.icons) {
+      const r = await fetch(new URL(icon.src, link.href));
+      icons.push([icon.sizes, r.status, r.headers.get("content-type"), (await r.arrayBuffer()).byteLength > 0]);
+    }
+    return { name: manifest.name, orientation: manifest.orientation, display: manifest.display, icons };
+  });
+  assert.deepEqual(m, {
+    name: "Stolen Kisses", orientation: "landscape", display: "fullscreen",
+    icons: [["any", 200, "image/svg+xml", true], ["192x192", 200, "image/png", true],
+            ["512x512", 200, "image/png", true]],
+  });
+  await context.close();
+});
+
+test("after one visit the page starts and plays with the server stopped", async () => {
+  const own = await serve();
+  const context = await browser.newContext();
+  try {
+    const { page, errors } = await open(context, own.url);
+    // The worker has cached the page and answers its requests.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await own.stop();
+    await page.reload();
+    await page.waitForFunction(() => window.skLoaded === true, null, { timeout: 30000 });
+    await run(page, "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 500");
+    assert.equal((await get(page, "main:label"))["main:label"], "gamepage");
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    await own.stop();
+  }
+});
