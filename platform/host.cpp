@@ -166,6 +166,19 @@ void Host::updateCursor() {
   }
 }
 
+ClockStep clockStep(Uint64 elapsed, Uint64 freq, rt::Time cap) {
+  const Uint64 ups = Uint64(rt::kUnitsPerSecond);
+  if (freq == 0 || cap <= 0) return {0, elapsed};
+  // Split at whole seconds so that neither product can wrap.
+  const Uint64 seconds = elapsed / freq, rest = elapsed % freq;
+  const Uint64 capUnits = Uint64(cap);
+  if (seconds >= capUnits / ups + 1) return {cap, elapsed};
+  const Uint64 units = seconds * ups + rest * ups / freq;
+  if (units > capUnits) return {cap, elapsed};
+  const Uint64 used = units / ups * freq + units % ups * freq / ups;
+  return {rt::Time(units), used};
+}
+
 bool Host::frame() {
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const Uint64 start = SDL_GetPerformanceCounter();
@@ -176,14 +189,9 @@ bool Host::frame() {
 
   // Whole clock units since the last frame; the remainder carries over.
   if (lastCounter_ == 0) lastCounter_ = start;
-  Uint64 elapsed = start - lastCounter_;
-  rt::Time units = rt::Time(elapsed * rt::kUnitsPerSecond / freq);
-  lastCounter_ += Uint64(units) * freq / rt::kUnitsPerSecond;
-  const rt::Time cap = rt::fromMs(maxStepMs);
-  if (units > cap) {
-    units = cap;
-    lastCounter_ = start;
-  }
+  const ClockStep step = clockStep(start - lastCounter_, freq, rt::fromMs(maxStepMs));
+  lastCounter_ += step.used;
+  const rt::Time units = step.units;
   if (units > 0) runtime_.advance(units);
   if (quit_) return false;
 

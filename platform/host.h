@@ -41,6 +41,17 @@
 
 namespace platform {
 
+// The wall clock's step: `elapsed` counts of a counter running at `freq`
+// counts a second, in whole clock units, at most `cap` units. `used` is the
+// counts those units stand for (the rest carries over to the next frame);
+// past the cap, every count is used (a stall is not made up later). Exact for
+// any elapsed count: no product can wrap, however long the gap (a suspend).
+struct ClockStep {
+  rt::Time units = 0;  // whole clock units to advance
+  Uint64 used = 0;     // counts consumed
+};
+ClockStep clockStep(Uint64 elapsed, Uint64 freq, rt::Time cap);
+
 class Host {
  public:
   Host(Display& display, Renderer& renderer, rt::Runtime& runtime);

@@ -177,7 +177,8 @@ void Video::placeInDesktop(int w, int h) {
     }
   };
   if (!framed() && tight) pumpUntil(framed, 250);
-  if (!framed()) top = left = bottom = right = 0;
+  const bool managed = framed();  // a window manager framed the window
+  if (!managed) top = left = bottom = right = 0;
   // Window managers differ in what a move means: some put the window's own
   // corner at the position, others its frame's (the X11 default gravity), and
   // SDL may or may not know the frame yet. So the room is made one frame
@@ -188,8 +189,9 @@ void Video::placeInDesktop(int w, int h) {
   SDL_SetWindowSize(window_, s.w, s.h);
   SDL_SetWindowPosition(window_, usable.x + left + std::max(0, (roomW - s.w) / 2),
                         usable.y + top + std::max(0, (roomH - s.h) / 2));
-  // Let the window manager act on it before the game draws.
-  if (tight) pumpUntil([] { return false; }, 120);
+  // Let the window manager act on it before the game draws (with none,
+  // nobody is going to).
+  if (tight && managed) pumpUntil([] { return false; }, 120);
 }
 
 bool Video::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }

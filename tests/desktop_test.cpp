@@ -108,6 +108,41 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Q alone", SDLK_q, KMOD_NONE, false, false, false, false},
         KeyCase{"the device's back key", SDLK_AC_BACK, KMOD_NONE, false, true, true, false}));
 
+// The wall clock's step per frame: whole units with the rest carried, the
+// cap after a stall, and no wrap however long the gap.
+TEST(ClockStep, CountsBecomeUnitsWithTheRestCarriedAndLongGapsCapped) {
+  const rt::Time cap = rt::fromMs(250);
+  struct Case {
+    Uint64 elapsed, freq;
+    rt::Time units;
+    Uint64 used;
+  };
+  constexpr Uint64 kGHz = 1000000000;
+  for (const Case& c : {
+           Case{16666667, kGHz, 500, 16666666},           // a 60 Hz frame at 1 GHz
+           Case{33333, 1000000, 999, 33300},               // 1 MHz: 33.3 ms
+           Case{0, kGHz, 0, 0},
+           Case{250 * kGHz / 1000, kGHz, cap, 250 * kGHz / 1000},  // exactly the cap
+           Case{7 * 86400 * kGHz, kGHz, cap, 7 * 86400 * kGHz},    // a week's suspend
+           Case{~Uint64{0}, kGHz, cap, ~Uint64{0}},
+           Case{~Uint64{0}, 3, cap, ~Uint64{0}},
+       }) {
+    const platform::ClockStep s = platform::clockStep(c.elapsed, c.freq, cap);
+    EXPECT_EQ(s.units, c.units) << c.elapsed << " at " << c.freq;
+    EXPECT_EQ(s.used, c.used) << c.elapsed << " at " << c.freq;
+  }
+  // Frames of uneven length add up to the units of their sum: nothing lost.
+  Uint64 counter = 0, last = 0;
+  rt::Time total = 0;
+  for (int i = 0; i < 10000; ++i) {
+    counter += 16666667 + (i % 7) * 1234567;
+    const platform::ClockStep s = platform::clockStep(counter - last, kGHz, cap);
+    last += s.used;
+    total += s.units;
+  }
+  EXPECT_EQ(total, rt::Time(counter / kGHz * 30000 + counter % kGHz * 30000 / kGHz));
+}
+
 // A requested window against the desktop's free area: kept when it fits,
 // else scaled down keeping its aspect, never below the minimum.
 struct FitCase {
