@@ -92,6 +92,20 @@ int Level::meterFrameFor(double level) {
 
 // ---------------------------------------------------------------- frame scripts
 
+// Puts a panel at its shown place at once and arms its button.
+void Level::standPanel(std::string_view panel, std::string_view button,
+                       void (Level::*onPress)(rt::Event&)) {
+  if (auto* p = item(panel)) {
+    runtime().tweens().killTweensOf(*p);
+    p->x = layout::kPanelShown.x;
+    p->y = layout::kPanelShown.y;
+  }
+  if (auto* b = item(button)) {
+    b->buttonMode = true;
+    b->on(rt::EventType::Press, rt::Handler(this, onPress));
+  }
+}
+
 // "play": every stage is played here. Runs when the level is first shown and
 // after every pass through "try".
 void Level::playFrame() {
@@ -106,28 +120,12 @@ void Level::playFrame() {
   }
   if (flow.reopenStagePanel) {
     flow.reopenStagePanel = false;
-    if (auto* p = item("level_pan")) {
-      runtime().tweens().killTweensOf(*p);
-      p->x = layout::kPanelShown.x;
-      p->y = layout::kPanelShown.y;
-    }
-    if (auto* b = item("level_pan.next_btn")) {
-      b->buttonMode = true;
-      b->on(rt::EventType::Press, rt::Handler(this, &Level::nextStage));
-    }
+    standPanel("level_pan", "level_pan.next_btn", &Level::nextStage);
     flow.stagePanelStanding = true;
   }
   if (flow.reopenFailPanel) {
     flow.reopenFailPanel = false;
-    if (auto* p = item("levelfail")) {
-      runtime().tweens().killTweensOf(*p);
-      p->x = layout::kPanelShown.x;
-      p->y = layout::kPanelShown.y;
-    }
-    if (auto* b = item("levelfail.try_btn")) {
-      b->buttonMode = true;
-      b->on(rt::EventType::Press, rt::Handler(this, &Level::retry));
-    }
+    standPanel("levelfail", "levelfail.try_btn", &Level::retry);
   }
   if (scene.playFrameBindsMute) {
     if (auto* m = item("mute_mc")) {

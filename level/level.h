@@ -131,6 +131,8 @@ class Level : public rt::Clip, public rt::HasFields, private WatchPort {
   void playFrame();
   void tryFrame();
   void restoreStageItems();
+  void standPanel(std::string_view panel, std::string_view button,
+                  void (Level::*onPress)(rt::Event&));
   rt::Clip* couple() const;
   rt::Clip* meterClip() const;
   rt::DisplayObject* item(std::string_view path) const;
