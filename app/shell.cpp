@@ -19,10 +19,6 @@ namespace {
 
 constexpr double kCanvasW = layout::kCanvasWidth;
 constexpr double kCanvasH = layout::kCanvasHeight;
-// Stored play times and scores above this are taken as damage; it keeps the
-// sum of all eight slots inside an int.
-constexpr double kMaxStoredTotal = 134217727;  // 2^27 - 1
-
 std::string slotName(const char* base, int slot) {
   return slot == 0 ? std::string(base) : std::string(base) + std::to_string(slot);
 }
@@ -154,12 +150,22 @@ void Shell::loadProgress() {
   load("selectCnt", progress.easyUnlocked, 1, 4, true);
   load("selectCnt1", progress.difficultUnlocked, 5, 8, true);
   for (int i = 0; i < kSlots; ++i) {
-    load(slotName("levelScore", i), progress.score[i], 0, kMaxStoredTotal, false);
-    load(slotName("tcount", i), progress.playSeconds[i], 0, kMaxStoredTotal, true);
+    load(slotName("levelScore", i), progress.score[i], 0, Progress::kMaxTotal, false);
+    load(slotName("tcount", i), progress.playSeconds[i], 0, Progress::kMaxTotal, true);
   }
 }
 
 // ---------------------------------------------------------------- progress
+
+void Progress::addScore(int slot, double points) {
+  double& s = score[static_cast<std::size_t>(slot)];
+  s = std::min(s + points, kMaxTotal);
+}
+
+void Progress::addPlaySecond(int slot) {
+  int& t = playSeconds[static_cast<std::size_t>(slot)];
+  if (t < kMaxTotal) ++t;
+}
 
 // Both modes' unlock: the count of the mode's levels open, stored under `key`,
 // within [first, last]; `picked` is the level just completed.

@@ -36,6 +36,10 @@ struct ScreenFlow {
 // `levelScore`, `levelScore1`, ..., play times `tcount`, `tcount1`, ...
 struct Progress {
   static constexpr int kSlots = 8;
+  // The largest score or play time a slot holds (2^27 - 1): eight of them
+  // still sum exactly into the end screen's int. Loading clamps to it, and so
+  // does play, so that what is shown, saved and loaded agree.
+  static constexpr double kMaxTotal = 134217727;
   double easyUnlocked = 1;       // easy levels 1..easyUnlocked are open (1-4)
   double difficultUnlocked = 5;  // difficult levels 5..difficultUnlocked are open (5-8)
   platform::Store* store = nullptr;          // the open store "levels"
@@ -45,6 +49,10 @@ struct Progress {
   int totalScore = 0;            // end screen: the sum of all scores, whole
   int totalPlaySeconds = 0;      // end screen: the sum of all play times, s
   std::string totalMinutes, totalSeconds;  // end screen: the two parts of the total time
+
+  // What play adds to a slot, each stopping at kMaxTotal.
+  void addScore(int slot, double points);
+  void addPlaySecond(int slot);
 };
 
 // The tune and the mute state (never stored: every launch starts unmuted).

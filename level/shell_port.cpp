@@ -18,7 +18,7 @@ double ShellPort::score() const {
 }
 
 void ShellPort::addScore(double points) {
-  if (app::Shell* sh = shellIn(runtime_)) sh->progress.score[static_cast<std::size_t>(slot_)] += points;
+  if (app::Shell* sh = shellIn(runtime_)) sh->progress.addScore(slot_, points);
 }
 
 int ShellPort::playSeconds() const {
@@ -27,7 +27,7 @@ int ShellPort::playSeconds() const {
 }
 
 void ShellPort::addPlaySecond() {
-  if (app::Shell* sh = shellIn(runtime_)) ++sh->progress.playSeconds[static_cast<std::size_t>(slot_)];
+  if (app::Shell* sh = shellIn(runtime_)) sh->progress.addPlaySecond(slot_);
 }
 
 void ShellPort::startPlayTimer(std::function<void()> tick, rt::Guard guard) {

@@ -12,31 +12,49 @@
 // any file system the data directory may be on. The cost, a few fsyncs per
 // flush, is paid a handful of times per level, not per frame.
 //
-// Recovery: a file that cannot be read as our record (damaged, truncated,
-// foreign, unreadable) is renamed aside to <name>.db.damaged-<YYYYmmdd-HHMMSS>
-// with any journal next to it, and a fresh record starts. A directory that
-// cannot be written keeps the record in memory for the session. Each problem is
-// said once on `diag`. Rows whose value is not a finite number are skipped, so
-// those keys fall back to the game's defaults.
+// Recovery: a file that reads as something other than our record (damaged,
+// truncated, foreign, empty, a directory) is renamed aside to
+// <name>.db.damaged-<YYYYmmdd-HHMMSS> with any journal next to it, and a fresh
+// record starts. Only what the file holds counts as damage: a record that
+// cannot be opened, read or locked right now (SQLite's "cannot open",
+// "permission", "I/O error", "busy": a journal that is a directory or a broken
+// link, a failing disk, another program's lock) is left exactly as it is; the
+// game plays with what could be read, or the defaults, and saves nothing, so
+// a good record is never set aside nor overwritten with defaults. A directory
+// that cannot be written keeps the record in memory for the session. Each
+// problem is said once on `diag`. Rows whose value is not a finite number are
+// skipped, so those keys fall back to the game's defaults.
+//
+// Saves that fail: the first failure is said, the ones right after it are not,
+// and the next save that works says so, so a later failure is said again.
+// The data directory or the record file may be deleted while the game runs:
+// the next save makes them again (taking the lock again first) and writes the
+// whole record there. At the end, a writer that still holds values it could
+// not save names each of them on `diag`.
 //
 // One writer: a store holds an exclusive flock() on <dir>/<name>.lock for its
 // life (the kernel drops it when the process ends, however it ends). A second
 // store on the same directory, in another process or this one, finds the lock
 // taken: it reads the record as it stands (read-only, moving nothing aside) and
 // never writes, and says so once, so that the first writer's saves are never
-// overwritten by a stale copy.
+// overwritten by a stale copy. A lock that cannot be taken for any other reason
+// (the lock file is a directory, a broken link, not permitted) is treated the
+// same way, since another game could then be writing unseen: the store says
+// why and never writes.
 #include "platform/store.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <set>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -60,11 +78,18 @@ int createRecordTable(sqlite3* h) {
   return exec(h, sql.c_str());
 }
 
+std::string errnoText(int e) { return std::error_code(e, std::generic_category()).message(); }
+
+// SQLite's words for a failure; for a file that could not be opened or read,
+// also the system's ("Is a directory", "Permission denied", ...).
 std::string errorText(sqlite3* h, int rc) {
   std::string s = sqlite3_errstr(rc);
   if (h) {
     const char* m = sqlite3_errmsg(h);
     if (m && s != m) s += std::string(": ") + m;
+    const int e = sqlite3_system_errno(h);
+    if (e != 0 && ((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_IOERR))
+      s += ": " + errnoText(e);
   }
   return s;
 }
@@ -87,6 +112,27 @@ std::string timestamp() {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
   return buf;
+}
+
+// What an SQLite failure says about the record. Only an answer about its
+// contents (corrupt, not a database, a wrong schema) is damage; a file that
+// cannot be opened, read or locked right now is not, whatever it holds.
+Store::Outcome outcomeOf(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_IOERR:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+    case SQLITE_AUTH:
+    case SQLITE_NOLFS:
+      return Store::Outcome::Unwritable;
+    default:
+      return Store::Outcome::Damaged;
+  }
 }
 
 class Statement {
@@ -115,48 +161,49 @@ struct Store::Db {
 
 namespace {
 
+// Runs a query and hands each row's first two columns (as text) to `row`.
+// SQLITE_OK, or the failure's code with `why` filled.
+template <typename Row>
+int eachRow(sqlite3* h, const char* sql, std::string& why, Row row) {
+  Statement q(h, sql);
+  if (q.prepared() != SQLITE_OK) {
+    why = errorText(h, q.prepared());
+    return q.prepared();
+  }
+  int rc;
+  while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+    const auto* a = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+    const auto* b = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1));
+    row(std::string(a ? a : ""), std::string(b ? b : ""));
+  }
+  if (rc != SQLITE_DONE) {
+    why = errorText(h, rc);
+    return rc;
+  }
+  return SQLITE_OK;
+}
+
 // Is the open database one of ours (or empty)? Fills `why` when not.
 Outcome checkSchema(sqlite3* h, bool& empty, std::string& why) {
-  {
-    Statement q(h, "PRAGMA quick_check");
-    if (q.prepared() != SQLITE_OK) {
-      why = errorText(h, q.prepared());
-      return Outcome::Damaged;
-    }
-    int rc = sqlite3_step(q.get());
-    if (rc != SQLITE_ROW) {
-      why = errorText(h, rc);
-      return (rc & 0xff) == SQLITE_BUSY ? Outcome::Unwritable : Outcome::Damaged;
-    }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
-    if (!text || std::string_view(text) != "ok") {
-      why = std::string("integrity check: ") + (text ? text : "no answer");
-      return Outcome::Damaged;
-    }
+  std::vector<std::string> check;
+  if (int rc = eachRow(h, "PRAGMA quick_check", why,
+                       [&](std::string a, std::string) { check.push_back(std::move(a)); });
+      rc != SQLITE_OK)
+    return outcomeOf(rc);
+  if (check != std::vector<std::string>{"ok"}) {
+    why = "integrity check: " + (check.empty() ? std::string("no answer") : check.front());
+    return Outcome::Damaged;
   }
   std::set<std::string> objects;
-  {
-    Statement q(h, "SELECT type || ':' || name FROM sqlite_master");
-    if (q.prepared() != SQLITE_OK) {
-      why = errorText(h, q.prepared());
-      return Outcome::Damaged;
-    }
-    int rc;
-    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
-      objects.insert(t ? t : "");
-    }
-    if (rc != SQLITE_DONE) {
-      why = errorText(h, rc);
-      return Outcome::Damaged;
-    }
-  }
+  if (int rc = eachRow(h, "SELECT type || ':' || name FROM sqlite_master", why,
+                       [&](std::string a, std::string) { objects.insert(std::move(a)); });
+      rc != SQLITE_OK)
+    return outcomeOf(rc);
   int appId = 0;
-  {
-    Statement q(h, "PRAGMA application_id");
-    if (q.prepared() == SQLITE_OK && sqlite3_step(q.get()) == SQLITE_ROW)
-      appId = sqlite3_column_int(q.get(), 0);
-  }
+  if (int rc = eachRow(h, "PRAGMA application_id", why,
+                       [&](const std::string& a, std::string) { appId = std::atoi(a.c_str()); });
+      rc != SQLITE_OK)
+    return outcomeOf(rc);
   empty = objects.empty();
   if (empty) {
     if (appId != 0 && appId != kApplicationId) {
@@ -171,13 +218,10 @@ Outcome checkSchema(sqlite3* h, bool& empty, std::string& why) {
     return Outcome::Damaged;
   }
   std::vector<std::string> columns;
-  {
-    Statement q(h, "PRAGMA table_info(record)");
-    while (q.prepared() == SQLITE_OK && sqlite3_step(q.get()) == SQLITE_ROW) {
-      const auto* c = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1));
-      columns.emplace_back(c ? c : "");
-    }
-  }
+  if (int rc = eachRow(h, "PRAGMA table_info(record)", why,
+                       [&](std::string, std::string name) { columns.push_back(std::move(name)); });
+      rc != SQLITE_OK)
+    return outcomeOf(rc);
   if (columns != std::vector<std::string>{"key", "value"}) {
     why = "unexpected table layout";
     return Outcome::Damaged;
@@ -192,6 +236,8 @@ std::unique_ptr<Store> Store::open(const fs::path& dir, std::string_view name,
   std::unique_ptr<Store> s(new Store());
   s->diag_ = &diag;
   s->file_ = dir / (safeStem(name) + ".db");
+  s->lock_ = dir / (safeStem(name) + ".lock");
+  const std::string recordName = s->file_.filename().string();
 
   auto memoryOnly = [&](const std::string& why) {
     s->db_.reset();
@@ -210,29 +256,39 @@ std::unique_ptr<Store> Store::open(const fs::path& dir, std::string_view name,
   if (ec) return memoryOnly(ec.message());
   if (!fs::is_directory(dir, ec)) return memoryOnly("not a directory");
 
-  // (A directory where the lock cannot even be made is read-only: attach()
-  // finds that out and keeps the record in memory.)
-  const fs::path lock = dir / (safeStem(name) + ".lock");
-  s->lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (s->lockFd_ >= 0 && ::flock(s->lockFd_, LOCK_EX | LOCK_NB) != 0) {
-    const bool taken = errno == EWOULDBLOCK;
-    ::close(s->lockFd_);
-    s->lockFd_ = -1;
-    if (taken) {
-      std::string why;
-      s->attach(why, true);
-      s->warnedWrite_ = true;
-      diag << "store: the game is already running on " << dir.string()
-           << "; this one plays without saving (progress read from "
-           << s->file_.filename().string() << " is kept for this session only)\n";
-      return s;
-    }
+  // Without the lock this store cannot know that no other game writes here:
+  // it reads the record and never writes it.
+  std::string lockWhy;
+  if (const Lock lock = s->takeLock(lockWhy); lock != Lock::Held) {
+    std::string ignored;
+    s->attach(ignored, true);
+    s->warnedWrite_ = true;
+    diag << "store: ";
+    if (lock == Lock::Taken)
+      diag << "the game is already running on " << dir.string();
+    else
+      diag << "the lock " << s->lock_.string() << " cannot be taken (" << lockWhy << ")";
+    diag << "; this one plays without saving (progress read from " << recordName
+         << " is kept for this session only)\n";
+    return s;
   }
 
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string why;
     Outcome outcome = s->attach(why);
-    if (outcome == Outcome::Ok) return s;
+    if (outcome == Outcome::Ok) {
+      s->writer_ = true;
+      s->saved_ = s->record_;
+      return s;
+    }
+    if (outcome == Outcome::Unwritable && !s->db_ && fs::exists(fs::symlink_status(s->file_, ec))) {
+      // There is a record, but it cannot be read now: keep it whole for a
+      // later game and play this one from the defaults.
+      s->warnedWrite_ = true;
+      diag << "store: " << s->file_.string() << " cannot be read now (" << why
+           << "); it is left as it is, and this session starts from defaults without saving\n";
+      return s;
+    }
     if (outcome == Outcome::Unwritable || attempt == 1) return memoryOnly(why);
     // Damaged or foreign: keep it for inspection under another name, start fresh.
     s->db_.reset();
@@ -256,6 +312,26 @@ std::unique_ptr<Store> Store::open(const fs::path& dir, std::string_view name,
          << "); moved it to " << aside.filename().string() << " and started from defaults\n";
   }
   return s;
+}
+
+// Takes the exclusive lock on lock_ into lockFd_ (a lock held before, on a
+// file that has gone, is let go once the new one is held).
+Store::Lock Store::takeLock(std::string& why) {
+  const int fd = ::open(lock_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = errnoText(errno);
+    return Lock::Failed;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    ::close(fd);
+    if (e == EWOULDBLOCK) return Lock::Taken;
+    why = errnoText(e);
+    return Lock::Failed;
+  }
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = fd;
+  return Lock::Held;
 }
 
 // Opens file_, checks it is our record (creating the table in a new file) and
@@ -287,6 +363,11 @@ Store::Outcome Store::attach(std::string& why, bool guest) {
     why = "the file is empty";
     return Outcome::Damaged;
   }
+  // A directory can never be opened as a record: it is no record at all.
+  if (existed && fs::is_directory(file_, ec)) {
+    why = "it is a directory";
+    return Outcome::Damaged;
+  }
   // A new record is made complete under a side name and then renamed into
   // place, so the record file is never seen empty or half-made, even when the
   // very first launch is killed.
@@ -295,7 +376,7 @@ Store::Outcome Store::attach(std::string& why, bool guest) {
                            nullptr);
   if (rc != SQLITE_OK) {
     why = errorText(db->h, rc);
-    return existed ? Outcome::Damaged : Outcome::Unwritable;
+    return existed ? outcomeOf(rc) : Outcome::Unwritable;
   }
   sqlite3_extended_result_codes(db->h, 1);
   sqlite3_busy_timeout(db->h, 2000);
@@ -340,7 +421,7 @@ Store::Outcome Store::readRows(sqlite3* h, std::string& why) {
   Statement q(h, "SELECT key, value FROM record");
   if (q.prepared() != SQLITE_OK) {
     why = errorText(h, q.prepared());
-    return Outcome::Damaged;
+    return outcomeOf(q.prepared());
   }
   int rc;
   while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
@@ -352,7 +433,7 @@ Store::Outcome Store::readRows(sqlite3* h, std::string& why) {
   }
   if (rc != SQLITE_DONE) {
     why = errorText(h, rc);
-    return Outcome::Damaged;
+    return outcomeOf(rc);
   }
   return Outcome::Ok;
 }
@@ -380,28 +461,99 @@ bool Store::createFresh(std::string& why) {
   return false;
 }
 
-// Writes what is left (the Db must be complete here).
+// Writes what is left (the Db must be complete here), and names what could not be.
 Store::~Store() {
-  if (dirty_) flush();
+  if (persistent()) flush();
+  if (writer_ && dirty_) {
+    if (const std::string lost = unsaved(); !lost.empty())
+      *diag_ << "store: at exit, progress could not be saved to " << file_.string()
+             << "; not saved: " << lost << "\n";
+  }
   db_.reset();
   if (lockFd_ >= 0) ::close(lockFd_);  // drops the lock
 }
 
 bool Store::persistent() const { return db_ && db_->writable; }
 
+// The values of the record that the file does not hold: "key value (last
+// saved value)", in key order.
+std::string Store::unsaved() const {
+  std::ostringstream out;
+  out.precision(17);
+  const char* sep = "";
+  for (const auto& [key, value] : record_) {
+    auto it = saved_.find(key);
+    if (it != saved_.end() && it->second == value) continue;
+    out << sep << key << ' ' << value;
+    if (it == saved_.end())
+      out << " (never saved)";
+    else
+      out << " (last saved " << it->second << ")";
+    sep = ", ";
+  }
+  return out.str();
+}
+
+bool Store::saveFailed(const std::string& why) {
+  if (!failing_) {
+    *diag_ << "store: progress could not be saved to " << file_.string() << " (" << why
+           << "); will retry\n";
+    failing_ = true;
+  }
+  return false;
+}
+
+// The data directory, the lock or the record may have been deleted while the
+// game ran. Makes what is missing again: the directory, then the lock (another
+// game may have started on the new directory and hold it: then this one stops
+// writing), then a fresh record file, into which the whole record goes
+// (`remade`). False with `why` when that cannot be done now.
+bool Store::restoreFiles(std::string& why, bool& remade) {
+  std::error_code ec;
+  struct stat held = {};
+  struct stat there = {};
+  const bool lockHere = ::fstat(lockFd_, &held) == 0 && ::stat(lock_.c_str(), &there) == 0 &&
+                        held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+  const bool fileHere = fs::exists(fs::symlink_status(file_, ec));
+  if (lockHere && fileHere) return true;
+  fs::create_directories(file_.parent_path(), ec);
+  if (ec) {
+    why = ec.message();
+    return false;
+  }
+  if (!lockHere) {
+    const Lock lock = takeLock(why);
+    if (lock == Lock::Failed) return false;
+    if (lock == Lock::Taken) {
+      db_.reset();
+      failing_ = true;
+      *diag_ << "store: another game now runs on " << file_.parent_path().string()
+             << "; this one stops saving (its progress is kept for this session only)\n";
+      return false;
+    }
+  }
+  if (fileHere) return true;
+  auto old = std::move(db_);
+  if (attach(why) != Outcome::Ok) {
+    db_ = std::move(old);
+    return false;
+  }
+  remade = true;
+  dirty_ = true;
+  return true;
+}
+
 bool Store::flush() {
   if (!persistent()) return false;  // said once when the store was opened
+  std::string why;
+  bool remade = false;
+  if (!restoreFiles(why, remade)) return saveFailed(why);
   if (!dirty_) return true;
   sqlite3* h = db_->h;
   auto fail = [&](int rc) {
-    std::string why = errorText(h, rc);
+    std::string failure = errorText(h, rc);
     exec(h, "ROLLBACK");
-    if (!warnedWrite_) {
-      *diag_ << "store: progress could not be saved to " << file_.string() << " (" << why
-             << "); will retry\n";
-      warnedWrite_ = true;
-    }
-    return false;
+    return saveFailed(failure);
   };
   int rc = exec(h, "BEGIN IMMEDIATE");
   if (rc != SQLITE_OK) return fail(rc);
@@ -421,6 +573,13 @@ bool Store::flush() {
   rc = exec(h, "COMMIT");
   if (rc != SQLITE_OK) return fail(rc);
   dirty_ = false;
+  saved_ = record_;
+  if (remade)
+    *diag_ << "store: " << file_.string()
+           << " had gone; made it again with this session's progress\n";
+  else if (failing_)
+    *diag_ << "store: progress saved to " << file_.string() << " again\n";
+  failing_ = false;
   return true;
 }
 

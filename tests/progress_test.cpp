@@ -223,6 +223,42 @@ TEST(Progress, UnwritableDefaultDataDirectoryKeepsProgressForTheSession) {
   fs::remove_all(base);
 }
 
+// The data directory deleted in the middle of a game: the next save makes it
+// again, so nothing of the session is lost at exit.
+TEST(Progress, ADataDirectoryDeletedMidGameIsMadeAgainAndNothingIsLost) {
+  Game g;
+  g.toPlay(1);
+  g.kiss(20);
+  g.session().shell().incFun();
+  fs::remove_all(g.dir());
+  g.kiss(10);
+  g.run("wait 2000");
+  const std::string seconds = g.get("main.tcount");
+  g.run("relaunch");
+  EXPECT_EQ(g.get("main.levelScore"), "30");
+  EXPECT_EQ(g.get("main.tcount"), seconds);
+  const std::string diag = g.diagnostics();
+  EXPECT_NE(diag.find("made it again"), std::string::npos) << diag;
+  EXPECT_EQ(diag.find('\n'), diag.size() - 1) << "said once: " << diag;
+}
+
+// A score or play time at the store's cap: play adds nothing past it, so
+// what the game shows, saves and loads again is the same number.
+TEST(Progress, PlayAtTheStoresCapStaysThereThroughARelaunch) {
+  Game g;
+  g.toPlay(1);
+  g.run("set main.levelScore 134217720\nset main.tcount 134217726");
+  g.kiss(30);
+  g.run("wait 3000");
+  EXPECT_EQ(g.get("main.levelScore"), "134217727");
+  EXPECT_EQ(g.get("main.tcount"), "134217727");
+  g.session().shell().incFun();
+  g.run("relaunch");
+  EXPECT_EQ(g.get("main.levelScore"), "134217727");
+  EXPECT_EQ(g.get("main.tcount"), "134217727");
+  EXPECT_EQ(g.diagnostics(), "");
+}
+
 // The unlock rules, run on a stored count: (mode, stored count, level
 // completed) -> count afterwards, and whether the store changed.
 struct UnlockRule {

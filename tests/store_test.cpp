@@ -290,6 +290,343 @@ TEST(Store, ReadOnlyDirectoryWithARecordReadsItAndSaysOnceItCannotSave) {
   EXPECT_TRUE(asideFiles(d.path).empty());
 }
 
+// A disk that fails: the default VFS with every read of a record file (the
+// main database) answered by `readError` while it is not 0. Installed as the
+// default VFS for its life, so the store under test uses it unchanged.
+class FaultyDisk {
+ public:
+  static inline int readError = 0;
+
+  FaultyDisk() {
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.zName = "sk-faulty-disk";
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+    vfs_.xOpen = &FaultyDisk::open;
+    vfs_.pAppData = this;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~FaultyDisk() {
+    readError = 0;
+    sqlite3_vfs_register(real_, 1);  // the default again
+    sqlite3_vfs_unregister(&vfs_);
+  }
+  FaultyDisk(const FaultyDisk&) = delete;
+  FaultyDisk& operator=(const FaultyDisk&) = delete;
+
+ private:
+  struct File {
+    sqlite3_file base;   // pMethods: kMethods
+    sqlite3_file* real;  // the default VFS's file, just after this one
+    bool record;         // a main database
+  };
+  static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+  static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* out) {
+    auto* self = static_cast<FaultyDisk*>(vfs->pAppData);
+    auto* file = reinterpret_cast<File*>(f);
+    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    file->record = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    int rc = self->real_->xOpen(self->real_, name, file->real, flags, out);
+    file->base.pMethods = file->real->pMethods ? &kMethods : nullptr;
+    return rc;
+  }
+  static constexpr sqlite3_io_methods kMethods = {
+      1,
+      [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); },
+      [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
+        if (reinterpret_cast<File*>(f)->record && readError) return readError;
+        return real(f)->pMethods->xRead(real(f), b, n, at);
+      },
+      [](sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+        return real(f)->pMethods->xWrite(real(f), b, n, at);
+      },
+      [](sqlite3_file* f, sqlite3_int64 n) { return real(f)->pMethods->xTruncate(real(f), n); },
+      [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); },
+      [](sqlite3_file* f, sqlite3_int64* n) { return real(f)->pMethods->xFileSize(real(f), n); },
+      [](sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); },
+      [](sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); },
+      [](sqlite3_file* f, int* r) { return real(f)->pMethods->xCheckReservedLock(real(f), r); },
+      [](sqlite3_file* f, int op, void* a) {
+        return real(f)->pMethods->xFileControl(real(f), op, a);
+      },
+      [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
+      [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
+  };
+  sqlite3_vfs* real_ = nullptr;
+  sqlite3_vfs vfs_{};
+};
+
+// A sound record written by a first game: the file later games find.
+void writeSoundRecord(const fs::path& dir) {
+  std::ostringstream diag;
+  auto s = platform::Store::open(dir, "levels", diag);
+  s->set("selectCnt", 3);
+  s->set("levelScore", 250);
+  ASSERT_TRUE(s->flush());
+  ASSERT_EQ(diag.str(), "");
+}
+
+// Removes `p` when the last copy of the handle goes.
+std::shared_ptr<void> removedAfter(const fs::path& p) {
+  return std::shared_ptr<void>(nullptr, [p](void*) { fs::remove(p); });
+}
+
+// Something that keeps a sound record from being opened, read or locked right
+// now, and is not damage: the store leaves the record and the obstacle as they
+// are, plays with what it could read, and never moves anything aside. `make`
+// sets the obstacle up and returns what keeps it in place (a lock held, a fault
+// armed) until the store has gone.
+struct Obstacle {
+  const char* name;
+  std::function<std::shared_ptr<void>(const fs::path& dir)> make;
+  bool readable;          // the record can still be read past it
+  bool bindsRoot = true;  // false: a permission, which root passes through
+};
+
+void PrintTo(const Obstacle& o, std::ostream* os) { *os << o.name; }
+
+class StoreObstacle : public testing::TestWithParam<Obstacle> {};
+
+TEST_P(StoreObstacle, LeavesTheRecordAsItIsAndSaysSo) {
+  const Obstacle& o = GetParam();
+  if (!o.bindsRoot && ::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+  TempDir d("obstacle");
+  writeSoundRecord(d.path);
+  const fs::path file = d.path / "levels.db", journal = d.path / "levels.db-journal";
+  const std::string before = readFile(file);
+  std::ostringstream diag;
+  {
+    auto hold = o.make(d.path);
+    const fs::file_type journalType = fs::symlink_status(journal).type();
+    {
+      auto s = platform::Store::open(d.path, "levels", diag);
+      if (o.readable) {
+        EXPECT_EQ(s->get("selectCnt"), 3);
+        EXPECT_EQ(s->get("levelScore"), 250);
+      } else {
+        EXPECT_FALSE(s->has("selectCnt"));  // the defaults, for this session
+      }
+      s->set("levelScore", 300);
+      EXPECT_FALSE(s->flush());
+      s->set("levelScore", 310);
+      EXPECT_FALSE(s->flush());
+      EXPECT_EQ(s->get("levelScore"), 310);  // the session goes on with it
+    }
+    EXPECT_EQ(fs::symlink_status(journal).type(), journalType);
+  }
+  EXPECT_TRUE(asideFiles(d.path).empty());
+  EXPECT_TRUE(readFile(file) == before) << "the record was changed";
+  const std::string said = diag.str();
+  EXPECT_EQ(countLines(said, "moved it"), 0) << said;
+  EXPECT_EQ(countLines(said, "started from defaults"), 0) << said;
+  // Said once; a store that read the record also says at exit what it could
+  // not save.
+  EXPECT_EQ(countLines(said, "store:"), o.readable ? 2 : 1) << said;
+  if (o.readable) {
+    EXPECT_EQ(countLines(said, "levelScore 310"), 1) << said;
+  }
+
+  std::ostringstream diag2;  // with the obstacle gone, the record is all there
+  auto s = platform::Store::open(d.path, "levels", diag2);
+  EXPECT_EQ(s->get("selectCnt"), 3);
+  EXPECT_EQ(s->get("levelScore"), 250);
+  EXPECT_EQ(diag2.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StoreObstacle,
+    testing::Values(Obstacle{"journal_directory",
+                             [](const fs::path& dir) {
+                               fs::create_directory(dir / "levels.db-journal");
+                               return removedAfter(dir / "levels.db-journal");
+                             },
+                             false},
+                    Obstacle{"journal_dangling_symlink",
+                             [](const fs::path& dir) {
+                               fs::create_symlink(dir / "gone" / "journal",
+                                                  dir / "levels.db-journal");
+                               return removedAfter(dir / "levels.db-journal");
+                             },
+                             true},
+                    Obstacle{"journal_looping_symlink",
+                             [](const fs::path& dir) {
+                               fs::create_symlink("levels.db-journal", dir / "levels.db-journal");
+                               return removedAfter(dir / "levels.db-journal");
+                             },
+                             true},
+                    Obstacle{"journal_unreadable",
+                             [](const fs::path& dir) {
+                               writeFile(dir / "levels.db-journal", std::string(512, '\x7f'));
+                               fs::permissions(dir / "levels.db-journal", fs::perms::none);
+                               return removedAfter(dir / "levels.db-journal");
+                             },
+                             false, false},
+                    Obstacle{"busy",
+                             [](const fs::path& dir) {
+                               // Another program holds the record's exclusive lock.
+                               sqlite3* h = nullptr;
+                               sqlite3_open((dir / "levels.db").c_str(), &h);
+                               EXPECT_EQ(
+                                   sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+                                   SQLITE_OK);
+                               return std::shared_ptr<void>(h, [](void* p) {
+                                 auto* db = static_cast<sqlite3*>(p);
+                                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                                 sqlite3_close(db);
+                               });
+                             },
+                             false},
+                    Obstacle{"io_error",
+                             [](const fs::path&) {
+                               auto disk = std::make_shared<FaultyDisk>();
+                               FaultyDisk::readError = SQLITE_IOERR_READ;
+                               return std::static_pointer_cast<void>(disk);
+                             },
+                             false}),
+    [](const testing::TestParamInfo<Obstacle>& i) { return std::string(i.param.name); });
+
+// A writer lock that cannot be taken, for whatever reason, is treated like
+// one that another game holds: the record is read and never written, so two
+// games can never both save over each other; the message says why.
+struct LockObstacle {
+  const char* name;
+  std::function<void(const fs::path& lock)> make;
+  const char* why;        // part of the reason said
+  bool bindsRoot = true;  // false: a permission, which root passes through
+};
+
+void PrintTo(const LockObstacle& o, std::ostream* os) { *os << o.name; }
+
+class StoreLock : public testing::TestWithParam<LockObstacle> {};
+
+TEST_P(StoreLock, ALockThatCannotBeTakenPlaysWithoutSavingAndSaysWhy) {
+  const LockObstacle& o = GetParam();
+  if (!o.bindsRoot && ::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+  TempDir d("lock");
+  writeSoundRecord(d.path);
+  const fs::path lock = d.path / "levels.lock";
+  fs::remove(lock);
+  o.make(lock);
+  const fs::file_type lockType = fs::symlink_status(lock).type();
+  const std::string before = readFile(d.path / "levels.db");
+  std::ostringstream diagA, diagB;
+  {
+    auto a = platform::Store::open(d.path, "levels", diagA);
+    auto b = platform::Store::open(d.path, "levels", diagB);  // a second game on the same data
+    for (auto* s : {a.get(), b.get()}) {
+      EXPECT_EQ(s->get("selectCnt"), 3);
+      EXPECT_FALSE(s->persistent());
+      s->set("levelScore", s == a.get() ? 327 : 250 + 77);
+      EXPECT_FALSE(s->flush());
+    }
+  }
+  EXPECT_TRUE(readFile(d.path / "levels.db") == before) << "the record was changed";
+  for (const std::string& said : {diagA.str(), diagB.str()}) {
+    EXPECT_EQ(countLines(said, "store:"), 1) << said;
+    EXPECT_EQ(countLines(said, "without saving"), 1) << said;
+    EXPECT_EQ(countLines(said, lock.string() + " cannot be taken (" + o.why), 1) << said;
+  }
+  EXPECT_EQ(fs::symlink_status(lock).type(), lockType);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StoreLock,
+    testing::Values(LockObstacle{"directory", [](const fs::path& l) { fs::create_directory(l); },
+                                 "Is a directory"},
+                    LockObstacle{"dangling_symlink",
+                                 [](const fs::path& l) {
+                                   fs::create_symlink(l.parent_path() / "gone" / "lock", l);
+                                 },
+                                 "No such file"},
+                    LockObstacle{"looping_symlink",
+                                 [](const fs::path& l) { fs::create_symlink(l.filename(), l); },
+                                 "Too many levels of symbolic links"},
+                    LockObstacle{"no_permission",
+                                 [](const fs::path& l) {
+                                   writeFile(l, "");
+                                   fs::permissions(l, fs::perms::none);
+                                 },
+                                 "Permission denied", false}),
+    [](const testing::TestParamInfo<LockObstacle>& i) { return std::string(i.param.name); });
+
+// The data directory deleted while the game runs (a cleanup, a user): the next
+// save makes it again, takes the writer lock again and writes the whole record
+// there; with nothing new to save, the exit writes it back all the same.
+TEST(StoreGone, ADeletedDataDirectoryIsMadeAgainWithTheWholeRecord) {
+  TempDir d("gone");
+  const fs::path dir = d.path / "data";
+  std::ostringstream diag;
+  {
+    auto s = platform::Store::open(dir, "levels", diag);
+    s->set("selectCnt", 3);
+    s->set("levelScore", 250);
+    ASSERT_TRUE(s->flush());
+    fs::remove_all(dir);
+    s->set("levelScore", 327);
+    EXPECT_TRUE(s->flush());
+    std::ostringstream diag2;  // a game started now finds the new lock held
+    auto second = platform::Store::open(dir, "levels", diag2);
+    EXPECT_FALSE(second->persistent());
+    EXPECT_EQ(second->get("selectCnt"), 3);
+    EXPECT_EQ(second->get("levelScore"), 327);
+    EXPECT_EQ(countLines(diag2.str(), "already running"), 1) << diag2.str();
+    second.reset();
+    fs::remove_all(dir);
+  }
+  EXPECT_EQ(countLines(diag.str(), "store:"), 2) << diag.str();
+  EXPECT_EQ(countLines(diag.str(), "made it again"), 2) << diag.str();
+  std::ostringstream diag3;
+  auto s = platform::Store::open(dir, "levels", diag3);
+  EXPECT_EQ(s->get("selectCnt"), 3);
+  EXPECT_EQ(s->get("levelScore"), 327);
+  EXPECT_EQ(diag3.str(), "");
+}
+
+// Saves that fail one after another are one failure, said once; a failure
+// after a save that worked again is a new one, said again; at exit the store
+// names each value it could not save.
+TEST(StoreGone, EachNewFailureIsSaidOnceAndTheExitNamesWhatWasNotSaved) {
+  TempDir d("failing");
+  const fs::path dir = d.path / "data";
+  auto block = [&] {  // a plain file where the directory was: nothing can be made there
+    fs::remove_all(dir);
+    writeFile(dir, "x");
+  };
+  std::ostringstream diag;
+  {
+    auto s = platform::Store::open(dir, "levels", diag);
+    s->set("selectCnt", 2);
+    s->set("levelScore", 10);
+    ASSERT_TRUE(s->flush());
+    block();
+    s->set("levelScore", 20);
+    EXPECT_FALSE(s->flush());
+    s->set("levelScore", 30);
+    EXPECT_FALSE(s->flush());
+    EXPECT_EQ(countLines(diag.str(), "could not be saved"), 1) << diag.str();
+    fs::remove(dir);
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(countLines(diag.str(), "made it again"), 1) << diag.str();
+    {  // the whole record went into the new file
+      std::ostringstream guestDiag;
+      auto guest = platform::Store::open(dir, "levels", guestDiag);
+      EXPECT_EQ(guest->get("selectCnt"), 2);
+      EXPECT_EQ(guest->get("levelScore"), 30);
+    }
+    block();
+    s->set("levelScore", 40);
+    s->set("tcount", 5);
+    EXPECT_FALSE(s->flush());
+    EXPECT_EQ(countLines(diag.str(), "could not be saved"), 2) << diag.str();
+    EXPECT_EQ(countLines(diag.str(), "store:"), 3) << diag.str();
+  }
+  const std::string said = diag.str();
+  EXPECT_EQ(countLines(said, "store:"), 4) << said;
+  EXPECT_EQ(countLines(said, "at exit"), 1) << said;
+  EXPECT_EQ(countLines(said, "levelScore 40 (last saved 30), tcount 5 (never saved)"), 1) << said;
+  EXPECT_EQ(countLines(said, "selectCnt 2"), 0) << said;  // saved: not named
+}
+
 // A writer that saves generation after generation is killed with SIGKILL at
 // random moments. Every time, the record on disk holds one whole generation,
 // at least the last one the writer reported as saved.
