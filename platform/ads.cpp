@@ -98,16 +98,16 @@ void Ads::showBanner(std::string_view unit, int width, int height, std::string_v
   banner_ = rt_.create("HouseBanner");
   if (!banner_) banner_ = fallbackBanner();
   banner_->name = "banner";
-  // In front of the banner's art: the dimming, shown while the game is paused.
-  auto dim = std::make_shared<rt::Fill>(kBannerDesignW, kBannerDesignH, kDimColour, kBannerCorner);
-  dim->name = "dim";
-  dim->visible = bannerDimmed_;
-  banner_->addChild(dim);
-  armButton(*banner_);
   bannerWidth_ = width;
   bannerHeight_ = height;
   bannerPosition_ = std::string(position);
-  layer_->addChildAt(banner_, 0);  // behind an interstitial
+  layer_->addChildAt(banner_, 0);  // behind an interstitial (its art is made here)
+  // In front of the banner's art: the dimming, shown while the game is paused.
+  auto dim = std::make_shared<rt::Fill>(kBannerDesignW, kBannerDesignH, kDimColour, kBannerCorner);
+  dim->name = "dim";
+  banner_->addChild(dim);
+  armButton(*banner_);
+  dimBanner(bannerDimmed_);
   place();
 }
 
