@@ -19,20 +19,13 @@
 #include "settings.h"
 
 using testing_game::Game;
+using testing_game::ticksUntil;
 
 namespace {
 
 // Random draws for the game's permutation rule (as the watchers' tests pin them).
 std::string coin(char side) { return side == 'R' ? "0.9 0" : "0.1 0"; }
 constexpr const char* kFirstTurnOf4 = "0.9 0 0 0";  // a permutation of 1..4 whose second entry is 1
-
-int ticksUntil(Game& g, const std::string& name, const std::string& value, int limit = 3000) {
-  for (int t = 0; t <= limit; ++t) {
-    if (g.get(name) == value) return t;
-    g.run("ticks 1");
-  }
-  return -1;
-}
 
 // ---------------------------------------------------------------- the edge marker
 
