@@ -50,7 +50,7 @@ Shell::Shell(Services& services) : rt::Clip("main"), services_(services) {
   addFrameScript(1, [this] { stop(); });
   // A screen comes up bright: the banner's dimming belongs to a paused level.
   const std::pair<int, void (Shell::*)()> screens[] = {
-      {3, &Shell::titleScreen},         {4, &Shell::modeScreen}, {5, &Shell::easySelectScreen},
+      {3, &Shell::titleScreen},           {4, &Shell::modeScreen}, {5, &Shell::easySelectScreen},
       {6, &Shell::difficultSelectScreen}, {7, &Shell::gameScreen}, {8, &Shell::endScreen}};
   for (auto [frame, screen] : screens)
     addFrameScript(frame, [this, screen = screen] {

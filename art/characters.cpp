@@ -251,8 +251,8 @@ Symbol edgeMark(const Onlooker& o) {
     // A point of the right-pointing drawing, scaled about the tip, nudged and mirrored.
     auto at = [&](Pt p) { return Pt{m * (p.x * sc + dx), p.y * sc}; };
     s.items.push_back(span(part("char_fx_edge", kEdgeBox, at({0, 0}), 0, m * sc, sc), f, f));
-    s.items.push_back(
-        span(part(asset(o.who, "head_wow"), kHeadBox, at({-68, 18}), 0, 0.48 * sc, 0.48 * sc), f, f));
+    s.items.push_back(span(
+        part(asset(o.who, "head_wow"), kHeadBox, at({-68, 18}), 0, 0.48 * sc, 0.48 * sc), f, f));
     s.items.push_back(
         span(part("char_fx_bang", kBangBox, at({-102, -28}), 0, 0.66 * sc, 0.66 * sc), f, f));
   }

@@ -30,7 +30,7 @@ using namespace parts;
 using rt::Item;
 
 constexpr double kCardW = 340, kCardH = 116, kCardGap = 30;
-constexpr Pt kDiscCentre{62, 58};  // the picture's middle, in a card
+constexpr Pt kDiscCentre{62, 58};           // the picture's middle, in a card
 constexpr Box kHandBox{-25, -4, 60, 92};    // ui_hint_hand, pivot: the fingertip
 constexpr Box kPressBox{-30, -15, 60, 30};  // ui_hint_press, pivot: its middle
 constexpr Box kLiftBox{-20, -30, 40, 60};   // ui_hint_lift, pivot: its middle
@@ -73,9 +73,9 @@ std::vector<Item> picture(int n) {
 
 rt::Symbol card(int n) {
   const Rule& r = kRules[static_cast<std::size_t>(n - 1)];
-  std::vector<Item> items = {
-      rt::image("ui_hint_card", 0, 0, kCardW, kCardH),
-      rt::image("ui_hint_disc" + std::to_string(n), kDiscCentre.x - 48, kDiscCentre.y - 48, 96, 96)};
+  std::vector<Item> items = {rt::image("ui_hint_card", 0, 0, kCardW, kCardH),
+                             rt::image("ui_hint_disc" + std::to_string(n), kDiscCentre.x - 48,
+                                       kDiscCentre.y - 48, 96, 96)};
   for (Item& it : picture(n)) items.push_back(std::move(it));
   // The rule's number on a little disc at the card's corner, and its words.
   items.push_back(rt::image("ui_badge_disc", -12, -14, 44, 44));
@@ -91,8 +91,8 @@ void defineHowToPlaySymbols(rt::Library& lib) {
   rt::Symbol strip = style::still({});
   for (int n = 1; n <= 3; ++n) {
     lib.define("HowToPlayCard" + std::to_string(n), card(n));
-    strip.items.push_back(rt::place({}, "HowToPlayCard" + std::to_string(n),
-                                    (n - 1) * (kCardW + kCardGap), 0));
+    strip.items.push_back(
+        rt::place({}, "HowToPlayCard" + std::to_string(n), (n - 1) * (kCardW + kCardGap), 0));
   }
   lib.define("HowToPlay", std::move(strip));
 }

@@ -18,19 +18,19 @@ inline constexpr double kPi = 3.14159265358979323846;
 struct Box {
   double x, y, w, h;
 };
-inline constexpr Box kHeadBox{-80, -130, 160, 165};   // pivot: neck
-inline constexpr Box kTorsoBox{-70, -105, 140, 200};  // pivot: hip
-inline constexpr Box kArmBox{-45, -16, 90, 180};      // pivot: shoulder
-inline constexpr Box kLegBox{-26, -16, 74, 142};      // pivot: hip
-inline constexpr Box kSitLegsBox{-50, -20, 100, 100}; // pivot: hips on the seat
-inline constexpr Box kBustBox{-90, -150, 180, 200};   // pivot: base of the shoulders
+inline constexpr Box kHeadBox{-80, -130, 160, 165};    // pivot: neck
+inline constexpr Box kTorsoBox{-70, -105, 140, 200};   // pivot: hip
+inline constexpr Box kArmBox{-45, -16, 90, 180};       // pivot: shoulder
+inline constexpr Box kLegBox{-26, -16, 74, 142};       // pivot: hip
+inline constexpr Box kSitLegsBox{-50, -20, 100, 100};  // pivot: hips on the seat
+inline constexpr Box kBustBox{-90, -150, 180, 200};    // pivot: base of the shoulders
 // Effects (tools/art/char_people.py, FX_BOXES).
 inline constexpr Box kHeartBox{-20, -20, 40, 38};
-inline constexpr Box kBangBox{-32, -64, 64, 68};      // pivot: tip of the bubble's tail
+inline constexpr Box kBangBox{-32, -64, 64, 68};  // pivot: tip of the bubble's tail
 inline constexpr Box kBalloonBox{-34, -150, 68, 154};
 inline constexpr Box kBadgeBox{-44, -44, 88, 88};
 inline constexpr Box kSweatBox{-8, -12, 16, 22};
-inline constexpr Box kEdgeBox{-120, -50, 124, 100};   // pivot: the arrow's tip, pointing right
+inline constexpr Box kEdgeBox{-120, -50, 124, 100};  // pivot: the arrow's tip, pointing right
 
 struct Pt {
   double x, y;

@@ -94,8 +94,8 @@ rt::Symbol edgeMarks(const std::vector<Walker>& side) {
   s.frames = static_cast<int>(side.size());
   s.playing = false;
   for (int k = 1; k <= s.frames; ++k) {
-    rt::Item mark =
-        rt::place("mark", std::string("EdgeMark_") + side[static_cast<std::size_t>(k - 1)].symbol, 0, 0);
+    rt::Item mark = rt::place(
+        "mark", std::string("EdgeMark_") + side[static_cast<std::size_t>(k - 1)].symbol, 0, 0);
     mark.mouseEnabled = false;  // a press goes through to what lies under it
     s.items.push_back(rt::frame(std::move(mark), k));
   }
@@ -137,7 +137,8 @@ rt::Symbol levelSymbol(const SceneLayout& sc, int level) {
   const std::string marks = "EdgeMarks" + std::to_string(sc.scene);
   for (auto [name, x, y, sym] :
        {std::tuple{"Ledge_mc", kEdgeInset, sc.leftLane - kEdgeAboveLane, marks + "L"},
-        std::tuple{"Redge_mc", layout::kCanvasWidth - kEdgeInset, sc.rightLane - kEdgeAboveLane, marks + "R"}}) {
+        std::tuple{"Redge_mc", layout::kCanvasWidth - kEdgeInset, sc.rightLane - kEdgeAboveLane,
+                   marks + "R"}}) {
     rt::Item it = rt::place(name, sym, x, y);
     it.visible = false;
     it.mouseEnabled = false;

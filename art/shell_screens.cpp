@@ -155,14 +155,22 @@ struct Game {
 // Our studio's other games, in the order of the configured store pages (the
 // more-games panel lists them all; the house adverts show some of them).
 constexpr std::array<Game, 17> kGames = {{
-    {"Puppy Parade", "Dress-up"},      {"Candy Cove", "Match three"},
-    {"Star Catcher", "Arcade"},        {"Fishy Friends", "Aquarium"},
-    {"Bloom Garden", "Relaxing"},      {"Balloon Party", "Pop puzzle"},
-    {"Rocket Hop", "Endless jumper"},  {"Melody Match", "Music memory"},
-    {"Leafy Lane", "Hidden objects"},  {"Moonlight Dreams", "Story"},
-    {"Castle of Hearts", "Adventure"}, {"Sunny Picnic", "Cooking"},
-    {"Kitty Cafe", "Time manager"},    {"Cloud Hopper", "Platformer"},
-    {"Seashell Secrets", "Puzzle"},    {"Honey Hive", "Builder"},
+    {"Puppy Parade", "Dress-up"},
+    {"Candy Cove", "Match three"},
+    {"Star Catcher", "Arcade"},
+    {"Fishy Friends", "Aquarium"},
+    {"Bloom Garden", "Relaxing"},
+    {"Balloon Party", "Pop puzzle"},
+    {"Rocket Hop", "Endless jumper"},
+    {"Melody Match", "Music memory"},
+    {"Leafy Lane", "Hidden objects"},
+    {"Moonlight Dreams", "Story"},
+    {"Castle of Hearts", "Adventure"},
+    {"Sunny Picnic", "Cooking"},
+    {"Kitty Cafe", "Time manager"},
+    {"Cloud Hopper", "Platformer"},
+    {"Seashell Secrets", "Puzzle"},
+    {"Honey Hive", "Builder"},
     {"Snowflake Slide", "Racing"},
 }};
 
@@ -195,8 +203,8 @@ void defineGamesPanel(rt::Library& lib) {
                     rt::place("clip_mc", "GamesColumn", 0, 150),
                     rt::image("ui_games_header", 0, -60, 600, 210),
                     label("", 40, 2, 520, 76, "More fun games", 54),
-                    label("", 40, 78, 520, 32, "from our little studio", 22, "Comfortaa-Bold", kWhite,
-                          kRose),
+                    label("", 40, 78, 520, 32, "from our little studio", 22, "Comfortaa-Bold",
+                          kWhite, kRose),
                     rt::place("close_mc", "BtnClose", 552, 38),
                     rt::image("ui_games_footer", 0, 555, 600, 215),
                     withMouseWords(label("", 40, 656, 520, 30, "Tap a game to see it in the store",
@@ -233,13 +241,12 @@ void defineGamePage(rt::Library& lib) {
 // them when it has no address to open).
 void defineAdverts(rt::Library& lib) {
   // The 320 x 50 strip: the studio's heart, a line about its games, a badge.
-  lib.define("HouseBanner",
-             still({rt::image("ui_ad_banner", 0, 0, 320, 50),
-                    label("", 48, 3, 184, 26, "More sweet games", 21, "Lobster", kWhite, kInk,
-                          rt::Align::Left),
-                    label("", 49, 27, 184, 18, "Pets, puzzles and more from us", 12,
-                          "Quicksand-Bold", kWhite, 0, rt::Align::Left),
-                    rt::place("open_btn", "AdBannerButton", 238, 3)}));
+  lib.define("HouseBanner", still({rt::image("ui_ad_banner", 0, 0, 320, 50),
+                                   label("", 48, 3, 184, 26, "More sweet games", 21, "Lobster",
+                                         kWhite, kInk, rt::Align::Left),
+                                   label("", 49, 27, 184, 18, "Pets, puzzles and more from us", 12,
+                                         "Quicksand-Bold", kWhite, 0, rt::Align::Left),
+                                   rt::place("open_btn", "AdBannerButton", 238, 3)}));
   lib.define("AdBannerButton", still({rt::image("ui_ad_banner_btn", 0, 0, 76, 42),
                                       label("", 0, 1, 76, 34, "See all", 17)}));
 
@@ -253,7 +260,10 @@ void defineAdverts(rt::Library& lib) {
   };
   static const std::array<Page, 2> kPages = {{
       {"More sweet games", 110, "from the little studio behind Stolen Kisses", {1, 2, 3, 4}},
-      {"Cosy games for every mood", 86, "Gardens, cafes, castles and starry stories", {5, 13, 11, 10}},
+      {"Cosy games for every mood",
+       86,
+       "Gardens, cafes, castles and starry stories",
+       {5, 13, 11, 10}},
   }};
   Symbol ad;
   ad.frames = 2;
@@ -327,10 +337,12 @@ void defineMain(rt::Library& lib) {
     on(5, 5, rt::place("leve" + std::to_string(i + 1), "LevelBadge" + std::to_string(i + 1), x, y));
     on(6, 6, rt::place("leve" + std::to_string(i + 5), "LevelBadge" + std::to_string(i + 5), x, y));
   }
-  on(5, 5, label("", 0, 498, kW, 44, "Finish a level to open the next one", 28, "Comfortaa-Bold",
-                 kWhite, kPlum));
-  on(6, 6, label("", 0, 498, kW, 44, "Less time, busier paths. Good luck!", 28,
-                 "Comfortaa-Bold", kWhite, kPlum));
+  on(5, 5,
+     label("", 0, 498, kW, 44, "Finish a level to open the next one", 28, "Comfortaa-Bold", kWhite,
+           kPlum));
+  on(6, 6,
+     label("", 0, 498, kW, 44, "Less time, busier paths. Good luck!", 28, "Comfortaa-Bold", kWhite,
+           kPlum));
   // How to play, on the way into every level.
   on(5, 6, rt::place("", "HowToPlay", (kW - howToPlayWidth()) / 2, 576));
   on(5, 6, rt::place("mute_mc", "MuteButton", muteX, muteY));

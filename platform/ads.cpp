@@ -153,7 +153,8 @@ void Ads::dimBanner(bool dimmed) {
   if (!banner_) return;
   if (rt::DisplayObject* d = banner_->child("dim")) d->visible = dimmed;
   // The dimming is in front of the button, so no press reaches it; nor may a hover look.
-  if (rt::DisplayObject* b = banner_->child("open_btn")) b->buttonMode = !dimmed && browser_ && !link_.empty();
+  if (rt::DisplayObject* b = banner_->child("open_btn"))
+    b->buttonMode = !dimmed && browser_ && !link_.empty();
 }
 
 void Ads::setPixelsPerPoint(double ratio) {

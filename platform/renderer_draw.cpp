@@ -254,8 +254,8 @@ Renderer::Impl::Tex* Renderer::Impl::leafTex(const rt::DisplayObject& o, const X
     Tex* t = find(key);
     if (!t && (touchOnly || !mayMake())) return nullptr;
     if (!t) {
-      t = upload(key, renderText(TextSpec{words, tf->font, tf->color, tf->outline, tf->align},
-                                 px, outlinePx));
+      t = upload(key, renderText(TextSpec{words, tf->font, tf->color, tf->outline, tf->align}, px,
+                                 outlinePx));
       if (!t) return nullptr;
     }
     double w = t->w / k, h = t->h / k;

@@ -77,8 +77,8 @@ TEST_P(WatcherAway, TheMarkerStandsAtTheEdgeItComesBackFrom) {
 
   // Put back at its re-entry place the side chooses again: the marker shows
   // whoever comes back for the side, carrying the "!".
-  ASSERT_GE(ticksUntil(g, who + ":x", c.side == 'R' ? (c.level == 1 ? "1520" : "1600") : "-350", 400),
-            0);
+  ASSERT_GE(
+      ticksUntil(g, who + ":x", c.side == 'R' ? (c.level == 1 ? "1520" : "1600") : "-350", 400), 0);
   g.run("wait 200");
   EXPECT_EQ(g.get(mark + ":visible"), "true");
   EXPECT_EQ(g.number(mark + ":frame"), c.comesBackAs);
@@ -87,13 +87,13 @@ TEST_P(WatcherAway, TheMarkerStandsAtTheEdgeItComesBackFrom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, WatcherAway,
-    testing::Values(
-        AwayCase{"park_right", 1, 1, 'R', coin('R') + " " + kFirstTurnOf4, 1},
-        AwayCase{"park_left", 1, 1, 'L', coin('L') + " " + kFirstTurnOf4, 1},
-        // Both sides walk; the right side's next crossing is its onlooker 2.
-        AwayCase{"park_both_sides", 1, 2, 'R', coin('R') + " " + kFirstTurnOf4 + " " + kFirstTurnOf4, 2},
-        AwayCase{"street_right", 3, 2, 'R', coin('R') + " 0 0 " + kFirstTurnOf4, 1},
-        AwayCase{"seaside_left", 4, 2, 'L', coin('L') + " 0 0 " + kFirstTurnOf4, 1}),
+    testing::Values(AwayCase{"park_right", 1, 1, 'R', coin('R') + " " + kFirstTurnOf4, 1},
+                    AwayCase{"park_left", 1, 1, 'L', coin('L') + " " + kFirstTurnOf4, 1},
+                    // Both sides walk; the right side's next crossing is its onlooker 2.
+                    AwayCase{"park_both_sides", 1, 2, 'R',
+                             coin('R') + " " + kFirstTurnOf4 + " " + kFirstTurnOf4, 2},
+                    AwayCase{"street_right", 3, 2, 'R', coin('R') + " 0 0 " + kFirstTurnOf4, 1},
+                    AwayCase{"seaside_left", 4, 2, 'L', coin('L') + " 0 0 " + kFirstTurnOf4, 1}),
     [](const testing::TestParamInfo<AwayCase>& p) { return std::string(p.param.what); });
 
 // The park, one side at a time: while the jogger is away the runner crosses
@@ -176,7 +176,8 @@ TEST(Words, EveryTapSaysClickWithAMouse) {
     for (const rt::Item& it : lib.symbol(name)->items) {
       if (it.kind != rt::Item::Kind::Text || it.text.text.rfind("Tap", 0) != 0) continue;
       ++taps;
-      EXPECT_EQ(it.text.mouseText, "Click" + it.text.text.substr(3)) << name << ": " << it.text.text;
+      EXPECT_EQ(it.text.mouseText, "Click" + it.text.text.substr(3))
+          << name << ": " << it.text.text;
     }
   EXPECT_GE(taps, 4) << "the pause, the games panel, the strip and the fail panel";
 }
@@ -232,9 +233,11 @@ TEST(GamesPanelArrows, EachGoesThroughTheListTheWayItPoints) {
   ASSERT_FALSE(down.empty());
   ASSERT_FALSE(up.empty());
   EXPECT_EQ(g.get("gamesPanel_mc." + down + ":visible"), "true") << "the way into the list shows";
-  const double top = g.number("gamesPanel_mc.clip_mc.link1:y") + g.number("gamesPanel_mc.clip_mc:y");
+  const double top =
+      g.number("gamesPanel_mc.clip_mc.link1:y") + g.number("gamesPanel_mc.clip_mc:y");
   g.run("click gamesPanel_mc." + down + "\nwait 600");
-  const double moved = g.number("gamesPanel_mc.clip_mc:y") + g.number("gamesPanel_mc.clip_mc.link1:y");
+  const double moved =
+      g.number("gamesPanel_mc.clip_mc:y") + g.number("gamesPanel_mc.clip_mc.link1:y");
   EXPECT_LT(moved, top) << "pointing down: the rows move up, later games come in";
   EXPECT_EQ(g.get("gamesPanel_mc." + up + ":visible"), "true");
   g.run("click gamesPanel_mc." + up + "\nwait 600");
@@ -252,9 +255,11 @@ TEST(Adverts, EveryPaintAnArtworkUsesIsDefinedInIt) {
     if (e.path().extension() != ".svg") continue;
     ++files;
     const std::string svg = readFile(e.path().string());
-    for (std::size_t at = svg.find("url(#"); at != std::string::npos; at = svg.find("url(#", at + 1)) {
+    for (std::size_t at = svg.find("url(#"); at != std::string::npos;
+         at = svg.find("url(#", at + 1)) {
       const std::string id = svg.substr(at + 5, svg.find(')', at) - at - 5);
-      EXPECT_NE(svg.find("id=\"" + id + "\""), std::string::npos) << e.path().filename() << ": #" << id;
+      EXPECT_NE(svg.find("id=\"" + id + "\""), std::string::npos)
+          << e.path().filename() << ": #" << id;
     }
   }
   EXPECT_GT(files, 100);
@@ -274,7 +279,8 @@ TEST(Adverts, TheirButtonsOpenTheStudiosPageOfGames) {
   g.run("ad-ready");
   shell.interAdFun();
   g.run("log");
-  EXPECT_EQ(g.run("click ads.interstitial.open_btn\nlog"), std::vector<std::string>{"[" + opened + "]"});
+  EXPECT_EQ(g.run("click ads.interstitial.open_btn\nlog"),
+            std::vector<std::string>{"[" + opened + "]"});
   EXPECT_TRUE(g.session().ads().showingInterstitial()) << "it stays until it is closed";
   g.run("click ads.interstitial.close_btn");
   EXPECT_FALSE(g.session().ads().showingInterstitial());
@@ -290,7 +296,8 @@ TEST(Adverts, TheBannerDimsWithThePause) {
       R"({"type":"open-url","url":")" + std::string(settings::kDeveloperUrl) + R"("})";
   EXPECT_EQ(g.get("ads.banner.dim:visible"), "false");
   g.run("log");
-  EXPECT_EQ(g.run("pressat 756 784\nreleaseat 756 784\nlog"), std::vector<std::string>{"[" + opened + "]"})
+  EXPECT_EQ(g.run("pressat 756 784\nreleaseat 756 784\nlog"),
+            std::vector<std::string>{"[" + opened + "]"})
       << "the banner's button, at the bottom centre";
   g.run("click pause_mc");
   EXPECT_EQ(g.get("level.pauseBg_mc:visible"), "true");

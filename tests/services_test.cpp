@@ -318,7 +318,8 @@ TEST_F(AdsTest, AdvertButtonsOpenTheStudioPageOrShowNone) {
   banner.items = {rt::fill(0, 0, 320, 50, 0xFFFF80A0), rt::place("open_btn", "TestOpen", 238, 3)};
   runtime_.library().define("HouseBanner", banner);
   rt::Symbol inter;
-  inter.items = {rt::fill(0, 0, 1280, 810, 0xFF402030), rt::place("open_btn", "TestOpen", 600, 600)};
+  inter.items = {rt::fill(0, 0, 1280, 810, 0xFF402030),
+                 rt::place("open_btn", "TestOpen", 600, 600)};
   runtime_.library().define("HouseInterstitial", inter);
   const std::string page = "https://studio.test/games";
   runtime_.stage().resize(1280, 810);

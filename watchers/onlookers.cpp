@@ -148,9 +148,9 @@ void StageWatchers::showCues(Side& s) {
   auto* mark = port_.clip().childAs<rt::Clip>(s.right ? "Redge_mc" : "Ledge_mc");
   if (!mark) return;
   const double x = who ? who->x : 0;
-  const bool away = watching && !s.selected.empty() && who &&
-                    (x < -layout::kWalkerHalfWidth ||
-                     x > layout::kCanvasWidth + layout::kWalkerHalfWidth);
+  const bool away =
+      watching && !s.selected.empty() && who &&
+      (x < -layout::kWalkerHalfWidth || x > layout::kCanvasWidth + layout::kWalkerHalfWidth);
   if (!away) {
     mark->visible = false;
     return;
