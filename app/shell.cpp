@@ -44,12 +44,15 @@ Shell::Shell(Services& services) : rt::Clip("main"), services_(services) {
   // 1. The screens' set-up scripts; the shell stays on frame 1 (the preloader).
   setTotalFrames(8);
   addFrameScript(1, [this] { stop(); });
-  addFrameScript(3, [this] { titleScreen(); });
-  addFrameScript(4, [this] { modeScreen(); });
-  addFrameScript(5, [this] { easySelectScreen(); });
-  addFrameScript(6, [this] { difficultSelectScreen(); });
-  addFrameScript(7, [this] { gameScreen(); });
-  addFrameScript(8, [this] { endScreen(); });
+  // A screen comes up bright: the banner's dimming belongs to a paused level.
+  const std::pair<int, void (Shell::*)()> screens[] = {
+      {3, &Shell::titleScreen},           {4, &Shell::modeScreen}, {5, &Shell::easySelectScreen},
+      {6, &Shell::difficultSelectScreen}, {7, &Shell::gameScreen}, {8, &Shell::endScreen}};
+  for (auto [frame, screen] : screens)
+    addFrameScript(frame, [this, screen = screen] {
+      dimBanner(false);
+      (this->*screen)();
+    });
   // 2. The banner, for the whole run.
   services_.ads.showBanner(bannerUnit, 320, 50, "bottom-center");
   // 3. Display set-up, once the shell is on the display root.
@@ -418,6 +421,8 @@ void Shell::playagainfun(rt::Event&) {
   for (int i = 0; i < 4; ++i) runtime().clock().cancel(progress.playTimer[i]);
   gotoAndStop("start");
 }
+
+void Shell::dimBanner(bool dimmed) { services_.ads.dimBanner(dimmed); }
 
 void Shell::interAdFun() {
   if (services_.ads.isInterstitialReady()) {

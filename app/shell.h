@@ -79,6 +79,7 @@ class Shell : public rt::Clip, public rt::HasFields {
 
   // Operations other objects call.
   void interAdFun();
+  void dimBanner(bool dimmed);  // the banner dims with a paused level (every screen undims it)
   void inFun();
   void inFun1();
   void incFun();

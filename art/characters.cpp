@@ -22,6 +22,7 @@
 
 #include "art/art.h"
 #include "art/layout.h"
+#include "art/parts.h"
 
 namespace art {
 
@@ -29,25 +30,7 @@ namespace {
 
 using rt::Item;
 using rt::Symbol;
-
-constexpr double kPi = 3.14159265358979323846;
-
-// viewBox of each part relative to its pivot (tools/art/char_lib.py).
-struct Box {
-  double x, y, w, h;
-};
-constexpr Box kHeadBox{-80, -130, 160, 165};   // pivot: neck
-constexpr Box kTorsoBox{-70, -105, 140, 200};  // pivot: hip
-constexpr Box kArmBox{-45, -16, 90, 180};      // pivot: shoulder
-constexpr Box kLegBox{-26, -16, 74, 142};      // pivot: hip
-constexpr Box kSitLegsBox{-50, -20, 100, 100}; // pivot: hips on the seat
-constexpr Box kBustBox{-90, -150, 180, 200};   // pivot: base of the shoulders
-// Effects (tools/art/char_people.py, FX_BOXES).
-constexpr Box kHeartBox{-20, -20, 40, 38};
-constexpr Box kBangBox{-32, -64, 64, 68};
-constexpr Box kBalloonBox{-34, -150, 68, 154};
-constexpr Box kBadgeBox{-44, -44, 88, 88};
-constexpr Box kSweatBox{-8, -12, 16, 22};
+using namespace parts;
 
 // Standing skeleton, facing right, feet at the origin.
 constexpr double kHipY = -120;
@@ -55,26 +38,6 @@ constexpr double kShoulderUp = 80;  // shoulder above the hip (side view, x + 2)
 constexpr double kNeckUp = 92;      // neck above the hip
 constexpr double kHandDown = 92;    // hand below the shoulder along the arm
 constexpr double kFrontShoulderX = 28;
-
-struct Pt {
-  double x, y;
-};
-
-// Rotates a vector clockwise on screen (y down) by `deg`.
-Pt rotate(Pt v, double deg) {
-  double r = deg * kPi / 180.0, c = std::cos(r), s = std::sin(r);
-  return {c * v.x - s * v.y, s * v.x + c * v.y};
-}
-
-// A part image whose pivot lands on `at`, rotated about it and scaled.
-Item part(const std::string& asset, Box b, Pt at, double deg = 0, double sx = 1, double sy = 1) {
-  Pt o = rotate({b.x * sx, b.y * sy}, deg);
-  Item it = rt::image(asset, at.x + o.x, at.y + o.y, b.w, b.h);
-  it.at.rotation = deg;
-  it.at.scaleX = sx;
-  it.at.scaleY = sy;
-  return it;
-}
 
 Item span(Item it, int from, int to) { return rt::frames(std::move(it), from, to); }
 
@@ -218,14 +181,16 @@ Symbol look(const Person& who) {
   return s;
 }
 
-// The "!" bubble over a looking head: pops in, then bobs.
+// The "!" bubble over a looking head: pops in (frames 1-5), then bobs (frames
+// 6-30, over and over: the pop is not played again).
 Symbol bangPop() {
   Symbol s;
   s.frames = 30;
+  s.loopFrom = 6;
   const double pop[5] = {0.4, 0.8, 1.15, 1.05, 1.0};
   for (int f = 1; f <= 30; ++f) {
     double sc = f <= 5 ? pop[f - 1] : 1.0;
-    double dy = f <= 5 ? 0 : -3 * std::sin(2 * kPi * (f - 5) / 25.0);
+    double dy = f <= 5 ? 0 : -3 * std::sin(2 * kPi * (f - 6) / 25.0);
     s.items.push_back(span(part("char_fx_bang", kBangBox, {0, dy}, 0, sc, sc), f, f));
   }
   return s;
@@ -268,6 +233,32 @@ struct Onlooker {
   int scene;              // 1..4
 };
 
+// The tag at the edge of the picture for a passer-by that is out of sight
+// and still watching: its startled face and its "!" in a frame whose arrow
+// points to the side it comes back from (the right side's to the right).
+// Drawn with the arrow's tip at the origin; it pops in (frames 1-6), then
+// nudges towards the edge and back, once a second.
+Symbol edgeMark(const Onlooker& o) {
+  const double m = o.fromRight ? 1 : -1;
+  constexpr int kPop = 6, kNudge = 30;
+  const double pop[kPop] = {0.3, 0.7, 1.12, 1.04, 0.98, 1.0};
+  Symbol s;
+  s.frames = kPop + kNudge;
+  s.loopFrom = kPop + 1;
+  for (int f = 1; f <= s.frames; ++f) {
+    const double sc = f <= kPop ? pop[f - 1] : 1.0;
+    const double dx = f <= kPop ? 0 : 5 * std::sin(2 * kPi * (f - kPop - 1) / kNudge);
+    // A point of the right-pointing drawing, scaled about the tip, nudged and mirrored.
+    auto at = [&](Pt p) { return Pt{m * (p.x * sc + dx), p.y * sc}; };
+    s.items.push_back(span(part("char_fx_edge", kEdgeBox, at({0, 0}), 0, m * sc, sc), f, f));
+    s.items.push_back(span(
+        part(asset(o.who, "head_wow"), kHeadBox, at({-68, 18}), 0, 0.48 * sc, 0.48 * sc), f, f));
+    s.items.push_back(
+        span(part("char_fx_bang", kBangBox, at({-102, -28}), 0, 0.66 * sc, 0.66 * sc), f, f));
+  }
+  return s;
+}
+
 void defineOnlooker(rt::Library& lib, const Onlooker& o) {
   const std::string id = o.symbol;
   const double m = o.fromRight ? -1 : 1;
@@ -275,6 +266,7 @@ void defineOnlooker(rt::Library& lib, const Onlooker& o) {
   lib.define(id + "_turn", turn(o.who, o.turnClass));
   lib.define(id + "_look", look(o.who));
   lib.define(id + "_held", still(o.who, walkPose(1, kWalkDrawings, 20, 0, "head")));
+  lib.define("EdgeMark_" + id, edgeMark(o));
 
   Symbol s;
   s.playing = false;

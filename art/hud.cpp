@@ -79,8 +79,16 @@ Symbol failPanel() {
   append(items,
          {rt::frame(rt::image("ui_face_caught", 36, 96, 200, 180), 1),
           rt::frame(label("", 244, 104, 370, 60, "So close!", 46, "Lobster", kInk, 0), 1),
-          rt::frame(label("", 244, 168, 370, 64, "Kiss while nobody looks\nand beat the clock.", 22,
+          rt::frame(label("", 244, 156, 370, 64, "Kiss while nobody looks\nand beat the clock.", 22,
                           "Quicksand-Bold", kRose, 0),
+                    1),
+          // The rule a caught player most needs: the tap that stops a watcher.
+          // (The "!" and the words stand as one group in the middle of the column.)
+          rt::frame(rt::image("ui_hint_disc3", 306, 232, 52, 52), 1),
+          rt::frame(rt::image("char_fx_bang", 316, 234, 32, 34), 1),
+          rt::frame(withMouseWords(label("", 362, 234, 204, 50, "Tap a watcher\nwho saw you!", 22,
+                                         "Comfortaa-Bold", kInk, 0),
+                                   "Click a watcher\nwho saw you!"),
                     1),
           rt::frame(rt::image("ui_face_timeup", 36, 96, 200, 180), 2),
           rt::frame(label("", 244, 104, 370, 60, "Out of time!", 46, "Lobster", kInk, 0), 2),
@@ -114,7 +122,9 @@ Symbol pauseOverlay() {
   std::vector<Item> items = {rt::fill(0, 0, kW, kH, 0xB82A1030)};
   append(items, ribbon("ui_ribbon_purple", 330, 150, "Paused", 60));
   append(items, {rt::place("pause_btngea", "BtnResume", kW / 2, 420),
-                 label("", 0, 530, kW, 50, "Tap to play on", 32, "Comfortaa-Bold", kWhite, kInk)});
+                 withMouseWords(label("", 0, 530, kW, 50, "Tap to play on", 32, "Comfortaa-Bold",
+                                      kWhite, kInk),
+                                "Click to play on")});
   return still(std::move(items));
 }
 

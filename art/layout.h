@@ -60,6 +60,11 @@ inline constexpr Place kPeekerSpots[3][3] = {
 };
 inline constexpr Place kIndicatorParking{1477.5, 379};
 
+// A passer-by's drawing reaches this far either side of its x (its press
+// area's half width): farther out than this beyond an edge, it is out of the
+// picture.
+inline constexpr double kWalkerHalfWidth = 70;
+
 // The class of each level's stage-complete panel, levels 1..8. The art gives
 // each the same drawing; the behaviour is one class with a row per level.
 inline constexpr std::string_view kStagePanelClass[8] = {

@@ -186,6 +186,7 @@ class Level : public rt::Clip, public rt::HasFields, private WatchPort {
 
   // pause_home.cpp
   void togglePause(rt::Event& e);
+  void showPauseOverlay(bool shown);  // the overlay, and the banner dimmed with it
   void openHome(rt::Event& e);
   void confirmHome(rt::Event& e);
   void declineHome(rt::Event& e);

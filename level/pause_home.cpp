@@ -29,7 +29,7 @@ void Level::togglePause(rt::Event&) {
     if (rt::Clip* c = couple(); c && (c->currentFrame() == kIdle || c->currentFrame() == kKissing))
       c->gotoAndStop(kIdle);
     watchers_->freeze();
-    show("pauseBg_mc", true);
+    showPauseOverlay(true);
     pauseHome.paused = true;
     shell_.stopAllSound();
     watchers_->stopSteps();
@@ -37,10 +37,17 @@ void Level::togglePause(rt::Event&) {
   } else {
     watchers_->resumeSteps(Resume::FromPause);
     if (!shell_.muted()) shell_.startMusic();
-    show("pauseBg_mc", false);
+    showPauseOverlay(false);
     pauseHome.paused = false;
     watchers_->unfreeze();
   }
+}
+
+// The pause overlay dims the picture; the advert banner, drawn over the game,
+// is dimmed with it.
+void Level::showPauseOverlay(bool shown) {
+  show("pauseBg_mc", shown);
+  shell_.dimBanner(shown);
 }
 
 void Level::openHome(rt::Event&) {

@@ -92,6 +92,10 @@ void ShellPort::offerInterstitial() {
   if (app::Shell* sh = shellIn(runtime_)) sh->interAdFun();
 }
 
+void ShellPort::dimBanner(bool dimmed) {
+  if (app::Shell* sh = shellIn(runtime_)) sh->dimBanner(dimmed);
+}
+
 void ShellPort::showScreen(std::string_view label) {
   if (app::Shell* sh = shellIn(runtime_)) sh->gotoAndStop(label);
 }

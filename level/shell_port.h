@@ -1,7 +1,7 @@
 // What a level may ask of the shell, and nothing more: its own slots (score,
 // play-time seconds, the play-time timer), the shared play-state and mute
-// flags, the music, the unlock step, the save, the interstitial offer, the
-// shell's level-complete panel and the move to another screen.
+// flags, the music, the unlock step, the save, the interstitial offer and the
+// banner's dimming, the shell's level-complete panel and the move to another screen.
 //
 // The port is a small value: it finds the shell on the display root each time
 // it is used, so a level that outlives its shell (a test, a relaunch) asks an
@@ -49,6 +49,7 @@ class ShellPort {
   void unlockNext();                    // the mode's unlock step
   void save();                          // writes every score and play time
   void offerInterstitial();             // shows a ready interstitial, or asks for one
+  void dimBanner(bool dimmed);          // the advert banner dims with the paused level
   void showScreen(std::string_view label);
   rt::DisplayObject* levelCompletePanel() const;  // the shell's panel on the game screen
   // The shell's running level (null when there is no shell or no level yet).

@@ -47,7 +47,7 @@ constexpr double kWalkToCoupleMs = 2000;   // walk-in begins -> couple and clock
 void Level::startStage() {
   ++flow.startSerial;
   flow.phase = StagePhase::SettingUp;
-  show("pauseBg_mc", false);
+  showPauseOverlay(false);
   show("char_mc", false);
   if (scene.coinAtStageStart) drawSideCoin();
   if (!flow.entranceStarted) {
@@ -60,7 +60,7 @@ void Level::startStage() {
   if (scene.blockerHiddenAtStageStart) show("action_mc", false);
   if (scene.hasPeekers)
     watchState.peekerOrder = randomNumber::generateRandom(1, stageRow().manCnt.value_or(0));
-  show("pauseBg_mc", false);
+  showPauseOverlay(false);
   bindControls();
   later(kArmCoupleMs, &Level::armCouple);
   watchState.leftWaitMs = waitRow().LTimedelay;

@@ -70,6 +70,10 @@ int main(int argc, char** argv) {
                              {"wait 5500", "rand 0", "click man1.hit", "wait 12100"}));
   // The seaside: the lady stares at the couple; a peeker leans out of the hut.
   shoot("scene4", inStageTwo(4, "0.1 0 0 0", {"wait 8100"}));
+  // The park: the jogger looked and walked off still watching; while the
+  // runner crosses, its marker stands at the edge it comes back from.
+  shoot("away", {"set main.selectCnt 4", "wait 4400", "click play_btn", "click easy",
+                 "rand 0.9 0 0.9 0 0 0 0 0 0 0", "click leve1", "wait 40000"});
   // A stage in play: a kiss, a catch, and each panel a stage can end with.
   const std::vector<std::string> inPlay = {"set main.selectCnt 4", "wait 4400", "click play_btn",
                                            "click easy", "click leve1", "wait 5700"};

@@ -33,6 +33,8 @@ Session::Session(const SessionOptions& o, std::ostream& diag)
       browser_(log_, o.headless, allowedAddresses()) {
   runtime_->random().seed(o.seed ? *o.seed : std::random_device{}());
   ads_ = std::make_unique<platform::Ads>(*runtime_, log_, o.adAutoReadyMs);
+  // The house adverts show the studio's other games: their buttons open its page.
+  ads_->linkTo(browser_, std::string(settings::kDeveloperUrl));
   services_ = std::make_unique<app::Services>(
       app::Services{log_, audio_, browser_, *ads_, *store_, o.headless, [] { return 1.0; }});
   art::defineSymbols(runtime_->library());

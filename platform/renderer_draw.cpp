@@ -240,7 +240,9 @@ Renderer::Impl::Tex* Renderer::Impl::leafTex(const rt::DisplayObject& o, const X
     return fillTex(pw, ph, rad * pw / f->width, rad * ph / f->height);
   }
   if (auto* tf = dynamic_cast<const rt::TextField*>(&o)) {
-    if (tf->text.empty() || tf->size <= 0) return nullptr;
+    // The words for the pointer in use: a mouse gets its own where they differ.
+    const std::string& words = tf->words(!stage_ || stage_->hoverLooks);
+    if (words.empty() || tf->size <= 0) return nullptr;
     Decomposed dc = decompose(m);
     double base = std::max(kx, ky);
     double k = rasterSize(tf->size * base, tf->size * std::max(std::abs(dc.sx), std::abs(dc.sy))) /
@@ -248,12 +250,12 @@ Renderer::Impl::Tex* Renderer::Impl::leafTex(const rt::DisplayObject& o, const X
     int px = std::clamp(int(std::lround(tf->size * k)), 1, 1000);
     int outlinePx = tf->outline ? std::max(1, int(std::lround(px * 0.08))) : 0;
     std::string key = "T|" + tf->font + "|" + std::to_string(px) + "|" + hex(tf->color) + "|" +
-                      hex(tf->outline) + "|" + std::to_string(int(tf->align)) + "|" + tf->text;
+                      hex(tf->outline) + "|" + std::to_string(int(tf->align)) + "|" + words;
     Tex* t = find(key);
     if (!t && (touchOnly || !mayMake())) return nullptr;
     if (!t) {
-      t = upload(key, renderText(TextSpec{tf->text, tf->font, tf->color, tf->outline, tf->align},
-                                 px, outlinePx));
+      t = upload(key, renderText(TextSpec{words, tf->font, tf->color, tf->outline, tf->align}, px,
+                                 outlinePx));
       if (!t) return nullptr;
     }
     double w = t->w / k, h = t->h / k;

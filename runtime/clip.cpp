@@ -61,7 +61,7 @@ void Clip::gotoAndPlay(std::string_view label) {
 
 void Clip::advanceFrame() {
   if (!playing_ || totalFrames_ <= 1 || current_ == 0) return;
-  enterFrame(current_ >= totalFrames_ ? 1 : current_ + 1);
+  enterFrame(current_ >= totalFrames_ ? clampFrame(loopFrom_) : current_ + 1);
 }
 
 void Clip::onAdded() {

@@ -34,6 +34,8 @@ class Clip : public DisplayObject {
   // Timeline definition.
   void setTotalFrames(int n);
   int totalFrames() const { return totalFrames_; }
+  // The frame a playing clip goes on at after its last one (default 1).
+  void setLoopFrame(int frame) { loopFrom_ = frame; }
   void addLabel(std::string label, int frame);
   // Frame of a label, 0 if unknown.
   int frameOf(std::string_view label) const;
@@ -54,7 +56,8 @@ class Clip : public DisplayObject {
   void stop() { playing_ = false; }
   bool initialised() const { return current_ != 0; }
 
-  // Moves a playing clip one frame on (past the last frame to frame 1).
+  // Moves a playing clip one frame on (past the last frame to its loop frame, 1
+  // unless set).
   void advanceFrame();
 
   bool interactive() const override { return true; }
@@ -74,6 +77,7 @@ class Clip : public DisplayObject {
 
   int totalFrames_ = 1;
   int current_ = 0;  // 0 until the clip has shown its first frame
+  int loopFrom_ = 1;  // where play goes on after the last frame
   bool playing_ = true;
   std::map<std::string, int, std::less<>> labels_;
   std::map<int, std::function<void()>> scripts_;

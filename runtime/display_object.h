@@ -171,6 +171,11 @@ class TextField : public DisplayObject {
   Align align = Align::Left;
   double width = 200, height = 40;  // box in design units
   std::uint32_t outline = 0;       // ARGB outline colour, 0 for none
+  std::string mouseText;           // the words while the pointer is a mouse (empty: text)
+  // The words shown: `mouseText` while the pointer is a mouse, if it has any.
+  const std::string& words(bool mouse) const {
+    return mouse && !mouseText.empty() ? mouseText : text;
+  }
   Rect localBounds() const override { return {0, 0, width, height}; }
 };
 

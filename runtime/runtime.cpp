@@ -71,6 +71,7 @@ void Runtime::fill(Clip& clip, const Symbol& symbol) {
   clip.setTotalFrames(std::max(clip.totalFrames(), symbol.frames));
   for (const auto& [label, f] : symbol.labels) clip.addLabel(label, f);
   if (!symbol.playing) clip.stop();
+  if (symbol.loopFrom != 1) clip.setLoopFrame(symbol.loopFrom);
   for (const Item& item : symbol.items) {
     clip.addContent(item.from, item.to, [this, item] { return build(item); });
   }
@@ -96,6 +97,7 @@ std::shared_ptr<DisplayObject> Runtime::build(const Item& item) {
       t->height = item.text.height;
       t->text = item.text.text;
       t->outline = item.text.outline;
+      t->mouseText = item.text.mouseText;
       obj = t;
       break;
     }

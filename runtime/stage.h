@@ -42,7 +42,8 @@ class Stage : public DisplayObject {
   bool isHovered(const DisplayObject* o) const;
   bool isHeld(const DisplayObject* o) const;
   // False while the pointer is a finger: a finger that has lifted leaves no
-  // hover behind. Set by the host.
+  // hover behind, and texts say "Tap" (true: a mouse, they say "Click").
+  // Set by the host.
   bool hoverLooks = true;
 
   // The container that a press at (x, y) would reach; the root when nothing else.

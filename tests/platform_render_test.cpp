@@ -589,6 +589,8 @@ TEST_F(IdleTest, EveryKindOfChangeIsDrawnAsAFullDrawWouldDrawIt) {
          stage().pointerMove(150, 70);
        }},
       {"window exposed", [&] { renderer->invalidate(); }},
+      {"words for a mouse", [&] { label->mouseText = "Click"; }},
+      {"the pointer a finger", [&] { stage().hoverLooks = false; }},
   };
   for (const Change& c : changes) {
     const auto before = renderer->drawCalls();
@@ -600,6 +602,32 @@ TEST_F(IdleTest, EveryKindOfChangeIsDrawnAsAFullDrawWouldDrawIt) {
     host->frame();
     EXPECT_EQ(renderer->drawCalls(), after) << c.what << ": drawn again unchanged";
   }
+}
+
+// A text with words of its own for a mouse shows them while the pointer is a
+// mouse and its usual words while it is a finger; a text without them shows
+// its words for both.
+TEST_F(RenderTest, TextSaysItsMouseWordsOnlyWhileThePointerIsAMouse) {
+  auto shown = [&](const std::string& text, const std::string& mouseText, bool mouse) {
+    for (auto ch : std::vector(stage().children())) stage().removeChild(ch.get());
+    auto t = std::make_shared<rt::TextField>();
+    t->text = text;
+    t->mouseText = mouseText;
+    t->size = 24;
+    t->color = 0xFFFFFFFF;
+    t->x = 10;
+    t->y = 30;
+    t->width = 180;
+    t->height = 50;
+    stage().addChild(t);
+    stage().hoverLooks = mouse;
+    draw();
+    return picture(off->surface());
+  };
+  ASSERT_NE(shown("Tap to play", "", true), shown("Click to play", "", true));
+  EXPECT_EQ(shown("Tap to play", "Click to play", true), shown("Click to play", "", true));
+  EXPECT_EQ(shown("Tap to play", "Click to play", false), shown("Tap to play", "", false));
+  EXPECT_EQ(shown("Tap to play", "", true), shown("Tap to play", "", false));
 }
 
 // A new screen's art is made off the frame: until all of it is there the

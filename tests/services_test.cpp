@@ -305,6 +305,77 @@ TEST_F(AdsTest, HouseInterstitialSymbolCyclesItsAdvertsAndKeepsCloseOnTop) {
   EXPECT_EQ(gamePresses_, 0);
 }
 
+// House adverts whose `open_btn` opens the studio's page of games: with a
+// page set, a whole click on the button of the banner or of the interstitial
+// opens it (the interstitial stays until it is closed); with none the buttons
+// are hidden and a click there opens nothing. A dimmed banner's button takes
+// no press, and a banner shown while dimmed starts dimmed.
+TEST_F(AdsTest, AdvertButtonsOpenTheStudioPageOrShowNone) {
+  rt::Symbol button;
+  button.items = {rt::fill(0, 0, 76, 42, 0xFFFFC040)};
+  runtime_.library().define("TestOpen", button);
+  rt::Symbol banner;
+  banner.items = {rt::fill(0, 0, 320, 50, 0xFFFF80A0), rt::place("open_btn", "TestOpen", 238, 3)};
+  runtime_.library().define("HouseBanner", banner);
+  rt::Symbol inter;
+  inter.items = {rt::fill(0, 0, 1280, 810, 0xFF402030),
+                 rt::place("open_btn", "TestOpen", 600, 600)};
+  runtime_.library().define("HouseInterstitial", inter);
+  const std::string page = "https://studio.test/games";
+  runtime_.stage().resize(1280, 810);
+  auto click = [&](double x, double y) {
+    runtime_.stage().pointerDown(x, y);
+    runtime_.stage().pointerUp(x, y);
+  };
+  auto opened = [&] {
+    std::vector<std::string> urls;
+    for (const Request& r : log_.take())
+      if (r.type == "open-url") urls.push_back(std::get<std::string>(r.fields.at(0).second));
+    return urls;
+  };
+  const double badgeX = 480 + 238 + 38, badgeY = 760 + 3 + 21;  // the banner's button
+  for (bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "with the page" : "with no page");
+    platform::Browser browser(log_, /*headless=*/true, {page});
+    platform::Ads ads(runtime_, log_, 0);
+    if (linked) ads.linkTo(browser, page);
+    ads.showBanner("b", 320, 50, "bottom-center");
+    rt::DisplayObject* open = ads.layer().find("banner.open_btn");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->visible, linked);
+    EXPECT_EQ(open->buttonMode, linked);
+    log_.take();
+    click(badgeX, badgeY);
+    EXPECT_EQ(opened(), linked ? std::vector<std::string>{page} : std::vector<std::string>{});
+
+    ads.loadInterstitial("i");
+    runtime_.advanceMs(0);
+    ads.showInterstitial();
+    ASSERT_NE(ads.layer().find("interstitial.open_btn"), nullptr);
+    EXPECT_EQ(ads.layer().find("interstitial.open_btn")->visible, linked);
+    log_.take();
+    click(630, 620);
+    EXPECT_EQ(opened(), linked ? std::vector<std::string>{page} : std::vector<std::string>{});
+    EXPECT_TRUE(ads.showingInterstitial()) << "the advert stays until it is closed";
+  }
+
+  // The banner dimmed with a paused game: its button takes no press.
+  platform::Browser browser(log_, /*headless=*/true, {page});
+  platform::Ads ads(runtime_, log_, -1);
+  ads.linkTo(browser, page);
+  ads.dimBanner(true);
+  ads.showBanner("b", 320, 50, "bottom-center");
+  ASSERT_NE(ads.layer().find("banner.dim"), nullptr);
+  EXPECT_TRUE(ads.layer().find("banner.dim")->visible) << "shown while dimmed: dimmed";
+  log_.take();
+  click(badgeX, badgeY);
+  EXPECT_EQ(opened(), std::vector<std::string>{});
+  ads.dimBanner(false);
+  EXPECT_FALSE(ads.layer().find("banner.dim")->visible);
+  click(badgeX, badgeY);
+  EXPECT_EQ(opened(), std::vector<std::string>{page});
+}
+
 // ---------------------------------------------------------------- Browser
 
 TEST(Browser, OpensOnlyListedWebAddresses) {

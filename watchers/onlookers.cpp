@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/layout.h"
 #include "level/random_number.h"
 #include "runtime/runtime.h"
 #include "watchers/stage_watchers.h"
@@ -87,7 +88,11 @@ void StageWatchers::choose(Side& s) {
 }
 
 void StageWatchers::step(Side& s) {
-  if (!s.inView || !port_.onPlayFrame() || port_.pauseOverlayShown()) return;
+  if (!port_.onPlayFrame() || port_.pauseOverlayShown()) return;
+  if (!s.inView) {
+    showCues(s);  // waiting out of sight: the flag may have changed meanwhile
+    return;
+  }
   if (!s.right && rows_.leftNeedsOwnOnlooker && s.selected != "Lchar_mc1") return;
   rt::DisplayObject* who = onlooker(s);
   if (!who) return;
@@ -111,14 +116,17 @@ void StageWatchers::step(Side& s) {
       hit->on(rt::EventType::Press, tapHandler(s));
     }
   }
-  showAlert(s, *who);
   // 4. The far edge: back to the re-entry place, out of view.
   const bool atLimit = s.right ? who->x <= ln.farLimit : who->x >= ln.farLimit;
-  if (!atLimit) return;
+  if (!atLimit) {
+    showCues(s);
+    return;
+  }
   who->x = ln.reEntry;
   if (clip && rows_.walkAtReEntry) clip->gotoAndStop(kWalk);
   s.fastWalk = false;
   s.inView = false;
+  showCues(s);
   const int stage = std::clamp(port_.stage(), 1, level::kStages);
   if (scene.sides[static_cast<std::size_t>(stage)] == level::Sides::OneSide) {
     handOver(s);
@@ -127,9 +135,33 @@ void StageWatchers::step(Side& s) {
   }
 }
 
-// The small "!" over an onlooker that walks on while its catch flag is set.
-void StageWatchers::showAlert(Side& s, rt::DisplayObject& who) {
-  if (rt::DisplayObject* a = who.child("alert_mc")) a->visible = caught(s);
+// The cues of the side's catch flag: the small "!" over its onlooker, and the
+// edge marker while the onlooker is out of the picture. Each pops in afresh
+// when it comes up.
+void StageWatchers::showCues(Side& s) {
+  rt::DisplayObject* who = onlooker(s);
+  const bool watching = caught(s);
+  if (auto* a = who ? dynamic_cast<rt::Clip*>(who->child("alert_mc")) : nullptr) {
+    if (watching && !a->visible) a->gotoAndPlay(1);
+    a->visible = watching;
+  }
+  auto* mark = port_.clip().childAs<rt::Clip>(s.right ? "Redge_mc" : "Ledge_mc");
+  if (!mark) return;
+  const double x = who ? who->x : 0;
+  const bool away =
+      watching && !s.selected.empty() && who &&
+      (x < -layout::kWalkerHalfWidth || x > layout::kCanvasWidth + layout::kWalkerHalfWidth);
+  if (!away) {
+    mark->visible = false;
+    return;
+  }
+  // The frame of the side's onlooker number k shows onlooker k's face.
+  const int number = s.selected.back() - '0';
+  if (!mark->visible || mark->currentFrame() != number) {
+    mark->gotoAndStop(number);
+    if (auto* face = dynamic_cast<rt::Clip*>(mark->child("mark"))) face->gotoAndPlay(1);
+  }
+  mark->visible = true;
 }
 
 // A one-side stage: the other side sets off as soon as this one has left.
@@ -157,7 +189,7 @@ void StageWatchers::tap(Side& s) {
     clip->gotoAndStop(s.right ? rows_.tapFrameRight : rows_.tapFrameLeft);
   if (hit) hit->off(rt::EventType::Press, tapHandler(s));
   caught(s) = false;
-  if (who) showAlert(s, *who);
+  showCues(s);
 }
 
 // The hold: walk and turn (and sent-away) become their held frames; a look
@@ -169,7 +201,7 @@ void StageWatchers::freeze(Side& s) {
   const int f = clip->currentFrame();
   if (f == kWalk || f == kTurn) clip->gotoAndStop(rows_.heldWalk);
   else if (rows_.away && f == *rows_.away) clip->gotoAndStop(*rows_.heldAway);
-  showAlert(s, *clip);
+  showCues(s);
 }
 
 void StageWatchers::unfreeze(Side& s) {
@@ -179,7 +211,7 @@ void StageWatchers::unfreeze(Side& s) {
   const int f = clip->currentFrame();
   if (f == rows_.heldWalk) {
     clip->gotoAndStop(kWalk);
-    showAlert(s, *clip);
+    showCues(s);
   } else if (rows_.heldAway && f == *rows_.heldAway) {
     clip->gotoAndStop(*rows_.away);
     // A balloon that has flown does not come back.

@@ -118,6 +118,9 @@ void StageWatchers::unfreeze() {
 void StageWatchers::clearDown() {
   if (port_.sceneRules().scene == 1) right_.orderPosition = left_.orderPosition = 0;
   right_.stepWanted = left_.stepWanted = false;
+  // The level has cleared the flags: no cue stays up.
+  showCues(right_);
+  showCues(left_);
 }
 
 void StageWatchers::stageRebuilt() {

@@ -26,6 +26,13 @@
 // announce run set after the stage's clear-down is cleared there: a watcher
 // that no longer shows cannot catch the couple, and could not be tapped.
 //
+// What the player sees of a side's catch flag: while it is set, a small "!"
+// over the side's onlooker and, while that onlooker is out of the picture, a
+// marker at the edge it comes back from (`Redge_mc` at the right edge for the
+// right side, `Ledge_mc` at the left), showing that onlooker's face. They follow
+// the flag and the onlooker's place at every step, tap, hold and clear-down;
+// they change nothing of the rules.
+//
 // Decided here: an onlooker whose side was left unbound by a resume that binds
 // only the sides in view (it was still waiting out its entry delay) has its
 // step bound when the delay ends, if the stage still runs and is not held.
@@ -91,7 +98,7 @@ class StageWatchers : public level::Watchers {
   void tap(Side& s);     // a press on the side's onlooker
   void freeze(Side& s);
   void unfreeze(Side& s);
-  void showAlert(Side& s, rt::DisplayObject& who);
+  void showCues(Side& s);  // the small "!" and the edge marker, from the flag and the place
 
   void announce();                // the peeker interval's run
   void pressPeeker();             // a press on a shown peeker
