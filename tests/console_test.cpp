@@ -76,6 +76,39 @@ TEST(Console, AScreenshotBesideTheProgressIsWritten) {
   EXPECT_EQ(slurp(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
+// A line is at most 64 KiB: one byte more is refused with one error line, and
+// the script goes on after it; a line that never ends is refused all the same.
+TEST(Console, ALineLongerThanTheLimitIsRefusedWithOneErrorLine) {
+  const std::size_t limit = game::Console::kMaxLineBytes;
+  const std::string tooLong =
+      "{\"error\":\"line too long: a script line has at most 65536 bytes\"}\n";
+  const std::string clock = "{\"clock:ms\":0}\n";
+  struct Case {
+    std::string script, printed;
+  } cases[] = {
+      {"#" + std::string(limit - 1, 'x') + "\nget clock:ms\n", clock},  // at the limit
+      {"#" + std::string(limit, 'x') + "\nget clock:ms\n", tooLong + clock},
+      {"get clock:ms " + std::string(limit, 'x') + "\nget clock:ms", tooLong + clock},
+      {std::string(20 * limit, '\0') + "\nget clock:ms\n", tooLong + clock},
+      {"get clock:ms\n" + std::string(3 * limit, 'y'), clock + tooLong},  // no newline ever
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = testing_game::freshDir("long");
+    std::ostringstream out, diag;
+    game::SessionOptions o;
+    o.dataDir = dir;
+    game::Console console(o, out, diag);
+    std::istringstream in(c.script);
+    EXPECT_EQ(console.run(in), c.printed == clock ? 0 : 1);
+    EXPECT_EQ(out.str(), c.printed) << c.script.size();
+    // One line handed over whole (the page's way) is held to the same limit.
+    out.str("");
+    console.line(std::string(limit + 1, 'z'));
+    EXPECT_EQ(out.str(), tooLong);
+    fs::remove_all(dir);
+  }
+}
+
 TEST(Console, OutputIsValidUtf8WhateverTheInputBytes) {
   Game g;
   const std::string bad = "\xEF\xBF\xBD";
