@@ -233,6 +233,33 @@ TEST(Console, AHugeLineIsRefusedInBoundedMemory) {
   fs::remove_all(dir);
 }
 
+// The README's worked example is a real script: run as the README says, with
+// any seed, it prints the lines the README shows below it.
+TEST(Console, TheReadmesWorkedExamplePrintsWhatItShows) {
+  std::ifstream f(SK_README);
+  const std::string readme(std::istreambuf_iterator<char>(f), {});
+  const std::size_t at = readme.find("```sh\n# level1-stage1.sk");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t from = readme.find('\n', at) + 1, to = readme.find("```", from);
+  const std::size_t json = readme.find("```json\n", to);
+  ASSERT_NE(json, std::string::npos);
+  const std::size_t shownFrom = json + 8, shownTo = readme.find("```", shownFrom);
+  const std::string script = readme.substr(from, to - from);
+  const std::string shown = readme.substr(shownFrom, shownTo - shownFrom);
+  ASSERT_GE(lines(shown), 4);
+  fs::path dir = fs::temp_directory_path() / ("sk-cli-example-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "level1-stage1.sk") << script;
+  for (const char* seed : {"1", "2"}) {
+    fs::remove_all(dir / "data");
+    Outcome r = game("--seed " + std::string(seed) + " --script " + (dir / "level1-stage1.sk").string() +
+                     " --data-dir " + (dir / "data").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, shown) << "seed " << seed;
+  }
+  fs::remove_all(dir);
+}
+
 TEST(Console, AMissingScriptFileIsAnError) {
   Outcome r = game("--script /nonexistent/sk.script");
   EXPECT_NE(r.status, 0);
