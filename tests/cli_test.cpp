@@ -1,6 +1,7 @@
 // The game binary as other tools see it: options, exit statuses, and the
 // scripted console's output lines.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -208,6 +209,55 @@ TEST(Console, ErrorsArePrintedAsJsonTheScriptGoesOnAndTheStatusIsOne) {
   EXPECT_EQ(l[5], "{\"main:frame\":3}");  // the script went on
   fs::remove_all(data);
   fs::remove(script);
+}
+
+// A script whose first line is 320 MiB of NUL bytes (a sparse file: no disk
+// space) is refused with one error line and goes on after it, and the game
+// never holds that line: its peak memory stays at half the line's size (the
+// game itself takes about 25 MB, 75 MB under ASan).
+TEST(Console, AHugeLineIsRefusedInBoundedMemory) {
+  fs::path dir = fs::temp_directory_path() / ("sk-cli-long-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path script = dir / "long.script";
+  std::ofstream(script).close();
+  fs::resize_file(script, std::uintmax_t{320} << 20);
+  std::ofstream(script, std::ios::app) << "\nget clock:ms\n";
+  Outcome r = game("--data-dir " + (dir / "data").string() + " --script " + script.string());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"error\":\"line too long: a script line has at most 65536 bytes\"}\n"
+            "{\"clock:ms\":0}\n");
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  EXPECT_LT(children.ru_maxrss, 160 * 1024) << "peak KiB";
+  fs::remove_all(dir);
+}
+
+// The README's worked example is a real script: run as the README says, with
+// any seed, it prints the lines the README shows below it.
+TEST(Console, TheReadmesWorkedExamplePrintsWhatItShows) {
+  std::ifstream f(SK_README);
+  const std::string readme(std::istreambuf_iterator<char>(f), {});
+  const std::size_t at = readme.find("```sh\n# level1-stage1.sk");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t from = readme.find('\n', at) + 1, to = readme.find("```", from);
+  const std::size_t json = readme.find("```json\n", to);
+  ASSERT_NE(json, std::string::npos);
+  const std::size_t shownFrom = json + 8, shownTo = readme.find("```", shownFrom);
+  const std::string script = readme.substr(from, to - from);
+  const std::string shown = readme.substr(shownFrom, shownTo - shownFrom);
+  ASSERT_GE(lines(shown), 4);
+  fs::path dir = fs::temp_directory_path() / ("sk-cli-example-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "level1-stage1.sk") << script;
+  for (const char* seed : {"1", "2"}) {
+    fs::remove_all(dir / "data");
+    Outcome r = game("--seed " + std::string(seed) + " --script " + (dir / "level1-stage1.sk").string() +
+                     " --data-dir " + (dir / "data").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, shown) << "seed " << seed;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(Console, AMissingScriptFileIsAnError) {

@@ -281,10 +281,12 @@ test("a lost WebGL context restarts the page, with the progress it had", async (
 });
 
 test("the page's console runs a script exactly as the headless console does", async () => {
-  // Play, a kiss, watchers at work, an error, a relaunch, the request log.
+  // Play, a kiss, watchers at work, errors (lines over 64 KiB among them: 3 million
+  // characters, and 40000 two-byte ones), a relaunch, the request log.
   const script = [toPlay, "get main:label main.selectCnt clock:ticks", "log", "press char_mc", "ticks 30",
                   "release", "get level.loaderFrame char_mc:frame main.levelScore sound:copies", "wait 20000",
                   "get level.lifeCnt level.timerCnt level.caughtVar level.caughtVar1", "frobnicate",
+                  "get clock:ms " + "x".repeat(3000000), "get " + "\u00e9".repeat(40000), "get clock:ms",
                   "relaunch", "wait 4400", "get main:label main.levelScore", "log"].join("\n") + "\n";
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-console-"));
   let want;
@@ -295,6 +297,7 @@ test("the page's console runs a script exactly as the headless console does", as
     fs.rmSync(dir, { recursive: true, force: true });
   }
   assert.match(want, /unknown command: frobnicate/);
+  assert.equal(want.match(/line too long/g).length, 2);
   const context = await browser.newContext();
   const { page, errors } = await open(context, server.url, "?seed=9&hold=1");
   const got = await page.evaluate((s) => window.sk.console(s), script);
