@@ -42,8 +42,6 @@ class PageDisplay : public Display {
   bool portrait() const;
   // Device pixels per CSS pixel.
   double pixelRatio() const;
-  // Whether the picture is drawn without WebGL (SDL's software renderer).
-  bool software() const { return software_; }
   // Sizes a software canvas to the viewport's device pixels (call before
   // each frame; nothing to do with WebGL, where SDL follows the viewport).
   void followViewport();

@@ -13,7 +13,8 @@
 // result; goto(url) and reload() resolve once the document has loaded;
 // down(x, y) and up(x, y) hold and lift the engine's pointer (a finger where
 // the page has touch, else the mouse) at CSS pixels; screenshot(file) writes
-// the viewport as a PNG in device pixels; errors() lists console errors,
+// the viewport as a PNG in device pixels; setSize({width, height}) gives the
+// viewport another size in CSS pixels; errors() lists console errors,
 // uncaught exceptions and the page's own failure text; close().
 //   SK_CHROMIUM, SK_FIREFOX, SK_WEBKIT_DRIVER, SK_MINIBROWSER  the programs
 "use strict";
@@ -70,7 +71,7 @@ function watchErrors() {
 }
 
 // An engine's page over a playwright or puppeteer page (their APIs agree here).
-function scriptedPage(page, close, touch, onTouch) {
+function scriptedPage(page, close, touch, onTouch, setSize) {
   const seen = [];
   page.on("console", (m) => { if (m.type() === "error") seen.push(m.text()); });
   page.on("pageerror", (e) => seen.push(String(e)));
@@ -85,6 +86,7 @@ function scriptedPage(page, close, touch, onTouch) {
     },
     up: (x, y) => (touch ? onTouch("end", x, y) : page.mouse.up()),
     screenshot: (file) => page.screenshot({ path: file }),
+    setSize,
     errors: async () => seen.concat(await pageFailures(page)),
     close,
   };
@@ -107,7 +109,7 @@ async function chromium({ webgl = true, ratio = 1, touch = false }) {
         await cdp.send("Input.dispatchTouchEvent",
                        { type: type === "start" ? "touchStart" : "touchEnd", touchPoints: [{ x, y, id: 1 }] });
       };
-      return scriptedPage(page, () => context.close(), touch, onTouch);
+      return scriptedPage(page, () => context.close(), touch, onTouch, (size) => page.setViewportSize(size));
     },
     close: () => browser.close(),
   };
@@ -131,7 +133,9 @@ async function firefox({ ratio = 1, touch = false }) {
       await page.setViewport({ width, height, deviceScaleFactor: ratio, hasTouch: touch, isMobile: touch });
       const onTouch = (type, x, y) => (type === "start" ? page.touchscreen.touchStart(x, y)
                                                         : page.touchscreen.touchEnd());
-      return scriptedPage(page, () => context.close(), touch, onTouch);
+      return scriptedPage(page, () => context.close(), touch, onTouch,
+                          (size) => page.setViewport({ ...size, deviceScaleFactor: ratio, hasTouch: touch,
+                                                       isMobile: touch }));
     },
     close: () => browser.close(),
   };
@@ -180,7 +184,9 @@ async function webkit({ ratio = 1 }) {
       const window = driver.manage().window();
       await window.setRect({ width, height });
       const inner = await evaluate(() => [innerWidth, innerHeight]);
-      await window.setRect({ width: 2 * width - inner[0], height: 2 * height - inner[1] });
+      const frame = [width - inner[0], height - inner[1]];
+      const setSize = (size) => window.setRect({ width: size.width + frame[0], height: size.height + frame[1] });
+      await setSize({ width, height });
       const loaded = () => evaluate(watchErrors);
       return {
         evaluate,
@@ -190,6 +196,7 @@ async function webkit({ ratio = 1 }) {
           .move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT }).press().perform(),
         up: () => driver.actions({ async: true }).release().perform(),
         screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), "base64")),
+        setSize,
         errors: () => pageFailures({ evaluate }),
         close: () => driver.quit(),
       };

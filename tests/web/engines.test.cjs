@@ -14,7 +14,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { engines } = require("./engines.cjs");
-const { toPlay, sleep, serve, run, get, nextFrames, waitFor, loaded, until, completeLevel1,
+const { toPlay, sleep, serve, run, get, nextFrames, waitFor, loaded, until, completeLevel1, holdOnCouple,
         comparePictures } = require("./helpers.cjs");
 
 const phone = { width: 844, height: 390 };
@@ -116,32 +116,47 @@ for (const v of variants) {
       });
     }
 
+    if (v.context === "2d") {
+      test("a page opened in portrait without WebGL takes the landscape device pixels once turned", async () => {
+        const page = await browser.newPage({ width: phone.height, height: phone.width });
+        try {
+          await page.goto(server.url + "?hold=1");
+          await loaded(page);
+          await page.setSize(phone);
+          await sleep(300);
+          const w = phone.width * ratio, h = phone.height * ratio;
+          assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [w, h]);
+          const r = await get(page, "main._scaleFactorX main._scaleFactorY");
+          assert.ok(Math.abs(r["main._scaleFactorX"] - w / 1280) < 1e-9, JSON.stringify(r));
+          assert.ok(Math.abs(r["main._scaleFactorY"] - h / 810) < 1e-9, JSON.stringify(r));
+          // A wider window later: the picture keeps its size, letterboxed, and
+          // a press still lands on what it points at (the title's play button).
+          await page.setSize({ width: phone.width + 200, height: phone.height });
+          await sleep(300);
+          assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [w + 200 * ratio, h]);
+          await run(page, "wait 4400");
+          const [bx, by] = [100 + 640 * phone.width / 1280, 452 * phone.height / 810];
+          await page.down(bx, by);
+          await page.up(bx, by);
+          await nextFrames(page);
+          await run(page, "wait 100");
+          assert.equal((await get(page, "main:label"))["main:label"], "Mode_page");
+          assert.deepEqual(await page.errors(), []);
+        } finally {
+          await page.close();
+        }
+      });
+    }
+
     test(`a hold on the couple with ${v.options.touch ? "a finger" : "the mouse"} fills the meter until it lets go`,
          async () => {
       const page = await open("?seed=3&hold=1");
       try {
-        await run(page, toPlay + "\nset level.caughtVar false\nset level.caughtVar1 false");
-        const c = await get(page, "char_mc:x char_mc:y");
-        // The middle of the couple, in CSS pixels.
-        const x = c["char_mc:x"] * phone.width / 1280, y = (c["char_mc:y"] - 124) * phone.height / 810;
         await page.evaluate(() => {
           window.skTouches = 0;
           document.addEventListener("touchstart", () => { window.skTouches += 1; }, true);
-          window.sk.holdClock(false);
         });
-        await page.down(x, y);
-        await sleep(1000);
-        const held = await get(page, "char_mc:frame level.loaderFrame");
-        assert.equal(held["char_mc:frame"], 2, JSON.stringify(held));
-        assert.ok(held["level.loaderFrame"] > 1, JSON.stringify(held));
-        await page.up(x, y);
-        await nextFrames(page);  // the game has had the release
-        await page.evaluate(() => window.sk.holdClock(true));
-        const after = await get(page, "char_mc:frame level.loaderFrame");
-        await run(page, "wait 1000");
-        const later = await get(page, "char_mc:frame level.loaderFrame");
-        assert.equal(later["char_mc:frame"], 1);
-        assert.equal(later["level.loaderFrame"], after["level.loaderFrame"]);
+        await holdOnCouple(page, phone, page.down, page.up);
         // A finger came as a touch, not as a mouse made from it.
         assert.equal(await page.evaluate(() => window.skTouches), v.options.touch ? 1 : 0);
         assert.deepEqual(await page.errors(), []);

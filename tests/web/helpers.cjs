@@ -83,6 +83,31 @@ async function completeLevel1(page) {
                    { "main:label": "select_page", "main.selectCnt": 2 });
 }
 
+// In level 1's first stage (a page opened with ?seed=3&hold=1), holds the
+// pointer on the couple for a second of the wall clock: they kiss and the
+// meter fills while it is down, and neither goes on once it is up.
+// down(x, y) and up(x, y) press and lift at CSS pixels of a viewport of `size`.
+async function holdOnCouple(page, size, down, up) {
+  await run(page, toPlay + "\nset level.caughtVar false\nset level.caughtVar1 false");
+  const c = await get(page, "char_mc:x char_mc:y");
+  // The middle of the couple, in CSS pixels.
+  const x = c["char_mc:x"] * size.width / 1280, y = (c["char_mc:y"] - 124) * size.height / 810;
+  await page.evaluate(() => window.sk.holdClock(false));
+  await down(x, y);
+  await sleep(1000);
+  const held = await get(page, "char_mc:frame level.loaderFrame");
+  assert.equal(held["char_mc:frame"], 2, JSON.stringify(held));
+  assert.ok(held["level.loaderFrame"] > 1, JSON.stringify(held));
+  await up(x, y);
+  await nextFrames(page);  // the game has had the release
+  await page.evaluate(() => window.sk.holdClock(true));
+  const after = await get(page, "char_mc:frame level.loaderFrame");
+  await run(page, "wait 1000");
+  const later = await get(page, "char_mc:frame level.loaderFrame");
+  assert.equal(later["char_mc:frame"], 1);
+  assert.equal(later["level.loaderFrame"], after["level.loaderFrame"]);
+}
+
 // Decodes two PNG files in the page and compares them pixel by pixel: the
 // mean difference of a channel (0-255) and the share of pixels off by more
 // than 40 in a channel, or the two sizes when they differ.
@@ -118,4 +143,4 @@ async function comparePictures(page, a, b) {
 }
 
 module.exports = { site, toPlay, sleep, serve, run, get, nextFrames, waitFor, loaded, until, completeLevel1,
-                   comparePictures };
+                   holdOnCouple, comparePictures };

@@ -12,7 +12,8 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
-const { toPlay, serve, run, get, nextFrames, until, completeLevel1, comparePictures } = require("./helpers.cjs");
+const { toPlay, serve, run, get, nextFrames, until, completeLevel1, holdOnCouple,
+        comparePictures } = require("./helpers.cjs");
 
 const desktop = process.env.SK_DESKTOP_BIN || "build/main/stolen-kisses";
 const browserPath = process.env.SK_CHROMIUM || "/usr/bin/chromium";
@@ -121,26 +122,9 @@ for (const hold of holds) {
   test(`a hold on the couple with ${hold.name} fills the meter until it lets go`, async () => {
     const context = await browser.newContext(hold.options);
     const { page, errors } = await open(context, server.url, "?seed=3&hold=1");
-    await run(page, toPlay + "\nset level.caughtVar false\nset level.caughtVar1 false");
-    const c = await get(page, "char_mc:x char_mc:y");
-    const vp = page.viewportSize();
-    // The middle of the couple, in the page's CSS pixels.
-    const x = c["char_mc:x"] * vp.width / 1280, y = (c["char_mc:y"] - 124) * vp.height / 810;
-    await page.evaluate(() => window.sk.holdClock(false));
     const cdp = await context.newCDPSession(page);
-    await hold.down(page, cdp, x, y);
-    await page.waitForTimeout(1000);
-    const held = await get(page, "char_mc:frame level.loaderFrame");
-    assert.equal(held["char_mc:frame"], 2, JSON.stringify(held));
-    assert.ok(held["level.loaderFrame"] > 1, JSON.stringify(held));
-    await hold.up(page, cdp, x, y);
-    await nextFrames(page);  // the game has had the release
-    await page.evaluate(() => window.sk.holdClock(true));
-    const after = await get(page, "char_mc:frame level.loaderFrame");
-    await run(page, "wait 1000");
-    const later = await get(page, "char_mc:frame level.loaderFrame");
-    assert.equal(later["char_mc:frame"], 1);
-    assert.equal(later["level.loaderFrame"], after["level.loaderFrame"]);
+    await holdOnCouple(page, page.viewportSize(), (x, y) => hold.down(page, cdp, x, y),
+                       (x, y) => hold.up(page, cdp, x, y));
     assert.deepEqual(errors, []);
     await context.close();
   });
