@@ -33,9 +33,9 @@ for (const v of variants) {
   const ratio = v.options.ratio;
   describe(v.name, { skip: engine.unavailable() || false }, () => {
     let browser, server;
-    const open = async (query = "?hold=1", url = server.url) => {
+    const open = async (query = "?hold=1") => {
       const page = await browser.newPage(phone);
-      await page.goto(url + query);
+      await page.goto(server.url + query);
       await loaded(page);
       return page;
     };
