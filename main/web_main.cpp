@@ -86,6 +86,7 @@ class Page {
       }
     }
     host_->drawFrames = shown_ && !display_.portrait();
+    display_.followViewport();
     const double start = emscripten_get_now();
     // A page cannot close itself: a quit (Ctrl+Q) has saved the game, which
     // then starts again as a new visit would.
