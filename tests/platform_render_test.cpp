@@ -463,36 +463,37 @@ TEST_F(RenderTest, LifecycleEventsBecomeActivationAndQuit) {
 
 namespace {
 
-// Turned artwork on the software renderer: the pixels land where the turn
-// puts them (plain and mirrored), and a turned raster is made once, not on
-// every frame.
+// Turned and mirrored artwork on the software renderer: the pixels land where
+// the turn and the flip put them, and a turned or mirrored raster is made
+// once, not on every frame.
 TEST_F(RenderTest, TurnedArtworkLandsOnItsPixelsAndIsMadeOnce) {
-  for (double flip : {1.0, -1.0}) {
-    SCOPED_TRACE(flip < 0 ? "mirrored" : "plain");
-    while (!stage().children().empty()) stage().removeChild(stage().children().front().get());
-    auto img = std::make_shared<rt::Image>("quad", 40, 40);  // quadrants of 20 x 20
-    img->x = 100;
-    img->y = 30;
-    img->rotation = 30;
-    img->scaleX = flip;
-    stage().addChild(img);
-    draw();
-    const double rad = 30 * 3.14159265358979323846 / 180, c = std::cos(rad), s = std::sin(rad);
-    struct Probe {
-      double u, v;
-      Rgb want;
-    };
-    for (const Probe& p : {Probe{10, 10, kRed}, Probe{30, 10, kGreen}, Probe{10, 30, kBlue},
-                           Probe{30, 30, kWhite}}) {
-      const double u = p.u * flip;
-      const int x = int(std::lround(100 + c * u - s * p.v));
-      const int y = int(std::lround(30 + s * u + c * p.v));
-      EXPECT_TRUE(near(at(x, y), p.want, 12)) << p.u << "," << p.v << " at " << x << "," << y;
+  for (double turn : {30.0, 0.0})
+    for (double flip : {1.0, -1.0}) {
+      SCOPED_TRACE((flip < 0 ? "mirrored, turned by " : "turned by ") + std::to_string(turn));
+      while (!stage().children().empty()) stage().removeChild(stage().children().front().get());
+      auto img = std::make_shared<rt::Image>("quad", 40, 40);  // quadrants of 20 x 20
+      img->x = 100;
+      img->y = 30;
+      img->rotation = turn;
+      img->scaleX = flip;
+      stage().addChild(img);
+      draw();
+      const double rad = turn * 3.14159265358979323846 / 180, c = std::cos(rad), s = std::sin(rad);
+      struct Probe {
+        double u, v;
+        Rgb want;
+      };
+      for (const Probe& p : {Probe{10, 10, kRed}, Probe{30, 10, kGreen}, Probe{10, 30, kBlue},
+                             Probe{30, 30, kWhite}}) {
+        const double u = p.u * flip;
+        const int x = int(std::lround(100 + c * u - s * p.v));
+        const int y = int(std::lround(30 + s * u + c * p.v));
+        EXPECT_TRUE(near(at(x, y), p.want, 12)) << p.u << "," << p.v << " at " << x << "," << y;
+      }
+      const std::size_t made = renderer->textureCount();
+      for (int i = 0; i < 3; ++i) draw();
+      EXPECT_EQ(renderer->textureCount(), made);
     }
-    const std::size_t made = renderer->textureCount();
-    for (int i = 0; i < 3; ++i) draw();
-    EXPECT_EQ(renderer->textureCount(), made);
-  }
 }
 
 }  // namespace
