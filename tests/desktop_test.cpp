@@ -22,6 +22,13 @@
 #include "platform/renderer.h"
 #include "platform/video.h"
 
+// (Last: Xlib's macros, None and Bool among them, would clash with the above.)
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Bool
+#undef Status
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -611,5 +618,76 @@ TEST_P(MirroredLetterboxed, ItemsLandWhereTheScaledPictureHasThem) {
 INSTANTIATE_TEST_SUITE_P(Renderers, MirroredLetterboxed,
                          testing::Values(Target::Offscreen, Target::SoftwareWindow,
                                          Target::AcceleratedWindow));
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------- the smallest window
+
+// The minimum size the window tells the window manager (WM_NORMAL_HINTS), or
+// 0 x 0 when it tells none.
+std::pair<int, int> hintedMinimum(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {-1, -1};
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!XGetWMNormalHints(info.info.x11.display, info.info.x11.window, &hints, &supplied) ||
+      !(hints.flags & PMinSize))
+    return {0, 0};
+  return {hints.min_width, hints.min_height};
+}
+
+struct MinimumCase {
+  const char* what;
+  bool fullscreen;  // started full screen, then switched to a window
+  bool software;    // no accelerated renderer tried first
+};
+
+void PrintTo(const MinimumCase& c, std::ostream* os) { *os << c.what; }
+
+class WindowMinimum : public testing::TestWithParam<MinimumCase> {};
+
+// Whichever way the window came to be, the window manager is told that it
+// cannot be made smaller than the smallest picture.
+TEST_P(WindowMinimum, IsToldToTheWindowManager) {
+  const MinimumCase c = GetParam();
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
+  setenv("DISPLAY", server.display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  {
+    platform::WindowOptions o;
+    o.fullscreen = c.fullscreen;
+    o.software = c.software;
+    std::optional<platform::Video> video;
+    try {
+      video.emplace(o);
+    } catch (const platform::NoDisplay& e) {
+      unsetenv("DISPLAY");
+      GTEST_SKIP() << e.what();
+    }
+    if (c.fullscreen) {
+      video->setFullscreen(false);
+      SDL_PumpEvents();
+    }
+    EXPECT_EQ(hintedMinimum(video->window()),
+              (std::pair{platform::kMinWindowWidth, platform::kMinWindowHeight}));
+    // A size asked for below it is raised to it.
+    SDL_SetWindowSize(video->window(), 300, 200);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(video->window(), &w, &h);
+    EXPECT_EQ(w, platform::kMinWindowWidth);
+    EXPECT_EQ(h, platform::kMinWindowHeight);
+  }
+  unsetenv("DISPLAY");
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, WindowMinimum,
+                         testing::Values(MinimumCase{"a window", false, false},
+                                         MinimumCase{"a window on the software renderer", false,
+                                                     true},
+                                         MinimumCase{"full screen, then a window", true, false}));
 
 }  // namespace
