@@ -13,11 +13,24 @@
 
 #include "app/shell.h"
 #include "main/console.h"
+#include "main/tool_args.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-  const fs::path out = argc > 1 ? fs::path(argv[1]) : fs::path("docs/screens");
+  const char* usage =
+      "usage: sk-screens [OUT_DIR]\n"
+      "  draws every screen of the game into OUT_DIR/<screen>.png (default docs/screens)\n";
+  const game::ToolArgs args = game::parseToolArgs(argc, argv, 0, 1);
+  if (args.help) {
+    std::cout << usage;
+    return 0;
+  }
+  if (!args.error.empty()) {
+    std::cerr << "sk-screens: " << args.error << "\n" << usage;
+    return 2;
+  }
+  const fs::path out = args.words.empty() ? fs::path("docs/screens") : fs::path(args.words[0]);
   fs::create_directories(out);
   const fs::path data = fs::temp_directory_path() / "sk-screens-data";
   int failures = 0;

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "main/tool_args.h"
 #include "platform/store.h"
 
 namespace {
@@ -20,11 +21,16 @@ const std::array<std::string, 18> kKeys = {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: store_writer <dir>\n");
+  const game::ToolArgs args = game::parseToolArgs(argc, argv, 1, 1);
+  if (args.help) {
+    std::printf("usage: store_writer DIR\n");
+    return 0;
+  }
+  if (!args.error.empty()) {
+    std::fprintf(stderr, "store_writer: %s\nusage: store_writer DIR\n", args.error.c_str());
     return 2;
   }
-  auto store = platform::Store::open(argv[1], "progress", std::cerr);
+  auto store = platform::Store::open(args.words[0], "progress", std::cerr);
   // Key i of generation g holds g * 64 + i (exact in a double).
   long g = static_cast<long>(std::floor(store->get(kKeys[0]).value_or(0) / 64));
   for (;;) {
