@@ -348,7 +348,8 @@ void Renderer::Impl::drawLeaf(const rt::DisplayObject& o, const Xf& m, double al
   // (A container's own box is empty: it draws nothing here either way.)
   if (culled(o.localBounds(), m)) {
     // Out of view but on the screen (a panel waiting off the edge): its
-    // textures count as in use, so the cache keeps them for when it slides in.
+    // textures count as in use, so the cache keeps them for when it slides
+    // in, and its images are asked for ahead (imageTex).
     if (pass == Pass::Prepare) {
       rt::Rect lr;
       touchOnly = true;

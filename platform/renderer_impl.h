@@ -123,7 +123,7 @@ struct Renderer::Impl {
   // for missing art) and sums up what would be drawn; Draw draws it.
   enum class Pass { Prepare, Draw } pass = Pass::Draw;
   std::size_t missing = 0;     // Prepare: art of this frame not made yet
-  bool touchOnly = false;      // Prepare, an item out of view: keep its textures, ask for none
+  bool touchOnly = false;      // Prepare, an item out of view: keep its textures, make none now
   bool unbounded = false;      // draw(): make everything now, however long it takes
   Uint64 prepareStart = 0;     // performance counter when the Prepare pass began
   int made = 0;                // textures the Prepare pass made on this thread
@@ -201,6 +201,10 @@ struct Renderer::Impl {
   // another size of the same art stands in (a zoom stays smooth), and with
   // none the frame waits (Prepare counts it).
   Tex* imageTex(const std::string& name, Asset& a, int pw, int ph);
+
+  // Is this the loop's Prepare pass over an item out of view, whose art is
+  // asked for ahead (never waited for)? Not in draw(), not without threads.
+  bool aheadOutOfView() const;
 
   // The white mask of a pw x ph rectangle with corner radii rx, ry pixels (tinted
   // when drawn); null while it may not be made this frame.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "platform/assets.h"
 #include "platform/host.h"
 #include "platform/renderer.h"
 #include "platform/video.h"
@@ -689,5 +690,61 @@ INSTANTIATE_TEST_SUITE_P(Starts, WindowMinimum,
                                          MinimumCase{"a window on the software renderer", false,
                                                      true},
                                          MinimumCase{"full screen, then a window", true, false}));
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------ a short panel, slow art
+
+// The level-complete panel shows for three seconds and goes by itself. On a
+// machine that makes art slowly (each raster 5 s), the player still sees it:
+// its art was made while it waited above the screen, so the renderer need not
+// hold the old picture while the panel comes and goes. The game's timing is
+// the same as without a window.
+TEST(SlowArt, TheLevelCompletePanelIsSeenThoughRastersAreSlow) {
+  const platform::AssetPaths assets = platform::findAssets();
+  Game g;
+  g.toPlay(1);
+  for (int stage = 1; stage <= 3; ++stage)
+    g.run(
+        "set level.loaderFrame 89.9\npress char_mc\nticks 1\nrelease\n"
+        "wait 1200\nclick level_pan.next_btn\nwait 300");
+  ASSERT_EQ(g.number("level.levels"), 4);
+  rt::Runtime& runtime = g.session().runtime();
+  platform::Offscreen window(1280, 810);
+  platform::Renderer renderer(window.renderer(), assets.art, assets.fonts);
+  platform::Host host(window, renderer, runtime);
+  // The fourth stage in play, the couple kissing, the meter two thirds full:
+  // its art made.
+  g.run("set level.loaderFrame 60\npress char_mc");
+  int settled = 0;
+  for (const Uint64 until = SDL_GetTicks64() + 30000; settled < 10 && SDL_GetTicks64() < until;) {
+    ASSERT_TRUE(host.frame());
+    settled = renderer.drawCalls() > 0 && renderer.rastersPending() == 0 ? settled + 1 : 0;
+  }
+  ASSERT_EQ(settled, 10) << "the stage's art was not made";
+  g.run("release");
+
+  renderer.setRasterDelay(5000);
+  g.run("set level.loaderFrame 89.9\npress char_mc\nticks 1\nrelease");
+  const rt::Time won = runtime.clock().now();
+  rt::DisplayObject* panel = findNamed(runtime.stage(), "stage_mc");
+  ASSERT_NE(panel, nullptr);
+  int inView = 0, whole = 0;  // pictures drawn with the panel in view; all of it
+  std::uint64_t calls = renderer.drawCalls();
+  while (g.get("main:label") == "\"gamepage\"" && rt::toMs(runtime.clock().now() - won) < 6000) {
+    ASSERT_TRUE(host.frame());
+    if (renderer.drawCalls() == calls) continue;
+    calls = renderer.drawCalls();
+    const rt::Rect b = panel->boundsIn(nullptr);
+    inView += b.y + b.h > 0 && b.y < 810;
+    whole += b.y >= 0 && b.y + b.h <= 810;
+  }
+  EXPECT_GT(inView, 20) << "the panel came and went unseen";
+  EXPECT_GT(whole, 0) << "the panel was never seen in its place";
+  EXPECT_EQ(g.get("main:label"), "\"select_page\"");
+  EXPECT_NEAR(rt::toMs(runtime.clock().now() - won), 4100, 50);  // the game did not wait
+}
 
 }  // namespace

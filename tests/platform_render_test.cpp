@@ -644,6 +644,38 @@ TEST_F(RenderTest, ANewScreenWaitsForItsArtAndIsNeverShownHalfMade) {
   EXPECT_TRUE(near(at(135, 35), kWhite));
 }
 
+// The loop's frames ask ahead for the art of an item waiting out of view (a
+// panel above the screen), and never wait for it: when the item comes in, its
+// art is there and it is drawn at once.
+TEST_F(RenderTest, ArtOfAnItemWaitingOutOfViewIsMadeAheadAndNotWaitedFor) {
+  std::ofstream(dir / "art" / "blue.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#0000ff"/></svg>)";
+  stage().addChild(std::make_shared<rt::Image>("quad", 20, 20));
+  auto drawn = [&] {
+    for (int i = 0; i < 2000; ++i) {
+      if (renderer->update(stage()) == platform::Renderer::Frame::Drawn) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+  ASSERT_TRUE(drawn());
+  auto panel = std::make_shared<rt::Image>("blue", 60, 60);
+  panel->x = 100;
+  panel->y = -200;
+  stage().addChild(panel);
+  renderer->setRasterDelay(200);  // slow art: the frames must not wait for it
+  EXPECT_EQ(renderer->update(stage()), platform::Renderer::Frame::Unchanged);
+  EXPECT_EQ(renderer->rastersPending(), 1u);
+  for (int i = 0; i < 2000 && renderer->rastersPending() > 0; ++i) {
+    EXPECT_NE(renderer->update(stage()), platform::Renderer::Frame::Waiting);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(renderer->rastersPending(), 0u);
+  panel->y = 40;
+  EXPECT_EQ(renderer->update(stage()), platform::Renderer::Frame::Drawn);
+  EXPECT_TRUE(near(at(130, 70), kBlue));
+}
+
 // Text and other textures made on the drawing thread are made a few
 // milliseconds' worth per frame: a screen of many labels waits a frame or
 // more (the old picture stays) and then shows whole, as a full draw shows it.
