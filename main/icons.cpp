@@ -16,16 +16,10 @@
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const char* usage = "usage: sk-icons ICON.svg OUT_DIR NAME SIZE...\n";
-  const game::ToolArgs args = game::parseToolArgs(argc, argv, 4, std::size_t(-1));
-  if (args.help) {
-    std::cout << usage;
-    return 0;
-  }
-  if (!args.error.empty()) {
-    std::cerr << "sk-icons: " << args.error << "\n" << usage;
-    return 2;
-  }
-  const std::vector<std::string>& w = args.words;
+  int status = 0;
+  const auto words = game::toolWords(argc, argv, "sk-icons", usage, 4, std::size_t(-1), status);
+  if (!words) return status;
+  const std::vector<std::string>& w = *words;
   try {
     platform::SvgDocument icon(w[0]);
     for (std::size_t i = 3; i < w.size(); ++i) {

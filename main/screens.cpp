@@ -21,16 +21,10 @@ int main(int argc, char** argv) {
   const char* usage =
       "usage: sk-screens [OUT_DIR]\n"
       "  draws every screen of the game into OUT_DIR/<screen>.png (default docs/screens)\n";
-  const game::ToolArgs args = game::parseToolArgs(argc, argv, 0, 1);
-  if (args.help) {
-    std::cout << usage;
-    return 0;
-  }
-  if (!args.error.empty()) {
-    std::cerr << "sk-screens: " << args.error << "\n" << usage;
-    return 2;
-  }
-  const fs::path out = args.words.empty() ? fs::path("docs/screens") : fs::path(args.words[0]);
+  int status = 0;
+  const auto words = game::toolWords(argc, argv, "sk-screens", usage, 0, 1, status);
+  if (!words) return status;
+  const fs::path out = words->empty() ? fs::path("docs/screens") : fs::path(words->front());
   fs::create_directories(out);
   const fs::path data = fs::temp_directory_path() / "sk-screens-data";
   int failures = 0;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,25 @@ inline ToolArgs parseToolArgs(int argc, char** argv, std::size_t least, std::siz
   else if (t.words.size() > most)
     t.error = "too many arguments (see --help)";
   return t;
+}
+
+// The words of a program called `name`, or none when it is to end now with
+// `status`: 0 after printing `usage` for --help, 2 after saying what is wrong.
+inline std::optional<std::vector<std::string>> toolWords(int argc, char** argv, const char* name,
+                                                         const char* usage, std::size_t least,
+                                                         std::size_t most, int& status) {
+  ToolArgs t = parseToolArgs(argc, argv, least, most);
+  if (t.help) {
+    std::cout << usage;
+    status = 0;
+    return std::nullopt;
+  }
+  if (!t.error.empty()) {
+    std::cerr << name << ": " << t.error << "\n" << usage;
+    status = 2;
+    return std::nullopt;
+  }
+  return std::move(t.words);
 }
 
 }  // namespace game

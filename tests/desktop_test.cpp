@@ -198,16 +198,25 @@ class XServer {
     if (!number.empty()) display_ = ":" + number;
   }
   ~XServer() {
+    if (used_) unsetenv("DISPLAY");
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
   }
   const std::string& display() const { return display_; }
+  // Points DISPLAY at this server (until it ends); false when it did not start.
+  bool use() {
+    if (display_.empty()) return false;
+    setenv("DISPLAY", display_.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    return used_ = true;
+  }
 
  private:
   pid_t pid_ = -1;
   std::string display_;
+  bool used_ = false;
 };
 
 struct WindowSize {
@@ -220,9 +229,7 @@ class LetterboxedPress : public testing::TestWithParam<WindowSize> {
  protected:
   void SetUp() override {
     server_ = std::make_unique<XServer>();
-    if (server_->display().empty()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
-    setenv("DISPLAY", server_->display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
+    if (!server_->use()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
     platform::WindowOptions o;
     o.fullscreen = false;
     o.width = 1280;
@@ -236,7 +243,6 @@ class LetterboxedPress : public testing::TestWithParam<WindowSize> {
   }
   void TearDown() override {
     video_.reset();
-    unsetenv("DISPLAY");
     server_.reset();
   }
 
@@ -540,6 +546,8 @@ class MirroredLetterboxed : public testing::TestWithParam<Target> {};
 // turned item stays where the scaled picture has it, on every renderer.
 TEST_P(MirroredLetterboxed, ItemsLandWhereTheScaledPictureHasThem) {
   const fs::path art = testing_game::freshDir("mirror");
+  const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+      &art, [](const fs::path* p) { fs::remove_all(*p); });
   { std::ofstream(art / "quad.svg") << kQuadrantArt; }
   rt::Runtime runtime;
   buildMirrorScene(runtime.stage());
@@ -557,9 +565,7 @@ TEST_P(MirroredLetterboxed, ItemsLandWhereTheScaledPictureHasThem) {
   std::optional<platform::Video> video;
   if (target != Target::Offscreen) {
     server = std::make_unique<XServer>();
-    if (server->display().empty()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
-    setenv("DISPLAY", server->display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
+    if (!server->use()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
     platform::WindowOptions o;
     o.fullscreen = false;
     o.software = target == Target::SoftwareWindow;
@@ -610,10 +616,6 @@ TEST_P(MirroredLetterboxed, ItemsLandWhereTheScaledPictureHasThem) {
     // mirrored item misplaced by the bars' offset puts whole blocks 200 off.
     EXPECT_LE(worstBlock(shown, design, letterbox(w, h), where), 40) << where;
   }
-  video.reset();
-  unsetenv("DISPLAY");
-  server.reset();
-  fs::remove_all(art);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, MirroredLetterboxed,
@@ -655,9 +657,7 @@ class WindowMinimum : public testing::TestWithParam<MinimumCase> {};
 TEST_P(WindowMinimum, IsToldToTheWindowManager) {
   const MinimumCase c = GetParam();
   XServer server;
-  if (server.display().empty()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
-  setenv("DISPLAY", server.display().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
+  if (!server.use()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
   {
     platform::WindowOptions o;
     o.fullscreen = c.fullscreen;
@@ -666,7 +666,6 @@ TEST_P(WindowMinimum, IsToldToTheWindowManager) {
     try {
       video.emplace(o);
     } catch (const platform::NoDisplay& e) {
-      unsetenv("DISPLAY");
       GTEST_SKIP() << e.what();
     }
     if (c.fullscreen) {
@@ -682,7 +681,6 @@ TEST_P(WindowMinimum, IsToldToTheWindowManager) {
     EXPECT_EQ(w, platform::kMinWindowWidth);
     EXPECT_EQ(h, platform::kMinWindowHeight);
   }
-  unsetenv("DISPLAY");
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, WindowMinimum,

@@ -21,16 +21,11 @@ const std::array<std::string, 18> kKeys = {
 }
 
 int main(int argc, char** argv) {
-  const game::ToolArgs args = game::parseToolArgs(argc, argv, 1, 1);
-  if (args.help) {
-    std::printf("usage: store_writer DIR\n");
-    return 0;
-  }
-  if (!args.error.empty()) {
-    std::fprintf(stderr, "store_writer: %s\nusage: store_writer DIR\n", args.error.c_str());
-    return 2;
-  }
-  auto store = platform::Store::open(args.words[0], "progress", std::cerr);
+  int status = 0;
+  const auto words =
+      game::toolWords(argc, argv, "store_writer", "usage: store_writer DIR\n", 1, 1, status);
+  if (!words) return status;
+  auto store = platform::Store::open(words->front(), "progress", std::cerr);
   // Key i of generation g holds g * 64 + i (exact in a double).
   long g = static_cast<long>(std::floor(store->get(kKeys[0]).value_or(0) / 64));
   for (;;) {
