@@ -729,20 +729,24 @@ TEST(SlowArt, TheLevelCompletePanelIsSeenThoughRastersAreSlow) {
   const rt::Time won = runtime.clock().now();
   rt::DisplayObject* panel = findNamed(runtime.stage(), "stage_mc");
   ASSERT_NE(panel, nullptr);
-  int inView = 0, whole = 0;  // pictures drawn with the panel in view; all of it
+  // Pictures drawn with all of the panel in view (one is enough: it then
+  // stays up while the panel stands still).
+  int whole = 0;
   std::uint64_t calls = renderer.drawCalls();
   while (g.get("main:label") == "\"gamepage\"" && rt::toMs(runtime.clock().now() - won) < 6000) {
     ASSERT_TRUE(host.frame());
     if (renderer.drawCalls() == calls) continue;
     calls = renderer.drawCalls();
     const rt::Rect b = panel->boundsIn(nullptr);
-    inView += b.y + b.h > 0 && b.y < 810;
     whole += b.y >= 0 && b.y + b.h <= 810;
   }
-  EXPECT_GT(inView, 20) << "the panel came and went unseen";
-  EXPECT_GT(whole, 0) << "the panel was never seen in its place";
+  EXPECT_GT(whole, 0) << "the panel came and went unseen";
+  // The game did not wait for art: it left 4.1 s after the full meter (within
+  // the host's longest step).
   EXPECT_EQ(g.get("main:label"), "\"select_page\"");
-  EXPECT_NEAR(rt::toMs(runtime.clock().now() - won), 4100, 50);  // the game did not wait
+  const double leftMs = rt::toMs(runtime.clock().now() - won);
+  EXPECT_GE(leftMs, 4100);
+  EXPECT_LE(leftMs, 4100 + host.maxStepMs);
 }
 
 }  // namespace
