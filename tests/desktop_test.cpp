@@ -1,7 +1,9 @@
 // The game as a desktop window: keys through the host's event path, and
 // presses on a window of another size than the picture landing on the button
 // under them (letterboxed), in a real window on a private X server.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -379,6 +381,22 @@ namespace {
 
 // ------------------------------------------------- mirrored items, letterboxed
 
+// Mesa keeps some memory of its OpenGL driver for the life of the process and
+// lets go of it only by unloading the driver at exit, which the leak checker
+// then counts as leaked. Kept loaded, that memory stays reachable.
+void keepGlDriverLoaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("/dri/") != std::string::npos)
+          static_cast<std::vector<std::string>*>(out)->push_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& d : drivers) dlopen(d.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // A 20 x 20 artwork in four coloured quadrants: red | green over blue | white,
 // so that every flip and turn of it shows.
 const char* kQuadrantArt =
@@ -578,6 +596,7 @@ TEST_P(MirroredLetterboxed, ItemsLandWhereTheScaledPictureHasThem) {
       GTEST_SKIP() << e.what();
     }
     unsetenv("SDL_RENDER_DRIVER");
+    keepGlDriverLoaded();
     if (!o.software && !video->accelerated()) GTEST_SKIP() << "no accelerated renderer here";
   }
 
@@ -668,6 +687,7 @@ TEST_P(WindowMinimum, IsToldToTheWindowManager) {
     } catch (const platform::NoDisplay& e) {
       GTEST_SKIP() << e.what();
     }
+    keepGlDriverLoaded();  // (tried first unless on the software renderer)
     if (c.fullscreen) {
       video->setFullscreen(false);
       SDL_PumpEvents();
