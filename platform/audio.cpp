@@ -56,20 +56,17 @@ void saySilent(const char* why) {
 // loads the same libasound.so.2 when it tries ALSA; this keeps its own
 // reference, so the library, and the handler in it, stays until the default
 // handler is put back.
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 class QuietAlsa {
  public:
   QuietAlsa() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     lib_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (lib_) setHandler_ = reinterpret_cast<SetHandler>(dlsym(lib_, "snd_lib_error_set_handler"));
     if (setHandler_) setHandler_(&discard);
-#endif
   }
   ~QuietAlsa() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     if (setHandler_) setHandler_(nullptr);  // ALSA's default: stderr
     if (lib_) dlclose(lib_);
-#endif
   }
   QuietAlsa(const QuietAlsa&) = delete;
   QuietAlsa& operator=(const QuietAlsa&) = delete;
@@ -83,6 +80,9 @@ class QuietAlsa {
   void* lib_ = nullptr;
   SetHandler setHandler_ = nullptr;
 };
+#else
+struct QuietAlsa {};  // (no ALSA here)
+#endif
 }  // namespace
 
 struct Audio::Impl {
@@ -119,7 +119,7 @@ struct Audio::Impl {
 
   void start(bool headless, const std::filesystem::path& tuneCache) {
     if (headless) return;
-    const QuietAlsa quiet;
+    [[maybe_unused]] const QuietAlsa quiet;  // (ALSA says nothing of its own)
     if (!openDevice()) {
       std::string why = SDL_GetError();
       // Next to no system lacks SDL's dummy driver: it keeps the mixer (and the
