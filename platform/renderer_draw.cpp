@@ -291,8 +291,8 @@ Renderer::Impl::Tex* Renderer::Impl::plainCopyOf(Tex& t, Xf& m, rt::Rect& lr) {
   if (dc.angle == 0 && !fx && !fy) return &t;
   if (!t.derivable || lr.w <= 0 || lr.h <= 0) return &t;
   if (dc.angle == 0) {
-    // Mirrored: the raster's own pixels flipped, drawn at the same place as
-    // the flipped copy would be, m then maps the mirrored box unflipped.
+    // Mirrored: the raster's own pixels flipped; m and lr change so that
+    // the unflipped copy of it covers the pixels the flipped copy would.
     const std::string key = "M|" + std::to_string(t.id) + (fx ? "|fx" : "") + (fy ? "|fy" : "");
     Tex* mirrored = find(key);
     if (!mirrored) {
