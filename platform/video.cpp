@@ -117,7 +117,6 @@ Video::Video(const WindowOptions& o) : requestedW_(o.width), requestedH_(o.heigh
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw e;
   }
-  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   // The border is known once the window is shown: fit again with it.
   if (!o.fullscreen && !o.pixelSized) placeInDesktop(o.width, o.height);
   try {
@@ -127,6 +126,10 @@ Video::Video(const WindowOptions& o) : requestedW_(o.width), requestedH_(o.heigh
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw;
   }
+  // After the renderer: trying the OpenGL one makes the X window anew, and
+  // the new one tells the window manager no minimum. (In full screen SDL
+  // keeps it until the window is resizable again.)
+  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
 }
 
 void Video::createRenderer(const WindowOptions& o) {

@@ -27,19 +27,19 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs the game with `args` (already shell-quoted where needed) and `input` on
+// Runs `binary` with `args` (already shell-quoted where needed) and `input` on
 // standard input, after the shell words `before` (a cd, an env); collects both
 // output streams.
-Outcome game(const std::string& args, const std::string& input = "",
-             const std::string& before = "") {
+Outcome run(const std::string& binary, const std::string& args, const std::string& input = "",
+            const std::string& before = "") {
   static std::mt19937_64 gen{std::random_device{}()};
   fs::path dir = fs::temp_directory_path() / ("sk-cli-" + std::to_string(gen()));
   fs::create_directories(dir);
   {
     std::ofstream(dir / "in") << input;
   }
-  std::string cmd = before + " " + std::string(SK_GAME_BINARY) + " " + args + " <" + (dir / "in").string() +
-                    " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
+  std::string cmd = before + " " + binary + " " + args + " <" + (dir / "in").string() + " >" +
+                    (dir / "out").string() + " 2>" + (dir / "err").string();
   Outcome r;
   int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -51,6 +51,12 @@ Outcome game(const std::string& args, const std::string& input = "",
   r.err = slurp(dir / "err");
   fs::remove_all(dir);
   return r;
+}
+
+// The game itself.
+Outcome game(const std::string& args, const std::string& input = "",
+             const std::string& before = "") {
+  return run(SK_GAME_BINARY, args, input, before);
 }
 
 int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
@@ -72,6 +78,41 @@ TEST(Options, VersionPrintsTheVersion) {
   Outcome r = game("--version");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "stolen-kisses " SK_VERSION "\n");
+}
+
+// Every program the build makes reads its options: --help prints its usage,
+// an unknown option or a wrong count of words is refused with status 2, and
+// none of them is taken for a file or folder name (nothing is made).
+TEST(Options, EveryProgramRefusesWhatItDoesNotKnow) {
+  struct Case {
+    const char* binary;
+    const char* args;
+    int status;
+    const char* says;  // on stdout for status 0, else on stderr
+  };
+  for (const Case& c : {
+           Case{SK_GAME_BINARY, "--nope", 2, "unknown option '--nope'"},
+           Case{SK_SCREENS_BINARY, "--help", 0, "usage: sk-screens [OUT_DIR]"},
+           Case{SK_SCREENS_BINARY, "-h", 0, "usage: sk-screens"},
+           Case{SK_SCREENS_BINARY, "--out pictures", 2, "unknown option '--out'"},
+           Case{SK_SCREENS_BINARY, "one two", 2, "too many arguments"},
+           Case{SK_ICONS_BINARY, "--help", 0, "usage: sk-icons ICON.svg OUT_DIR NAME SIZE..."},
+           Case{SK_ICONS_BINARY, "--size 16 icon.svg out name 16", 2, "unknown option '--size'"},
+           Case{SK_ICONS_BINARY, "icon.svg out", 2, "too few arguments"},
+           Case{SK_STORE_WRITER, "--help", 0, "usage: store_writer DIR"},
+           Case{SK_STORE_WRITER, "-v store", 2, "unknown option '-v'"},
+       }) {
+    SCOPED_TRACE(std::string(c.binary) + " " + c.args);
+    const fs::path cwd = fs::temp_directory_path() / ("sk-cli-args-" + std::to_string(getpid()));
+    fs::remove_all(cwd);
+    fs::create_directories(cwd);
+    // (A program that took a word for a folder would go on to work in it.)
+    const Outcome r = run(c.binary, c.args, "", "cd " + cwd.string() + " && timeout 20");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.says), std::string::npos) << r.out << r.err;
+    EXPECT_TRUE(fs::is_empty(cwd)) << "something was made in the folder it ran in";
+    fs::remove_all(cwd);
+  }
 }
 
 // Without a display the game says so in one line that names --script, and

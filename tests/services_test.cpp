@@ -1,28 +1,27 @@
 // Platform services: request JSON, house adverts, links, sound and the tune.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/browser.h"
 #include "platform/request_log.h"
-#include "runtime/json.h"
 #include "platform/tune.h"
 #include "platform/tune_cache.h"
+#include "runtime/json.h"
 #include "runtime/runtime.h"
 
 using platform::Request;
@@ -468,26 +467,44 @@ TEST(Audio, DummyDeviceMixesCopiesTogetherAndStops) {
   EXPECT_EQ(types(log).size(), 25u);
 }
 
+// A driver that cannot open a device, SDL's or the sound library's: the game
+// mixes silently and says so once, in its own words only (ALSA's own error
+// lines stay out of the terminal).
 TEST(Audio, UnusableDriverFallsBackToSilentMixingAndSaysSoOnce) {
-  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  RequestLog log;
-  ::testing::internal::CaptureStderr();
-  {
-    platform::Audio first(log, false);
-    EXPECT_TRUE(first.mixing());
-    EXPECT_FALSE(first.audible());
-    first.play("bgSound", 0, INT_MAX);
-    EXPECT_EQ(first.channelsPlaying(), 1);
-  }
-  { platform::Audio second(log, false); }
-  std::string err = ::testing::internal::GetCapturedStderr();
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  auto count = [&](const std::string& what) {
-    std::size_t n = 0;
-    for (auto p = err.find(what); p != std::string::npos; p = err.find(what, p + 1)) ++n;
-    return n;
+  const std::string noConfig = ::testing::TempDir() + "sk-no-alsa-config";
+  { std::ofstream(noConfig) << ""; }  // no PCM at all, on any machine
+  struct Case {
+    const char* driver;
+    const char* alsaConfig;  // ALSA_CONFIG_PATH, or null
   };
-  EXPECT_EQ(count("runs silently"), 1u) << err;
+  RequestLog log;
+  std::string all;
+  for (const Case& c : {Case{"no-such-driver", nullptr}, Case{"alsa", noConfig.c_str()}}) {
+    SCOPED_TRACE(c.driver);
+    ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+    if (c.alsaConfig) ::setenv("ALSA_CONFIG_PATH", c.alsaConfig, 1);
+    ::testing::internal::CaptureStderr();
+    {
+      platform::Audio first(log, false);
+      EXPECT_TRUE(first.mixing());
+      EXPECT_FALSE(first.audible());
+      first.play("bgSound", 0, INT_MAX);
+      EXPECT_EQ(first.channelsPlaying(), 1);
+    }
+    { platform::Audio second(log, false); }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("ALSA_CONFIG_PATH");
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(line.rfind("audio: ", 0), 0u) << "not the game's own: " << line;
+    all += err;
+  }
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::size_t said = 0;
+  for (auto p = all.find("runs silently"); p != std::string::npos;
+       p = all.find("runs silently", p + 1))
+    ++said;
+  EXPECT_EQ(said, 1u) << all;
 }
 
 // ---------------------------------------------------------------- Tune
