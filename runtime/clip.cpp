@@ -1,10 +1,46 @@
 #include "runtime/clip.h"
 
 #include <algorithm>
+#include <array>
+
+#include "runtime/runtime.h"
 
 namespace rt {
 
-Clip::Clip(std::string instanceName) : DisplayObject(std::move(instanceName)) {}
+// A short list of item numbers: a few on the stack, more on the heap.
+class Clip::Items {
+ public:
+  void push(std::size_t i) {
+    if (size_ < fixed_.size()) {
+      fixed_[size_++] = i;
+      return;
+    }
+    if (more_.empty()) more_.assign(fixed_.begin(), fixed_.end());
+    more_.push_back(i);
+    ++size_;
+  }
+  std::size_t* begin() { return more_.empty() ? fixed_.data() : more_.data(); }
+  std::size_t* end() { return begin() + size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  std::array<std::size_t, 16> fixed_;
+  std::vector<std::size_t> more_;
+  std::size_t size_ = 0;
+};
+
+Clip::Clip(std::string instanceName) : DisplayObject(std::move(instanceName)) {
+  isClip_ = true;
+  clips_ = 1;
+}
+
+Clip::~Clip() {
+  // The instances that outlive this clip are no one's content any more.
+  for (auto& c : content_)
+    if (c.instance) c.instance->contentOf_ = nullptr;
+  if (listed_) runtime().clips_.unlinkOne(*this);
+  runtime().forgetMoving(*this);
+}
 
 void Clip::setTotalFrames(int n) {
   totalFrames_ = std::max(1, n);
@@ -23,7 +59,11 @@ void Clip::addFrameScript(int frame, std::function<void()> script) {
 }
 
 void Clip::addContent(int from, int to, Factory make) {
-  content_.push_back({from, to, std::move(make), {}});
+  content_.push_back({from, to, std::move(make), nullptr});
+  byFrom_.clear();
+  byTo_.clear();
+  // Declared while its frame shows: made at the next frame change.
+  if (current_ != 0 && holds(content_.size() - 1, current_)) addPending(content_.size() - 1);
 }
 
 std::string Clip::currentLabel() const {
@@ -75,6 +115,7 @@ void Clip::enterFrame(int frame) {
   auto keep = weak_from_this().lock();
   int previous = current_;
   current_ = frame;
+  if (frame != previous) stamp(&ChangeStamps::frame);
   syncContent(previous, frame);
   // The content step may have run nested scripts that moved this clip on.
   if (current_ != frame) return;
@@ -85,34 +126,106 @@ void Clip::enterFrame(int frame) {
   }
 }
 
-void Clip::syncContent(int previous, int frame) {
-  auto inRange = [](const ContentItem& c, int f) { return f >= c.from && f <= c.to; };
-  // Remove what the new frame does not hold.
-  for (auto& c : content_) {
-    if (inRange(c, frame)) continue;
-    if (auto inst = c.instance.lock()) {
-      if (inst->parent() == this) removeChild(inst.get());
-    }
-    c.instance.reset();
+void Clip::changed(int a, int b, Items& out) {
+  if (byFrom_.size() != content_.size()) {
+    byFrom_.resize(content_.size());
+    for (std::size_t i = 0; i < content_.size(); ++i) byFrom_[i] = i;
+    byTo_ = byFrom_;
+    std::stable_sort(byFrom_.begin(), byFrom_.end(),
+                     [this](auto i, auto j) { return content_[i].from < content_[j].from; });
+    std::stable_sort(byTo_.begin(), byTo_.end(),
+                     [this](auto i, auto j) { return content_[i].to < content_[j].to; });
   }
-  // Create what the clip has come to from outside its range. Each new item goes
-  // in front of the content declared before it and behind the content declared
-  // after it; children added by code stay in front of all timeline content.
-  for (std::size_t i = 0; i < content_.size(); ++i) {
-    ContentItem& c = content_[i];
-    if (!inRange(c, frame) || (previous != 0 && inRange(c, previous) && !c.instance.expired()))
+  // An item alive at b and not at a either starts after a (when a < b) or
+  // ends before a (when a > b); every one alive at b starts by b and ends at b
+  // or later. Of the two index ranges that hold them all, the shorter is read.
+  const int fromLo = a != 0 && a < b ? a + 1 : INT_MIN;
+  const int toHi = a != 0 && a > b ? a - 1 : INT_MAX;
+  auto firstFrom = std::lower_bound(byFrom_.begin(), byFrom_.end(), fromLo,
+                                    [this](auto i, int f) { return content_[i].from < f; });
+  auto endFrom = std::upper_bound(firstFrom, byFrom_.end(), b,
+                                  [this](int f, auto i) { return f < content_[i].from; });
+  auto firstTo = std::lower_bound(byTo_.begin(), byTo_.end(), b,
+                                  [this](auto i, int f) { return content_[i].to < f; });
+  auto endTo = std::upper_bound(firstTo, byTo_.end(), toHi,
+                                [this](int f, auto i) { return f < content_[i].to; });
+  const bool useFrom = endFrom - firstFrom <= endTo - firstTo;
+  for (auto it = useFrom ? firstFrom : firstTo, end = useFrom ? endFrom : endTo; it != end; ++it)
+    if (holds(*it, b) && !(a != 0 && holds(*it, a))) out.push(*it);
+  std::sort(out.begin(), out.end());
+}
+
+void Clip::addPending(std::size_t slot) {
+  auto at = std::lower_bound(pending_.begin(), pending_.end(), slot);
+  if (at == pending_.end() || *at != slot) pending_.insert(at, slot);
+}
+
+void Clip::untrack(DisplayObject& instance) {
+  content_[instance.contentSlot_].instance = nullptr;
+  instance.contentOf_ = nullptr;
+}
+
+void Clip::contentDied(std::size_t slot) {
+  content_[slot].instance = nullptr;
+  // Still in the range: made again at the next frame change.
+  if (current_ != 0 && holds(slot, current_)) addPending(slot);
+}
+
+void Clip::syncContent(int previous, int frame) {
+  if (content_.empty()) return;
+  // Remove what the new frame does not hold.
+  if (previous != 0 && previous != frame) {
+    Items leaving;
+    changed(frame, previous, leaving);
+    for (std::size_t i : leaving) {
+      DisplayObject* inst = content_[i].instance;
+      if (!inst) continue;
+      untrack(*inst);
+      if (inst->parent() == this) removeChild(inst);
+    }
+  }
+  pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                [&](std::size_t i) { return !holds(i, frame); }),
+                 pending_.end());
+  // What the clip has come to from outside its range joins the items that wait
+  // for an instance.
+  if (previous != frame) {
+    Items arriving;
+    changed(previous, frame, arriving);
+    for (std::size_t i : arriving) addPending(i);
+  }
+  // Create them in item order. Each new item goes in front of the content
+  // declared before it and behind the content declared after it; children
+  // added by code stay in front of all timeline content. A script run by a new
+  // item may change this list (an item dies, the clip moves on).
+  std::size_t done = 0;
+  for (;;) {
+    auto next = std::lower_bound(pending_.begin(), pending_.end(), done);
+    if (next == pending_.end()) break;
+    const std::size_t i = *next;
+    pending_.erase(next);
+    done = i + 1;
+    if (DisplayObject* old = content_[i].instance) {
+      untrack(*old);
+      if (old->parent() == this) removeChild(old);
+    }
+    auto inst = content_[i].make();
+    if (!inst) {
+      addPending(i);  // tried again at the next frame change
       continue;
-    if (auto old = c.instance.lock()) {
-      if (old->parent() == this) removeChild(old.get());
     }
-    auto inst = c.make();
-    if (!inst) continue;
+    if (inst->contentOf_) inst->contentOf_->untrack(*inst);
     std::size_t index = 0;
-    for (std::size_t j = 0; j < i; ++j) {
-      auto before = content_[j].instance.lock();
-      if (before && before->parent() == this) index = std::max(index, childIndex(before.get()) + 1);
+    for (std::size_t k = children().size(); k-- > 0;) {
+      const DisplayObject& c = *children()[k];
+      if (c.contentOf_ == this && c.contentSlot_ < i) {
+        index = k + 1;
+        break;
+      }
     }
-    c.instance = inst;
+    content_[i].instance = inst.get();
+    inst->contentOf_ = this;
+    inst->contentSlot_ = i;
     addChildAt(inst, index);
     if (current_ != frame) return;  // a nested script moved this clip on
   }

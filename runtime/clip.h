@@ -9,6 +9,13 @@
 // shows a frame outside the range. Content is in place before the frame's
 // script runs; a script may stop the clip, show another frame or change the
 // display list.
+//
+// A frame change touches only the content that differs between the two frames:
+// the items are indexed by their first and last frames, so the ones that leave
+// and the ones that arrive are found without looking at the others. Items in
+// the frame's range that have no instance (theirs died, or a script moved the
+// clip on before they were made) wait in a short list and are made at the next
+// frame change, as the ones that arrive are.
 #pragma once
 
 #include <climits>
@@ -57,19 +64,38 @@ class Clip : public DisplayObject {
   // Moves a playing clip one frame on (past the last frame to frame 1).
   void advanceFrame();
 
+  // Will the next tick move it: playing, with more than one frame, shown once.
+  bool moves() const { return playing_ && totalFrames_ > 1 && current_ != 0; }
+
   bool interactive() const override { return true; }
+
+  ~Clip() override;
 
  protected:
   void onAdded() override;
 
  private:
+  friend class DisplayObject;
+  friend class ClipList;
+  friend class Runtime;
+
   struct ContentItem {
     int from, to;
     Factory make;
-    std::weak_ptr<DisplayObject> instance;
+    DisplayObject* instance = nullptr;  // its death clears this
   };
+  // Item numbers, in item order, of the content alive at frame `b` and not at
+  // frame `a` (a = 0: not shown before).
+  class Items;
+  void changed(int a, int b, Items& out);
   void enterFrame(int frame);
   void syncContent(int previous, int frame);
+  void untrack(DisplayObject& instance);
+  void contentDied(std::size_t slot);
+  void addPending(std::size_t slot);
+  bool holds(std::size_t slot, int frame) const {
+    return frame >= content_[slot].from && frame <= content_[slot].to;
+  }
   int clampFrame(int frame) const;
 
   int totalFrames_ = 1;
@@ -78,6 +104,18 @@ class Clip : public DisplayObject {
   std::map<std::string, int, std::less<>> labels_;
   std::map<int, std::function<void()>> scripts_;
   std::vector<ContentItem> content_;
+  // The content's index: item numbers by first frame and by last frame (each
+  // then by item number); empty until the first frame change after a change.
+  std::vector<std::size_t> byFrom_, byTo_;
+  // Items in the current frame's range with no instance, by item number.
+  std::vector<std::size_t> pending_;
+
+  // The runtime's list of clips on the display list (display order).
+  Clip* prevListed_ = nullptr;
+  Clip* nextListed_ = nullptr;
+  bool listed_ = false;
+  // Place in the running tick's list of clips to move, or npos.
+  std::size_t tickSlot_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace rt

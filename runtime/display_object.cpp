@@ -1,9 +1,11 @@
 #include "runtime/display_object.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
+#include "runtime/clip.h"
 #include "runtime/runtime.h"
 #include "runtime/stage.h"
 
@@ -17,7 +19,17 @@ DisplayObject::DisplayObject(std::string instanceName)
     : name(std::move(instanceName)), runtime_(&Runtime::current()) {}
 
 DisplayObject::~DisplayObject() {
-  for (auto& c : children_) c->parent_ = nullptr;
+  for (auto& c : children_) {
+    c->parent_ = nullptr;
+    if (c->onStage_) c->markOnStage(false);  // the display root itself is going
+  }
+  if (contentOf_) contentOf_->contentDied(contentSlot_);
+}
+
+std::uint64_t ChangeStamps::latest() const { return std::max({place, look, children, frame}); }
+
+void DisplayObject::stamp(std::uint64_t ChangeStamps::*kind) {
+  stamps_.*kind = ++runtime_->changeSerial_;
 }
 
 DisplayObject& DisplayObject::addChild(std::shared_ptr<DisplayObject> child) {
@@ -34,17 +46,49 @@ DisplayObject& DisplayObject::addChildAt(std::shared_ptr<DisplayObject> child, s
     if (index > from) --index;
     children_.insert(children_.begin() + static_cast<long>(std::min(index, children_.size())),
                      std::move(child));
+    if (onStage_ && ref.clips_) {
+      runtime_->clips_.unlink(ref);
+      runtime_->clips_.link(ref);
+    }
+    stamp(&ChangeStamps::children);
     return ref;
   }
   if (child->parent_) child->parent_->removeChild(child.get());
   children_.insert(children_.begin() + static_cast<long>(std::min(index, children_.size())),
                    child);
+  adopt(ref);
   child->attachTo(this);
   return ref;
 }
 
+void DisplayObject::adopt(DisplayObject& child) {
+  assert(child.runtime_ == runtime_ && "an object joins a tree of its own runtime");
+  child.parent_ = this;
+  for (DisplayObject* at = this; at; at = at->parent_) at->clips_ += child.clips_;
+  if (onStage_) {
+    child.markOnStage(true);
+    runtime_->clips_.link(child);
+  }
+  stamp(&ChangeStamps::children);
+  child.stamp(&ChangeStamps::place);
+}
+
+void DisplayObject::release(DisplayObject& child) {
+  child.parent_ = nullptr;
+  for (DisplayObject* at = this; at; at = at->parent_) at->clips_ -= child.clips_;
+  if (child.onStage_) {
+    runtime_->clips_.unlink(child);
+    child.markOnStage(false);
+  }
+  stamp(&ChangeStamps::children);
+}
+
+void DisplayObject::markOnStage(bool on) {
+  onStage_ = on;
+  for (auto& c : children_) c->markOnStage(on);
+}
+
 void DisplayObject::attachTo(DisplayObject* parent) {
-  parent_ = parent;
   auto keep = shared_from_this();  // onAdded may run scripts that detach us
   onAdded();
   if (parent_ == parent && onStage()) notifyAddedToStage();
@@ -68,7 +112,7 @@ std::shared_ptr<DisplayObject> DisplayObject::removeChild(DisplayObject* child) 
   if (it == children_.end()) return {};
   std::shared_ptr<DisplayObject> out = *it;
   children_.erase(it);
-  out->parent_ = nullptr;
+  release(*out);
   return out;
 }
 
@@ -101,18 +145,13 @@ DisplayObject* DisplayObject::find(std::string_view path) const {
   return const_cast<DisplayObject*>(at);
 }
 
-Stage* DisplayObject::stage() const {
-  const DisplayObject* at = this;
-  while (at->parent_) at = at->parent_;
-  Stage* root = &runtime_->stage();
-  return at == root ? root : nullptr;
-}
+Stage* DisplayObject::stage() const { return onStage_ ? &runtime_->stage() : nullptr; }
 
 bool DisplayObject::shown() const {
-  const DisplayObject* at = this;
-  for (; at->parent_; at = at->parent_)
+  if (!onStage_) return false;
+  for (const DisplayObject* at = this; at; at = at->parent_)
     if (!at->visible) return false;
-  return at->visible && at == &runtime_->stage();
+  return true;
 }
 
 void DisplayObject::on(EventType type, Handler h) {

@@ -79,6 +79,12 @@ bool Stage::isHeld(const DisplayObject* o) const {
   return down_ && contains(pressChain_, o) && contains(hoverChain_, o);
 }
 
+Stage::ButtonLook Stage::buttonLook(const DisplayObject& o) const {
+  if (isHeld(&o)) return ButtonLook::Held;
+  if (hoverLooks && !down_ && isHovered(&o)) return ButtonLook::Hovered;
+  return ButtonLook::Plain;
+}
+
 DisplayObject* Stage::hitTest(double x, double y) {
   bool shape = false;
   DisplayObject* t = hitIn(*this, {x, y}, shape);

@@ -1,0 +1,54 @@
+// Finding the fields that code wrote: each object keeps the drawn fields as
+// the previous sweep saw them, and a sweep stamps the ones that differ. The
+// changes the runtime makes itself are stamped where they happen.
+#include <tuple>
+
+#include "runtime/runtime.h"
+#include "runtime/stage.h"
+
+namespace rt {
+
+namespace {
+
+// Compares `now` (a tuple of references to the fields) with `seen` and
+// remembers it; true when they differ.
+template <class Seen, class Now>
+bool differs(Seen& seen, const Now& now) {
+  if (seen == now) return false;
+  seen = now;
+  return true;
+}
+
+}  // namespace
+
+bool Image::lookChanged() { return differs(seenLook_, std::tie(asset, width, height)); }
+
+bool Fill::lookChanged() { return differs(seenLook_, std::tie(width, height, color, radius)); }
+
+bool TextField::lookChanged() {
+  return differs(seenLook_, std::tie(text, font, size, color, align, width, height, outline));
+}
+
+void DisplayObject::sweepChanges(std::uint64_t since, std::vector<DisplayObject*>& out) {
+  const int button = buttonMode ? static_cast<int>(runtime_->stage().buttonLook(*this)) : 0;
+  Placement& s = seen_;
+  if (std::tie(s.x, s.y, s.scaleX, s.scaleY, s.rotation, s.alpha, s.visible, s.buttonMode,
+               s.clipChildren, s.button) !=
+          std::tie(x, y, scaleX, scaleY, rotation, alpha, visible, buttonMode, clipChildren,
+                   button) ||
+      (clipChildren && std::tie(s.clipRect.x, s.clipRect.y, s.clipRect.w, s.clipRect.h) !=
+                           std::tie(clipRect.x, clipRect.y, clipRect.w, clipRect.h)) ||
+      s.filters != filters) {
+    std::tie(s.x, s.y, s.scaleX, s.scaleY, s.rotation, s.alpha, s.visible, s.buttonMode,
+             s.clipChildren, s.button) = std::tie(x, y, scaleX, scaleY, rotation, alpha, visible,
+                                                  buttonMode, clipChildren, button);
+    s.clipRect = clipRect;
+    s.filters = filters;
+    stamp(&ChangeStamps::place);
+  }
+  if (lookChanged()) stamp(&ChangeStamps::look);
+  if (stamps_.latest() > since) out.push_back(this);
+  for (auto& c : children_) c->sweepChanges(since, out);
+}
+
+}  // namespace rt
