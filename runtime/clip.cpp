@@ -60,8 +60,6 @@ void Clip::addFrameScript(int frame, std::function<void()> script) {
 
 void Clip::addContent(int from, int to, Factory make) {
   content_.push_back({from, to, std::move(make), nullptr});
-  byFrom_.clear();
-  byTo_.clear();
   // Declared while its frame shows: made at the next frame change.
   if (current_ != 0 && holds(content_.size() - 1, current_)) addPending(content_.size() - 1);
 }
@@ -126,32 +124,63 @@ void Clip::enterFrame(int frame) {
   }
 }
 
+void Clip::makeIndex() {
+  const int top = totalFrames_ + 1;
+  auto make = [&](int ContentItem::*bound, std::vector<Bound>& by, std::vector<std::uint32_t>& at) {
+    by.clear();
+    for (std::size_t i = 0; i < content_.size(); ++i)
+      by.push_back({std::clamp(content_[i].*bound, 0, top), static_cast<std::uint32_t>(i)});
+    std::sort(by.begin(), by.end(), [](const Bound& p, const Bound& q) {
+      return p.frame < q.frame || (p.frame == q.frame && p.item < q.item);
+    });
+    at.assign(static_cast<std::size_t>(top) + 2, 0);
+    std::size_t pos = 0;
+    for (int f = 0; f <= top + 1; ++f) {
+      while (pos < by.size() && by[pos].frame < f) ++pos;
+      at[static_cast<std::size_t>(f)] = static_cast<std::uint32_t>(pos);
+    }
+  };
+  make(&ContentItem::from, index_.byFrom, index_.fromAt);
+  make(&ContentItem::to, index_.byTo, index_.toAt);
+  index_.frames = totalFrames_;
+}
+
 void Clip::changed(int a, int b, Items& out) {
-  if (byFrom_.size() != content_.size()) {
-    byFrom_.resize(content_.size());
-    for (std::size_t i = 0; i < content_.size(); ++i) byFrom_[i] = i;
-    byTo_ = byFrom_;
-    std::stable_sort(byFrom_.begin(), byFrom_.end(),
-                     [this](auto i, auto j) { return content_[i].from < content_[j].from; });
-    std::stable_sort(byTo_.begin(), byTo_.end(),
-                     [this](auto i, auto j) { return content_[i].to < content_[j].to; });
+  auto wanted = [&](std::size_t i) { return holds(i, b) && !(a != 0 && holds(i, a)); };
+  if (index_.frames != totalFrames_ || index_.byFrom.size() != content_.size()) {
+    if (a == 0) {  // the first frame: one look at every item, no index yet
+      for (std::size_t i = 0; i < content_.size(); ++i)
+        if (wanted(i)) out.push(i);
+      return;
+    }
+    makeIndex();
   }
+  // The items of one list whose frame lies in [lo, hi].
+  const int top = totalFrames_ + 1;
+  auto span = [&](bool byFrom, int lo, int hi) {
+    const auto& by = byFrom ? index_.byFrom : index_.byTo;
+    const auto& at = byFrom ? index_.fromAt : index_.toAt;
+    lo = std::clamp(lo, 0, top + 1);
+    hi = std::clamp(hi, -1, top);
+    const std::uint32_t first = at[static_cast<std::size_t>(lo)];
+    const std::uint32_t end = hi < lo ? first : at[static_cast<std::size_t>(hi) + 1];
+    return std::pair{by.begin() + first, by.begin() + end};
+  };
   // An item alive at b and not at a either starts after a (when a < b) or
-  // ends before a (when a > b); every one alive at b starts by b and ends at b
-  // or later. Of the two index ranges that hold them all, the shorter is read.
-  const int fromLo = a != 0 && a < b ? a + 1 : INT_MIN;
-  const int toHi = a != 0 && a > b ? a - 1 : INT_MAX;
-  auto firstFrom = std::lower_bound(byFrom_.begin(), byFrom_.end(), fromLo,
-                                    [this](auto i, int f) { return content_[i].from < f; });
-  auto endFrom = std::upper_bound(firstFrom, byFrom_.end(), b,
-                                  [this](int f, auto i) { return f < content_[i].from; });
-  auto firstTo = std::lower_bound(byTo_.begin(), byTo_.end(), b,
-                                  [this](auto i, int f) { return content_[i].to < f; });
-  auto endTo = std::upper_bound(firstTo, byTo_.end(), toHi,
-                                [this](int f, auto i) { return f < content_[i].to; });
-  const bool useFrom = endFrom - firstFrom <= endTo - firstTo;
-  for (auto it = useFrom ? firstFrom : firstTo, end = useFrom ? endFrom : endTo; it != end; ++it)
-    if (holds(*it, b) && !(a != 0 && holds(*it, a))) out.push(*it);
+  // ends before a (when a > b): those starts or ends lie between the two
+  // frames, which for a step of one frame are the items starting or ending
+  // right there. Every item alive at b also starts by b and ends at b or
+  // later; after a longer jump (a loop back to frame 1) that can be fewer.
+  const bool forward = a != 0 && a < b;
+  auto [first, end] = a == 0    ? span(true, 0, b)
+                      : forward ? span(true, a + 1, b)
+                                : span(false, b, a - 1);
+  if (a != 0 && (b - a > 1 || a - b > 1)) {
+    auto [otherFirst, otherEnd] = forward ? span(false, b, top) : span(true, 0, b);
+    if (otherEnd - otherFirst < end - first) first = otherFirst, end = otherEnd;
+  }
+  for (auto it = first; it != end; ++it)
+    if (wanted(it->item)) out.push(it->item);
   std::sort(out.begin(), out.end());
 }
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -104,9 +105,21 @@ class Clip : public DisplayObject {
   std::map<std::string, int, std::less<>> labels_;
   std::map<int, std::function<void()>> scripts_;
   std::vector<ContentItem> content_;
-  // The content's index: item numbers by first frame and by last frame (each
-  // then by item number); empty until the first frame change after a change.
-  std::vector<std::size_t> byFrom_, byTo_;
+  // The content's index: items by first frame and by last frame (each then by
+  // item number, the frames held within 0 .. totalFrames + 1), and for each
+  // frame f the first place in each list with a frame of f or later. Made at
+  // the first frame change after the first frame (which reads every item once
+  // anyway), again after content is added or the frame count changes.
+  struct Bound {
+    int frame;
+    std::uint32_t item;
+  };
+  struct Index {
+    int frames = -1;  // the totalFrames it was made for; -1: none
+    std::vector<Bound> byFrom, byTo;
+    std::vector<std::uint32_t> fromAt, toAt;
+  } index_;
+  void makeIndex();
   // Items in the current frame's range with no instance, by item number.
   std::vector<std::size_t> pending_;
 

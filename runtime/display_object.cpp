@@ -1,6 +1,7 @@
 #include "runtime/display_object.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -64,7 +65,8 @@ DisplayObject& DisplayObject::addChildAt(std::shared_ptr<DisplayObject> child, s
 void DisplayObject::adopt(DisplayObject& child) {
   assert(child.runtime_ == runtime_ && "an object joins a tree of its own runtime");
   child.parent_ = this;
-  for (DisplayObject* at = this; at; at = at->parent_) at->clips_ += child.clips_;
+  if (child.clips_)
+    for (DisplayObject* at = this; at; at = at->parent_) at->clips_ += child.clips_;
   if (onStage_) {
     child.markOnStage(true);
     runtime_->clips_.link(child);
@@ -75,7 +77,8 @@ void DisplayObject::adopt(DisplayObject& child) {
 
 void DisplayObject::release(DisplayObject& child) {
   child.parent_ = nullptr;
-  for (DisplayObject* at = this; at; at = at->parent_) at->clips_ -= child.clips_;
+  if (child.clips_)
+    for (DisplayObject* at = this; at; at = at->parent_) at->clips_ -= child.clips_;
   if (child.onStage_) {
     runtime_->clips_.unlink(child);
     child.markOnStage(false);
@@ -156,13 +159,13 @@ bool DisplayObject::shown() const {
 
 void DisplayObject::on(EventType type, Handler h) {
   if (hasListener(type, h)) return;
-  bindings_.push_back({type, std::move(h)});
+  bindings_.push_back({type, std::make_shared<const Handler>(std::move(h))});
   if (type == EventType::EnterFrame) runtime_->listenEnterFrame(*this);
 }
 
 void DisplayObject::off(EventType type, const Handler& h) {
   auto it = std::find_if(bindings_.begin(), bindings_.end(),
-                         [&](const Binding& b) { return b.type == type && b.handler == h; });
+                         [&](const Binding& b) { return b.type == type && *b.handler == h; });
   if (it != bindings_.end()) bindings_.erase(it);
 }
 
@@ -174,27 +177,38 @@ void DisplayObject::offAll(EventType type) {
 
 bool DisplayObject::hasListener(EventType type) const {
   return std::any_of(bindings_.begin(), bindings_.end(),
-                     [&](const Binding& b) { return b.type == type && !b.handler.expired(); });
+                     [&](const Binding& b) { return b.type == type && !b.handler->expired(); });
 }
 
 bool DisplayObject::hasListener(EventType type, const Handler& h) const {
   return std::any_of(bindings_.begin(), bindings_.end(),
-                     [&](const Binding& b) { return b.type == type && b.handler == h; });
+                     [&](const Binding& b) { return b.type == type && *b.handler == h; });
 }
 
 void DisplayObject::dispatch(Event& e) {
   // Drop handlers whose owners have died, then run a snapshot: handlers may
   // bind and unbind during the dispatch.
   bindings_.erase(std::remove_if(bindings_.begin(), bindings_.end(),
-                                 [](const Binding& b) { return b.handler.expired(); }),
+                                 [](const Binding& b) { return b.handler->expired(); }),
                   bindings_.end());
-  std::vector<Handler> run;
-  for (const auto& b : bindings_)
-    if (b.type == e.type) run.push_back(b.handler);
-  if (run.empty()) return;
+  constexpr std::size_t kInline = 4;
+  std::array<std::shared_ptr<const Handler>, kInline> few;
+  std::vector<std::shared_ptr<const Handler>> more;
+  std::size_t n = 0;
+  for (const auto& b : bindings_) {
+    if (b.type != e.type) continue;
+    if (n == kInline) more.assign(few.begin(), few.end());
+    if (n < kInline)
+      few[n] = b.handler;
+    else
+      more.push_back(b.handler);
+    ++n;
+  }
+  if (n == 0) return;
   auto keep = weak_from_this().lock();
   e.currentTarget = this;
-  for (const auto& h : run) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const Handler& h = n > kInline ? *more[i] : *few[i];
     // A handler unbound by an earlier one in this dispatch does not run.
     if (hasListener(e.type, h)) h(e);
   }

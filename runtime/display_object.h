@@ -143,7 +143,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
   // Expires when this object dies. Unlike weak_from_this() it exists from the
   // start of the constructor, so handlers bound there are guarded too.
-  std::weak_ptr<const void> lifeToken() const { return life_; }
+  std::weak_ptr<const void> lifeToken() const {
+    if (!life_) life_ = std::make_shared<char>(0);  // made when first asked for
+    return life_;
+  }
 
   // The latest change of each kind (see the top of this file). Stamps of
   // direct field writes are brought up to date by Runtime::changes().
@@ -181,12 +184,12 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   void sweepChanges(std::uint64_t since, std::vector<DisplayObject*>& out);
 
   Runtime* runtime_;
-  std::shared_ptr<const void> life_ = std::make_shared<char>(0);
+  mutable std::shared_ptr<const void> life_;
   DisplayObject* parent_ = nullptr;
   std::vector<std::shared_ptr<DisplayObject>> children_;
   struct Binding {
     EventType type;
-    Handler handler;
+    std::shared_ptr<const Handler> handler;  // shared with the dispatches running it
   };
   std::vector<Binding> bindings_;
 
