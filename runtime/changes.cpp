@@ -32,6 +32,11 @@ bool TextField::lookChanged() {
 void DisplayObject::sweepChanges(std::uint64_t since, std::vector<DisplayObject*>& out) {
   const int button = buttonMode ? static_cast<int>(runtime_->stage().buttonLook(*this)) : 0;
   Placement& s = seen_;
+  // An object seen for the first time is new on the display list: its joining
+  // is stamped already, so its fields are only recorded.
+  const bool first = !swept_;
+  swept_ = true;
+  if (first) s.buttonMode = !buttonMode;  // differs, so that it is all recorded
   if (std::tie(s.x, s.y, s.scaleX, s.scaleY, s.rotation, s.alpha, s.visible, s.buttonMode,
                s.clipChildren, s.button) !=
           std::tie(x, y, scaleX, scaleY, rotation, alpha, visible, buttonMode, clipChildren,
@@ -44,9 +49,9 @@ void DisplayObject::sweepChanges(std::uint64_t since, std::vector<DisplayObject*
                                                   buttonMode, clipChildren, button);
     s.clipRect = clipRect;
     s.filters = filters;
-    stamp(&ChangeStamps::place);
+    if (!first) stamp(&ChangeStamps::place);
   }
-  if (lookChanged()) stamp(&ChangeStamps::look);
+  if (lookChanged() && !first) stamp(&ChangeStamps::look);
   if (stamps_.latest() > since) out.push_back(this);
   for (auto& c : children_) c->sweepChanges(since, out);
 }

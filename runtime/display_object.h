@@ -201,6 +201,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   std::size_t contentSlot_ = 0;
 
   ChangeStamps stamps_;
+  bool swept_ = false;  // seen by a sweep: a first sight only records the fields
   // The placement fields as the previous sweep saw them.
   struct Placement {
     double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
