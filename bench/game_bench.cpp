@@ -98,6 +98,31 @@ BENCHMARK(BM_BusiestTick)
     ->Iterations(900)
     ->Unit(benchmark::kMicrosecond);
 
+// A tick followed by what a renderer that draws only what changed asks: the
+// objects changed since the previous frame, and when the next change comes.
+// Its difference from BM_BusiestTick is the cost of the asking.
+void BM_BusiestTickAndChanges(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  InScene s(level, busiest(level));
+  rt::Runtime& r = s.runtime();
+  std::vector<rt::DisplayObject*> changed;
+  std::uint64_t seen = r.changes(0, changed);
+  const double objects = static_cast<double>(changed.size());
+  std::size_t reported = 0;
+  for (auto _ : state) {
+    r.advanceTicks(1);
+    changed.clear();
+    seen = r.changes(seen, changed);
+    reported += changed.size();
+    benchmark::DoNotOptimize(r.nextChangeAt());
+  }
+  state.counters["objects"] = objects;
+  state.counters["changed"] =
+      benchmark::Counter(static_cast<double>(reported), benchmark::Counter::kAvgIterations);
+  state.SetLabel("level" + std::to_string(level) + " stage 2");
+}
+BENCHMARK(BM_BusiestTickAndChanges)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
 void BM_BusiestFrameSoftware(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   InScene s(level, busiest(level));

@@ -1,6 +1,7 @@
 // Finding the fields that code wrote: each object keeps the drawn fields as
 // the previous sweep saw them, and a sweep stamps the ones that differ. The
 // changes the runtime makes itself are stamped where they happen.
+#include <cstring>
 #include <tuple>
 
 #include "runtime/runtime.h"
@@ -30,24 +31,24 @@ bool TextField::lookChanged() {
 }
 
 void DisplayObject::sweepChanges(std::uint64_t since, std::vector<DisplayObject*>& out) {
-  const int button = buttonMode ? static_cast<int>(runtime_->stage().buttonLook(*this)) : 0;
+  const unsigned button = buttonMode ? static_cast<unsigned>(runtime_->stage().buttonLook(*this)) : 0;
+  const unsigned flags = unsigned(visible) | unsigned(buttonMode) << 1 |
+                         unsigned(clipChildren) << 2 | button << 3;
+  const std::array<double, 6> transform{x, y, scaleX, scaleY, rotation, alpha};
   Placement& s = seen_;
+  // Fields compared as they are stored, so that a NaN written again is no change.
+  auto same = [](const auto& p, const auto& q) { return std::memcmp(&p, &q, sizeof p) == 0; };
   // An object seen for the first time is new on the display list: its joining
   // is stamped already, so its fields are only recorded.
   const bool first = !swept_;
   swept_ = true;
-  if (first) s.buttonMode = !buttonMode;  // differs, so that it is all recorded
-  if (std::tie(s.x, s.y, s.scaleX, s.scaleY, s.rotation, s.alpha, s.visible, s.buttonMode,
-               s.clipChildren, s.button) !=
-          std::tie(x, y, scaleX, scaleY, rotation, alpha, visible, buttonMode, clipChildren,
-                   button) ||
-      (clipChildren && std::tie(s.clipRect.x, s.clipRect.y, s.clipRect.w, s.clipRect.h) !=
-                           std::tie(clipRect.x, clipRect.y, clipRect.w, clipRect.h)) ||
-      s.filters != filters) {
-    std::tie(s.x, s.y, s.scaleX, s.scaleY, s.rotation, s.alpha, s.visible, s.buttonMode,
-             s.clipChildren, s.button) = std::tie(x, y, scaleX, scaleY, rotation, alpha, visible,
-                                                  buttonMode, clipChildren, button);
-    s.clipRect = clipRect;
+  if (first || flags != s.flags || !same(transform, s.transform) ||
+      (clipChildren && !same(std::array<double, 4>{clipRect.x, clipRect.y, clipRect.w, clipRect.h},
+                             s.clip)) ||
+      ((!filters.empty() || !s.filters.empty()) && filters != s.filters)) {
+    s.transform = transform;
+    s.flags = flags;
+    s.clip = {clipRect.x, clipRect.y, clipRect.w, clipRect.h};
     s.filters = filters;
     if (!first) stamp(&ChangeStamps::place);
   }

@@ -27,8 +27,6 @@ DisplayObject::~DisplayObject() {
   if (contentOf_) contentOf_->contentDied(contentSlot_);
 }
 
-std::uint64_t ChangeStamps::latest() const { return std::max({place, look, children, frame}); }
-
 void DisplayObject::stamp(std::uint64_t ChangeStamps::*kind) {
   stamps_.*kind = ++runtime_->changeSerial_;
 }
@@ -91,14 +89,14 @@ void DisplayObject::markOnStage(bool on) {
   for (auto& c : children_) c->markOnStage(on);
 }
 
+// The caller holds the object (addChildAt its argument, the walk below a copy
+// of the children) while scripts run that may detach it.
 void DisplayObject::attachTo(DisplayObject* parent) {
-  auto keep = shared_from_this();  // onAdded may run scripts that detach us
   onAdded();
   if (parent_ == parent && onStage()) notifyAddedToStage();
 }
 
 void DisplayObject::notifyAddedToStage() {
-  auto keep = shared_from_this();
   onAddedToStage();
   if (hasListener(EventType::AddedToStage)) {
     Event e{EventType::AddedToStage, this};
@@ -113,7 +111,7 @@ std::shared_ptr<DisplayObject> DisplayObject::removeChild(DisplayObject* child) 
   auto it = std::find_if(children_.begin(), children_.end(),
                          [child](const auto& c) { return c.get() == child; });
   if (it == children_.end()) return {};
-  std::shared_ptr<DisplayObject> out = *it;
+  std::shared_ptr<DisplayObject> out = std::move(*it);
   children_.erase(it);
   release(*out);
   return out;

@@ -15,6 +15,7 @@
 // computed while nobody asks; a stamp is one store.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,7 +65,10 @@ struct ChangeStamps {
   std::uint64_t children = 0;
   // The frame a clip shows (its content changes are `children` stamps).
   std::uint64_t frame = 0;
-  std::uint64_t latest() const;
+  std::uint64_t latest() const {
+    const std::uint64_t a = place > look ? place : look, b = children > frame ? children : frame;
+    return a > b ? a : b;
+  }
 };
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
@@ -204,10 +208,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool swept_ = false;  // seen by a sweep: a first sight only records the fields
   // The placement fields as the previous sweep saw them.
   struct Placement {
-    double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
-    bool visible = true, buttonMode = false, clipChildren = false;
-    int button = 0;  // the button look: 0 plain, 1 hovered, 2 held
-    Rect clipRect;
+    std::array<double, 6> transform{0, 0, 1, 1, 0, 1};  // x, y, scale x, y, rotation, alpha
+    std::array<double, 4> clip{};  // clipRect, while clipChildren
+    unsigned flags = 0;  // visible, buttonMode, clipChildren, then the button look
     std::vector<GlowFilter> filters;
   } seen_;
 };
