@@ -39,6 +39,14 @@ struct Scene {
     r.stage().addChild(button);
   }
 
+  // A half-second tween of x to `to`, then `ticks` ticks.
+  void tweenX(rt::DisplayObject& o, double to, int ticks) {
+    rt::TweenVars v;
+    v.x = to;
+    r.tweens().to(o, 0.5, v);
+    r.advanceTicks(ticks);
+  }
+
   // The objects changed since `since`, by name, in the order reported.
   std::vector<std::string> changedSince(std::uint64_t since, std::uint64_t* serial = nullptr) {
     std::vector<rt::DisplayObject*> out;
@@ -95,14 +103,7 @@ TEST(Changes, EachKindOfChangeStampsWhatItChangedAndNothingElse) {
        {{"holder", {kChildren}}}},
       {"children re-ordered", [](Scene& s) { s.holder->addChildAt(s.text, 0); },
        {{"holder", {kChildren}}}},
-      {"a tween",
-       [](Scene& s) {
-         rt::TweenVars v;
-         v.x = 100;
-         s.r.tweens().to(*s.img, 1.0, v);
-         s.r.advanceTicks(1);
-       },
-       {{"img", {kPlace}}}},
+      {"a tween", [](Scene& s) { s.tweenX(*s.img, 100, 1); }, {{"img", {kPlace}}}},
       {"a playing clip moved on by ticks",
        [](Scene& s) {
          s.sub->setTotalFrames(4);
@@ -123,14 +124,7 @@ TEST(Changes, EachKindOfChangeStampsWhatItChangedAndNothingElse) {
        {}},
       {"ticks while nothing plays", [](Scene& s) { s.r.advanceTicks(30); }, {}},
       {"a clip sent to the frame it shows", [](Scene& s) { s.holder->gotoAndStop(1); }, {}},
-      {"a tween to where the object is",
-       [](Scene& s) {
-         rt::TweenVars v;
-         v.y = 0;
-         s.r.tweens().to(*s.fill, 0.5, v);
-         s.r.advanceTicks(20);
-       },
-       {}},
+      {"a tween to where the object is", [](Scene& s) { s.tweenX(*s.fill, 0, 20); }, {}},
       {"the pointer over what is no button", [](Scene& s) { s.r.stage().pointerMove(5, 5); },
        {}},
       {"an object off the display list",
