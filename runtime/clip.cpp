@@ -38,8 +38,9 @@ Clip::~Clip() {
   // The instances that outlive this clip are no one's content any more.
   for (auto& c : content_)
     if (c.instance) c.instance->contentOf_ = nullptr;
+  // (Both only while the runtime lives: its teardown empties the list first.)
   if (listed_) runtime().clips_.unlinkOne(*this);
-  runtime().forgetMoving(*this);
+  if (tickSlot_ != static_cast<std::size_t>(-1)) runtime().forgetMoving(*this);
 }
 
 void Clip::setTotalFrames(int n) {

@@ -56,7 +56,8 @@ struct GlowFilter {
 struct ChangeStamps {
   // Where and how the object and everything below it is drawn: x, y, scale,
   // rotation, alpha, visible, filters, children clipping, the button look
-  // (buttonMode, hovered, held); also its joining a parent.
+  // (buttonMode, hovered, held); also its joining a parent, and for the
+  // display root a new screen size.
   std::uint64_t place = 0;
   // Its own art, below its children: an image's asset or size, a fill's size,
   // colour or corners, a text field's text, font, size, colour, box or outline.

@@ -57,6 +57,7 @@ void Stage::resize(int width, int height) {
   Runtime::Scope scope(runtime());
   fullScreenWidth = width;
   fullScreenHeight = height;
+  stamp(&ChangeStamps::place);  // the whole picture is drawn anew
   Event e{EventType::Resize, this};
   dispatch(e);
 }

@@ -113,6 +113,8 @@ TEST(Changes, EachKindOfChangeStampsWhatItChangedAndNothingElse) {
        {{"sub", {kFrame}}}},
       {"the pointer over a button", [](Scene& s) { s.r.stage().pointerMove(320, 10); },
        {{"button", {kPlace}}}},
+      {"the screen's size", [](Scene& s) { s.r.stage().resize(800, 600); },
+       {{"stage", {kPlace}}}},
       {"nothing", [](Scene&) {}, {}},
       {"a field written and written back",
        [](Scene& s) {
@@ -148,7 +150,7 @@ TEST(Changes, EachKindOfChangeStampsWhatItChangedAndNothingElse) {
     EXPECT_EQ(s.changedSince(seen, &now), want);
     EXPECT_GE(now, seen);
     for (const Expect& e : k.changed) {
-      rt::DisplayObject* o = s.r.stage().find(e.name);
+      rt::DisplayObject* o = e.name == "stage" ? &s.r.stage() : s.r.stage().find(e.name);
       if (!o) o = s.holder->find(e.name);
       if (!o) o = s.sub->find(e.name);
       ASSERT_NE(o, nullptr) << e.name;
