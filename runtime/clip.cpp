@@ -148,7 +148,7 @@ void Clip::makeIndex() {
 
 void Clip::changed(int a, int b, Items& out) {
   auto wanted = [&](std::size_t i) { return holds(i, b) && !(a != 0 && holds(i, a)); };
-  if (index_.frames != totalFrames_ || index_.byFrom.size() != content_.size()) {
+  if (!indexed()) {
     if (a == 0) {  // the first frame: one look at every item, no index yet
       for (std::size_t i = 0; i < content_.size(); ++i)
         if (wanted(i)) out.push(i);
@@ -203,6 +203,11 @@ void Clip::contentDied(std::size_t slot) {
 
 void Clip::syncContent(int previous, int frame) {
   if (content_.empty()) return;
+  // A step of one frame where no item ends or starts and none waits: nothing to do.
+  if (previous != 0 && frame == previous + 1 && pending_.empty() && indexed()) {
+    const auto p = static_cast<std::size_t>(previous), f = static_cast<std::size_t>(frame);
+    if (index_.toAt[p] == index_.toAt[p + 1] && index_.fromAt[f] == index_.fromAt[f + 1]) return;
+  }
   // Remove what the new frame does not hold.
   if (previous != 0 && previous != frame) {
     Items leaving;

@@ -120,6 +120,9 @@ class Clip : public DisplayObject {
     std::vector<std::uint32_t> fromAt, toAt;
   } index_;
   void makeIndex();
+  bool indexed() const {
+    return index_.frames == totalFrames_ && index_.byFrom.size() == content_.size();
+  }
   // Items in the current frame's range with no instance, by item number.
   std::vector<std::size_t> pending_;
 
