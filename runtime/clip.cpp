@@ -21,7 +21,6 @@ class Clip::Items {
   }
   std::size_t* begin() { return more_.empty() ? fixed_.data() : more_.data(); }
   std::size_t* end() { return begin() + size_; }
-  bool empty() const { return size_ == 0; }
 
  private:
   std::array<std::size_t, 16> fixed_;
