@@ -11,6 +11,11 @@ constexpr double kUpgrade = 1.3;  // drawn this much larger than the raster: ras
 constexpr double kStep = 1.25;    // raster sizes above the base come in these steps
 }  // namespace
 
+PixelScale pixelScale(const rt::Stage& stage) {
+  return {stage.fullScreenWidth > 0 ? stage.fullScreenWidth / kCanvasW : 1,
+          stage.fullScreenHeight > 0 ? stage.fullScreenHeight / kCanvasH : 1};
+}
+
 Xf localOf(double x, double y, double scaleX, double scaleY, double rotation) {
   double r = rotation * kPi / 180.0, cs = std::cos(r), sn = std::sin(r);
   if (rotation == 0) cs = 1, sn = 0;

@@ -9,11 +9,19 @@
 #include <array>
 
 #include "runtime/display_object.h"
+#include "runtime/stage.h"
 
 namespace platform {
 
 inline constexpr double kCanvasW = 1280, kCanvasH = 810;  // design canvas, units
 inline constexpr int kMaxRaster = 4096;  // largest raster side, pixels
+
+// Pixels per design unit on each axis.
+struct PixelScale {
+  double x = 1, y = 1;
+};
+// The stage's full-screen size over the canvas, per axis (1 where it has none).
+PixelScale pixelScale(const rt::Stage& stage);
 
 // A 2D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
 struct Xf {
