@@ -2,6 +2,8 @@
 // issued to the target in order.
 #include "platform/copy_list.h"
 
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -9,20 +11,29 @@ namespace {
 constexpr std::uint64_t kFnvOffset = 1469598103934665603ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
-// Which pixels a copy of `t` shows: its id and, for its halo, how that was made.
-std::uint64_t artOf(const Texture& t, bool glow) {
-  std::uint64_t h = kFnvOffset;
-  auto mix = [&h](const auto& v) {
-    const auto* p = reinterpret_cast<const unsigned char*>(&v);
-    for (std::size_t i = 0; i < sizeof v; ++i) h = (h ^ p[i]) * kFnvPrime;
-  };
-  mix(t.id());
-  mix(glow);
-  if (glow) {
-    mix(t.glowLook().radius);
-    mix(t.glowLook().passes);
-    mix(t.glowLook().strength);
+// Adds the bytes at `data` to `h`, eight at a time (each step of FNV-1a's
+// kind is a bijection, so lists that differ in one value always differ).
+void mixInto(std::uint64_t& h, const void* data, std::size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (; n >= 8; n -= 8, p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * kFnvPrime;
   }
+  for (; n > 0; --n, ++p) h = (h ^ *p) * kFnvPrime;
+}
+
+// Which pixels a copy of `t` shows: its id, or for its halo the id and how
+// the halo was made.
+std::uint64_t artOf(const Texture& t, bool glow) {
+  if (!glow) return t.id();
+  std::uint64_t h = kFnvOffset;
+  const GlowLook& g = t.glowLook();
+  const std::uint64_t id = t.id();
+  mixInto(h, &id, sizeof id);
+  mixInto(h, &g.radius, sizeof g.radius);
+  mixInto(h, &g.passes, sizeof g.passes);
+  mixInto(h, &g.strength, sizeof g.strength);
   return h;
 }
 
@@ -34,12 +45,15 @@ void CopyList::begin(int w, int h, PixelScale scale) {
   note(w, h, scale.x, scale.y);
 }
 
-void CopyList::mix(const void* data, std::size_t n) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < n; ++i) digest_ = (digest_ ^ p[i]) * kFnvPrime;
+void CopyList::mix(const void* data, std::size_t n) { mixInto(digest_, data, n); }
+
+CopyList::Call& CopyList::add(Call::Kind kind) {
+  Call& c = calls_.emplace_back();
+  c.kind = kind;
+  return c;
 }
 
-void CopyList::add(const Call& c) {
+void CopyList::seal(const Call& c) {
   note(c.kind);
   switch (c.kind) {
     case Call::Kind::Copy:
@@ -56,13 +70,11 @@ void CopyList::add(const Call& c) {
       note(c.rect);
       break;
   }
-  calls_.push_back(c);
 }
 
 void CopyList::copy(const Texture& t, bool glow, const SDL_Rect& d, int flip, Uint8 a8,
                     std::uint32_t rgb, SDL_BlendMode blend) {
-  Call c;
-  c.kind = Call::Kind::Copy;
+  Call& c = add(Call::Kind::Copy);
   c.tex = glow ? t.glow() : t.tex();
   c.art = artOf(t, glow);
   c.rect = d;
@@ -70,14 +82,13 @@ void CopyList::copy(const Texture& t, bool glow, const SDL_Rect& d, int flip, Ui
   c.a8 = a8;
   c.rgb = rgb;
   c.blend = blend;
-  add(c);
+  seal(c);
 }
 
 void CopyList::copyTurned(const Texture& t, bool glow, const SDL_FRect& d, double angle,
                           const SDL_FPoint& centre, int flip, Uint8 a8, std::uint32_t rgb,
                           SDL_BlendMode blend) {
-  Call c;
-  c.kind = Call::Kind::Copy;
+  Call& c = add(Call::Kind::Copy);
   c.tex = glow ? t.glow() : t.tex();
   c.art = artOf(t, glow);
   c.turned = true;
@@ -88,23 +99,21 @@ void CopyList::copyTurned(const Texture& t, bool glow, const SDL_FRect& d, doubl
   c.a8 = a8;
   c.rgb = rgb;
   c.blend = blend;
-  add(c);
+  seal(c);
 }
 
 void CopyList::fill(const SDL_Rect& d, std::uint32_t color, Uint8 a8) {
-  Call c;
-  c.kind = Call::Kind::Fill;
+  Call& c = add(Call::Kind::Fill);
   c.rect = d;
   c.rgb = color;
   c.a8 = a8;
-  add(c);
+  seal(c);
 }
 
 void CopyList::clip(const SDL_Rect* r) {
-  Call c;
-  c.kind = Call::Kind::Clip;
+  Call& c = add(Call::Kind::Clip);
   c.rect = r ? *r : SDL_Rect{0, 0, -1, -1};
-  add(c);
+  seal(c);
 }
 
 std::size_t CopyList::issue(SDL_Renderer* r) const {

@@ -74,8 +74,10 @@ class CopyList {
   void note(const T&... v) {
     (mix(&v, sizeof v), ...);
   }
-  // Adds a call (and its part of the digest).
-  void add(const Call& c);
+  // A new call of `kind` at the end, to be filled in and sealed.
+  Call& add(Call::Kind kind);
+  // Adds the filled-in call `c` to the digest.
+  void seal(const Call& c);
 
   std::vector<Call> calls_;   // the frame's calls, in order
   std::uint64_t digest_ = 0;  // see digest
