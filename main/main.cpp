@@ -225,6 +225,7 @@ int runWindow(const game::Options& opt, const platform::EndSignals& ends) {
   const std::map<int, std::pair<int, int>> next = {{3, {4, 4}}, {4, {5, 6}}};
   int shown = 0;
   while (host.frame() && !ends.pending()) {
+    saveOnLost.endIfLost();
     if (!prefetched && renderer.drawCalls() > 0) {
       renderer.prefetch(session.runtime().stage(), artOf("main", 1, 3));
       prefetched = true;

@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #ifdef SK_HAVE_X11
@@ -79,18 +83,42 @@ std::function<void()>& displayLostSave() {
   return save;
 }
 
-extern "C" int onDisplayLost(::Display*) {
-  static bool ending = false;  // a save that touched the display would come back here
-  if (!ending) {
-    ending = true;
-    std::function<void()> save = std::exchange(displayLostSave(), {});
-    if (save) save();
+// Set when a thread other than the game's met the lost connection first.
+std::atomic<bool> gLostElsewhere{false};
+
+bool onGameThread() { return ::gettid() == ::getpid(); }
+
+// Saves (if asked and a save is set), says so and ends the process. The first
+// thread to come ends it; any other waits here for that.
+[[noreturn]] void endForLostDisplay(bool save) {
+  static std::recursive_mutex ending;  // never let go
+  static bool saving = false;          // a save that touched the display comes back here
+  ending.lock();
+  if (!saving) {
+    saving = true;
+    std::function<void()> f = save ? std::exchange(displayLostSave(), {}) : nullptr;
+    if (f) f();
     std::cerr << "stolen-kisses: the connection to the display was lost"
-              << (save ? "; progress was saved" : "") << "\n";
+              << (f ? "; progress was saved" : "") << "\n";
   }
   std::cout.flush();
   std::fflush(nullptr);
   ::_exit(kDisplayLostStatus);
+}
+
+extern "C" int onDisplayLost(::Display* display) {
+  if (!onGameThread()) {
+    // A worker (waking the loop through SDL) met it first. The game's state
+    // belongs to the game's thread, which saves once it sees the flag (its
+    // next frame); it needs the display's lock, which Xlib gave this thread,
+    // to get out of its wait. If it never comes (it was closing down, after
+    // its own save), this thread ends the process.
+    gLostElsewhere = true;
+    XUnlockDisplay(display);
+    for (int i = 0; i < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    endForLostDisplay(false);
+  }
+  endForLostDisplay(true);
 }
 
 }  // namespace
@@ -101,9 +129,14 @@ SaveOnDisplayLost::SaveOnDisplayLost(std::function<void()> save) {
 }
 
 SaveOnDisplayLost::~SaveOnDisplayLost() { displayLostSave() = nullptr; }
+
+void SaveOnDisplayLost::endIfLost() const {
+  if (gLostElsewhere) endForLostDisplay(true);
+}
 #else
 SaveOnDisplayLost::SaveOnDisplayLost(std::function<void()>) {}
 SaveOnDisplayLost::~SaveOnDisplayLost() = default;
+void SaveOnDisplayLost::endIfLost() const {}
 #endif
 
 }  // namespace platform

@@ -21,6 +21,11 @@
 // runs its `save` once, says so on stderr and ends the process at once with
 // kDisplayLostStatus after flushing standard output (no destructors run: the
 // display is gone and the workers may still be making pictures for it).
+// Xlib calls the handler on whichever thread meets the broken connection
+// first, once; the save runs on the game's thread only (where the game's
+// state lives): a worker thread that meets it (the renderer's, waking the
+// loop through SDL) lets go of the display and raises a flag that the loop
+// reads every frame (endIfLost).
 // Under Wayland SDL itself turns a lost compositor into a quit, which saves
 // and ends with 0.
 #pragma once
@@ -59,6 +64,9 @@ class SaveOnDisplayLost {
  public:
   explicit SaveOnDisplayLost(std::function<void()> save);
   ~SaveOnDisplayLost();
+  // Call once a frame on the game's thread: the save and the end, if another
+  // thread met the lost display first.
+  void endIfLost() const;
   SaveOnDisplayLost(const SaveOnDisplayLost&) = delete;
   SaveOnDisplayLost& operator=(const SaveOnDisplayLost&) = delete;
 };

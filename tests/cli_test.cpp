@@ -14,8 +14,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <set>
 #include <string>
+
+#include "child_process.h"
+#include "platform/store.h"
 
 namespace fs = std::filesystem;
 
@@ -226,6 +230,46 @@ TEST(Console, AScriptThatIsADirectoryIsRefused) {
   EXPECT_NE(r.out.find("directory"), std::string::npos) << r.out;
   fs::remove_all(dir);
 }
+
+// A signal while the script waits for its next line (a tool keeps the pipe
+// open): the lines run so far have printed, the session saves as it closes,
+// and the status says which signal ended it (128 + its number), not that the
+// script ran to its end.
+class ScriptEnd : public testing::TestWithParam<int> {};
+
+TEST_P(ScriptEnd, ASignalWhileTheScriptWaitsSavesAndSaysWhichSignal) {
+  const int sig = GetParam();
+  const fs::path base = fs::temp_directory_path() / ("sk-cli-end-" + std::to_string(getpid()) +
+                                                     "-" + std::to_string(sig));
+  fs::remove_all(base);
+  fs::create_directories(base);
+  testing_child::Child game(
+      {SK_GAME_BINARY, "--script", "-", "--data-dir", (base / "data").string()},
+      testing_child::environmentWithout({"LSAN_OPTIONS"}, {"SDL_AUDIODRIVER=dummy"}),
+      base / "out", base / "err");
+  ASSERT_TRUE(game.started());
+  game.write("wait 4400\nget main:label\n");
+  ASSERT_TRUE(testing_child::waitFor(
+      [&] { return testing_child::slurp(base / "out").find('\n') != std::string::npos; }, 60))
+      << testing_child::slurp(base / "err");
+  game.signal(sig);
+  const std::optional<testing_child::Ended> end = game.wait(30);
+  ASSERT_TRUE(end.has_value()) << "the script did not end";
+  EXPECT_EQ(end->signal, 0) << *end;
+  EXPECT_EQ(end->status, 128 + sig) << *end << "\n" << testing_child::slurp(base / "err");
+  EXPECT_EQ(testing_child::slurp(base / "out"), "{\"main:label\":\"start\"}\n");
+  std::ostringstream diag;
+  auto store = platform::Store::open(base / "data", "levels", diag);
+  EXPECT_TRUE(store->has("levelScore") && store->has("tcount")) << "nothing was saved";
+  fs::remove_all(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ScriptEnd, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& i) {
+                           return std::string(i.param == SIGTERM  ? "TERM"
+                                              : i.param == SIGINT ? "INT"
+                                                                  : "HUP");
+                         });
 
 TEST(Console, SameSeedSameGame) {
   const std::string script = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 3000\n"
