@@ -64,7 +64,8 @@ TEST(Options, HelpListsTheOptionsKeysDataDirectoryAndExitStatuses) {
   EXPECT_EQ(r.out.rfind("usage:", 0), 0u) << r.out;
   for (const char* o : {"--window", "--data-dir", "--seed", "--script", "--version", "--help",
                         "F11", "Alt+Enter", "Esc", "Ctrl+Q",
-                        "/sk-help/data/StolenKissesStudio/stolen-kisses", "exit status", "  2 "})
+                        "/sk-help/data/StolenKissesStudio/stolen-kisses", "exit status", "  2 ",
+                        "  3 ", "129", "130", "143"})
     EXPECT_NE(r.out.find(o), std::string::npos) << o;
   Outcome given = game("--data-dir /sk-help/mine --help");
   EXPECT_NE(given.out.find("/sk-help/mine"), std::string::npos) << given.out;
