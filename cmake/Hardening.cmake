@@ -5,7 +5,9 @@
 # sanitizer build, which checks the same faults its own way (and whose
 # interceptors _FORTIFY_SOURCE's checked calls would bypass).
 option(SK_HARDEN "Build with the distribution's hardening flags" ON)
+set(SK_HARDENED OFF)
 if(SK_HARDEN AND NOT SK_SANITIZE AND NOT EMSCRIPTEN)
+  set(SK_HARDENED ON)
   add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security
                       $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>
                       $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)

@@ -457,6 +457,9 @@ TEST_F(DebianPackage, HoldsTheGameItsCopyrightAndDeclaresItsLibraries) {
 // full RELRO (read-only relocations, bound at start), the stack protector and
 // the checked (fortified) C library calls; stripped.
 TEST_F(DebianPackage, TheGameIsHardenedAndStripped) {
+#ifndef SK_HARDENED
+  GTEST_SKIP() << "this build has no hardening flags (the sanitizer build, or SK_HARDEN=OFF)";
+#endif
   if (!onPath("readelf")) GTEST_SKIP() << "no readelf (binutils)";
   const fs::path root = base_ / "root";
   ASSERT_EQ(std::system(("dpkg-deb -x " + deb_.string() + " " + root.string()).c_str()), 0);
