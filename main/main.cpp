@@ -75,7 +75,7 @@ class ScriptInput : public std::streambuf {
       if (::poll(fds, ends_.wakeFd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
         throw std::runtime_error(std::strerror(errno));
       if (ends_.pending()) return false;
-      if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
       const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n < 0) throw std::runtime_error(std::strerror(errno));

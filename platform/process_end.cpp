@@ -47,6 +47,13 @@ extern "C" void onEndSignal(int sig) {
 EndSignals::EndSignals() {
   if (gInstalled) throw std::logic_error("only one EndSignals at a time");
   if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) pipe_[0] = pipe_[1] = -1;
+  // Never as standard input, output or error, were one of them closed.
+  for (int& fd : pipe_)
+    if (fd >= 0 && fd <= STDERR_FILENO) {
+      const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+      ::close(fd);
+      fd = moved;
+    }
   gPending = 0;
   gWakeFd = pipe_[1];
   // Before SDL starts its events: it would otherwise catch INT and TERM itself.
