@@ -2,9 +2,11 @@
 // (a new browser profile) and a warm one (the next visit), unthrottled and on
 // a slow link (tools/web-serve.mjs --throttle), the bytes the server sent for
 // each visit, and the longest main-thread task up to the title.
-//   NODE_PATH=<playwright-core's node_modules> node tools/web-measure.cjs SITE [SITE ...]
+//   NODE_PATH=<playwright-core's node_modules> node tools/web-measure.cjs SITE[:plain] ...
 // Every SITE (an assembled page, build-web/site) is measured in the same run,
-// one after the other, so builds can be set side by side.
+// one after the other, so builds can be set side by side; SITE:plain is
+// served with no validators (no ETag, no Last-Modified), as a host that sends
+// none (and as this server did before it sent them).
 "use strict";
 const { spawn } = require("node:child_process");
 const path = require("node:path");
@@ -19,8 +21,9 @@ const links = [{ name: "unthrottled", throttle: null }, { name: "1.6 Mbit/s, 150
 const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
 // A server of `dir`; `log` collects its responses.
-async function serve(dir, throttle) {
+async function serve(dir, throttle, plain) {
   const argv = [path.join(__dirname, "web-serve.mjs"), "--dir", dir, "--port", "0", "--log"];
+  if (plain) argv.push("--no-validators");
   if (throttle) argv.push("--throttle", throttle);
   const child = spawn(process.execPath, argv, { stdio: ["ignore", "pipe", "inherit"] });
   const log = [];
@@ -72,7 +75,6 @@ async function visit(page, server) {
   const longest = before.reduce((a, b) => (b[1] > a[1] ? b : a), [0, 0]);
   while (server.quietFor() < 2000) await page.waitForTimeout(250);
   const sent = server.log.slice(from);
-  if (process.env.SK_MEASURE_DEBUG) console.log(JSON.stringify({ tasks: before, sent }));
   return { ...t, longest, requests: sent.length, bytes: sent.reduce((n, r) => n + r.bytes, 0) };
 }
 
@@ -84,7 +86,8 @@ const mb = (v) => `${(v / 1e6).toFixed(2)} MB`;
                                           args: ["--no-sandbox", "--enable-unsafe-swiftshader"] });
   for (const site of sites) {
     for (const link of links) {
-      const server = await serve(path.resolve(site), link.throttle);
+      const [dir, how] = site.split(":");
+      const server = await serve(path.resolve(dir), link.throttle, how === "plain");
       const context = await browser.newContext(phone);
       await context.addInitScript(watchTasks);
       const page = await context.newPage();

@@ -15,6 +15,7 @@
 //                         each response, one more on a new connection)
 //   --log                 one JSON line per response on stdout: path, status,
 //                         encoding, bytes of the body sent
+//   --no-validators       no ETag or Last-Modified (as a host that sends none)
 import { createServer } from "node:http";
 import { createReadStream, statSync } from "node:fs";
 import { extname, join, normalize, resolve, sep } from "node:path";
@@ -31,6 +32,7 @@ if (!Number.isInteger(port) || port < 0 || port > 65535) {
   process.exit(2);
 }
 const log = args.includes("--log");
+const validators = !args.includes("--no-validators");
 const link = throttle(opt("--throttle", null));
 
 const types = {
@@ -64,7 +66,6 @@ const server = createServer((req, res) => {
   const headers = {
     "Content-Type": types[extname(file)] || "application/octet-stream",
     "Cache-Control": "no-cache",
-    "Last-Modified": info.mtime.toUTCString(),
   };
   let sent = { file, info, encoding: null };
   const found = twins.filter((t) => {
@@ -80,13 +81,17 @@ const server = createServer((req, res) => {
       headers["Content-Encoding"] = use.encoding;
     }
   }
-  // One tag per file version and encoding.
-  headers.ETag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}` +
-                 `${sent.encoding ? "-" + sent.encoding : ""}"`;
-  const fresh = req.headers["if-none-match"]
-    ? req.headers["if-none-match"].split(",").some((t) => t.trim().replace(/^W\//, "") === headers.ETag)
-    : req.headers["if-modified-since"] && Date.parse(req.headers["if-modified-since"]) >=
-        Math.floor(info.mtimeMs / 1000) * 1000;
+  let fresh = false;
+  if (validators) {
+    // One tag per file version and encoding.
+    headers.ETag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}` +
+                   `${sent.encoding ? "-" + sent.encoding : ""}"`;
+    headers["Last-Modified"] = info.mtime.toUTCString();
+    fresh = req.headers["if-none-match"]
+      ? req.headers["if-none-match"].split(",").some((t) => t.trim().replace(/^W\//, "") === headers.ETag)
+      : Boolean(req.headers["if-modified-since"]) &&
+        Date.parse(req.headers["if-modified-since"]) >= Math.floor(info.mtimeMs / 1000) * 1000;
+  }
   const status = fresh ? 304 : 200;
   if (!fresh) headers["Content-Length"] = sent.info.size;
   const body = req.method === "GET" && !fresh ? sent.file : null;

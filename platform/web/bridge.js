@@ -103,10 +103,10 @@ Module.skLater = (function () {
   };
 })();
 
-// The art is in the file system as soon as the page's data has arrived, and
-// decoding starts then, while the module itself may still be compiling. The
-// data's files are all made in one task, so a check from a fresh task never
-// sees some of them only.
+// The art is in the file system once the data has arrived and the module is
+// compiled (the data's files are made just before the module starts), and
+// decoding starts then, before the game's own start-up. The data's files are
+// all made in one task, so a check from a fresh task never sees some of them only.
 Module.monitorRunDependencies = function () {
   var S = Module.skSvg;
   if (S.started || S.checking || !FS.analyzePath("/assets/art").exists) return;
