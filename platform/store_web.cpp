@@ -9,11 +9,12 @@
 // (damaged, cut short, written by something else) is moved aside to
 // "<entry>.damaged-<time>" and the game starts from defaults, saying so once on
 // `diag` (the page's console). Values that are not finite numbers are skipped,
-// so those keys take the game's defaults. Keys are checked as the record's
-// own rule says (Store::usableKey: any text may sit in a stored key, a NUL
-// included), and at most kMaxKeys are kept (the game uses 18), so a record
-// swollen by keys of something else is not carried into every save: what is
-// left out is said once, and the next save writes the record without it. A
+// so those keys take the game's defaults. A stored key may hold any text (a
+// NUL included): only keys that are names by the record's rule
+// (Store::usableKey) are read, at most kMaxKeys of them (the game uses 18),
+// so a record swollen by keys of something else is not carried into every
+// save: what is left out is said once, and the next save writes the record
+// without it. A
 // storage that is refused (disabled, private mode) or full keeps the record
 // for the session and says so once; a full one is tried again at the next flush.
 #include <emscripten.h>
