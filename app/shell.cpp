@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "app/games_panel.h"
 #include "art/layout.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
@@ -217,7 +218,7 @@ void Shell::showGamesPanel(rt::Event&) {
   if (auto* panel = find("gamesPanel_mc")) {
     rt::TweenVars v;
     v.y = layout::kGamesPanelShown.y;
-    runtime().tweens().to(*panel, 0.7, std::move(v));
+    runtime().tweens().to(*panel, GamesPanel::kSlideSeconds, std::move(v));
   }
 }
 
