@@ -113,17 +113,17 @@ void Shell::displaySetUp() {
   displaySetUpDone_ = true;
   off(rt::EventType::AddedToStage, rt::Handler(this, &Shell::onAddedToStage));
   platform::keepAwake(services_.log, services_.headless);
-  rt::Stage& st = runtime().stage();
-  st.alignTopLeft = true;
-  st.autoScale = false;
-  st.on(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
+  rt::Stage& stage = runtime().stage();
+  stage.alignTopLeft = true;
+  stage.autoScale = false;
+  stage.on(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
 }
 
 void Shell::onResize(rt::Event&) {
-  rt::Stage& st = runtime().stage();
-  st.off(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
-  stageScale.x = st.fullScreenWidth / layout::kCanvasWidth;
-  stageScale.y = st.fullScreenHeight / layout::kCanvasHeight;
+  rt::Stage& stage = runtime().stage();
+  stage.off(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
+  stageScale.x = stage.fullScreenWidth / layout::kCanvasWidth;
+  stageScale.y = stage.fullScreenHeight / layout::kCanvasHeight;
   scaleX = stageScale.x;
   scaleY = stageScale.y;
 }
@@ -141,47 +141,32 @@ void Shell::startMusic() {
 
 void Shell::stopAllSound() { services_.audio.stopAll(); }
 
-void Shell::bindMuteButton() {
-  if (auto* m = childAs<rt::Clip>("mute_mc")) {
-    m->buttonMode = true;
-    m->on(rt::EventType::Press, rt::Handler(this, &Shell::toggleMute));
+void Shell::setUpMuteButton(bool muted, bool startsTune) {
+  auto* button = childAs<rt::Clip>("mute_mc");
+  if (button) {
+    button->buttonMode = true;
+    button->on(rt::EventType::Press, rt::Handler(this, &Shell::toggleMute));
   }
-}
-
-void Shell::setUpTitleMute() {
-  bindMuteButton();
-  auto* m = childAs<rt::Clip>("mute_mc");
-  if (!music.titleMuted) {
-    if (m) m->gotoAndStop(1);
-    startMusic();
+  if (!muted) {
+    if (button) button->gotoAndStop(1);
+    if (startsTune) startMusic();
   } else {
     stopAllSound();
-    if (m) m->gotoAndStop(2);
-  }
-}
-
-void Shell::setUpMuteButton() {
-  bindMuteButton();
-  auto* m = childAs<rt::Clip>("mute_mc");
-  if (!music.muted) {
-    if (m) m->gotoAndStop(1);
-  } else {
-    stopAllSound();
-    if (m) m->gotoAndStop(2);
+    if (button) button->gotoAndStop(2);
   }
 }
 
 void Shell::toggleMute(rt::Event& e) {
-  auto* m = dynamic_cast<rt::Clip*>(e.currentTarget);
-  if (!m) return;
-  if (m->currentFrame() == 1 && !music.muted) {
+  auto* button = dynamic_cast<rt::Clip*>(e.currentTarget);
+  if (!button) return;
+  if (button->currentFrame() == 1 && !music.muted) {
     music.setMuted(true);
     stopAllSound();
-    m->gotoAndStop(2);
-  } else if (m->currentFrame() == 2 && music.muted) {
+    button->gotoAndStop(2);
+  } else if (button->currentFrame() == 2 && music.muted) {
     music.setMuted(false);
     startMusic();
-    m->gotoAndStop(1);
+    button->gotoAndStop(1);
   }
 }
 
@@ -195,22 +180,22 @@ void Shell::onDeactivate(rt::Event&) { stopAllSound(); }
 
 void Shell::titleScreen() {
   stop();
-  if (auto* b = find("play_btn")) {
-    b->buttonMode = true;
-    b->on(rt::EventType::Press, rt::Handler(this, &Shell::goToModeChoice));
+  if (auto* button = find("play_btn")) {
+    button->buttonMode = true;
+    button->on(rt::EventType::Press, rt::Handler(this, &Shell::goToModeChoice));
   }
-  setUpTitleMute();
-  rt::Stage& st = runtime().stage();
-  st.on(rt::EventType::Activate, rt::Handler(this, &Shell::onActivate));
-  st.on(rt::EventType::Deactivate, rt::Handler(this, &Shell::onDeactivate));
-  if (auto* b = find("more_btn")) {
-    b->buttonMode = true;
-    b->on(rt::EventType::Click, rt::Handler(this, &Shell::openDeveloperPage));
+  setUpMuteButton(music.titleMuted, true);  // the one screen that starts the tune
+  rt::Stage& stage = runtime().stage();
+  stage.on(rt::EventType::Activate, rt::Handler(this, &Shell::onActivate));
+  stage.on(rt::EventType::Deactivate, rt::Handler(this, &Shell::onDeactivate));
+  if (auto* button = find("more_btn")) {
+    button->buttonMode = true;
+    button->on(rt::EventType::Click, rt::Handler(this, &Shell::openDeveloperPage));
   }
   // The more-games panel rests below the canvas until its control is pressed.
-  if (auto* b = find("moreGames_btn")) {
-    b->buttonMode = true;
-    b->on(rt::EventType::Press, rt::Handler(this, &Shell::showGamesPanel));
+  if (auto* button = find("moreGames_btn")) {
+    button->buttonMode = true;
+    button->on(rt::EventType::Press, rt::Handler(this, &Shell::showGamesPanel));
   }
 }
 
@@ -224,59 +209,59 @@ void Shell::showGamesPanel(rt::Event&) {
 
 void Shell::modeScreen() {
   stop();
-  for (auto [name, onPress] :
-       {std::pair{"easy", &Shell::goToEasySelect}, std::pair{"diff", &Shell::goToDifficultSelect}}) {
-    rt::DisplayObject* b = find(name);
-    if (!b) continue;
-    b->buttonMode = true;
-    b->on(rt::EventType::Press, rt::Handler(this, onPress));
+  for (auto [name, onPress] : {std::pair{"easy", &Shell::goToEasySelect},
+                               std::pair{"diff", &Shell::goToDifficultSelect}}) {
+    rt::DisplayObject* button = find(name);
+    if (!button) continue;
+    button->buttonMode = true;
+    button->on(rt::EventType::Press, rt::Handler(this, onPress));
     // Endless pulse: +0.06 over 0.5 s, hold 0.2 s, back over 0.5 s, hold 0.2 s.
     rt::TweenVars v;
-    v.scaleX = b->scaleX + 0.06;
-    v.scaleY = b->scaleY + 0.06;
+    v.scaleX = button->scaleX + 0.06;
+    v.scaleY = button->scaleY + 0.06;
     v.yoyoForever = true;
     v.repeatDelay = 0.2;
-    runtime().tweens().to(*b, 0.5, std::move(v));
+    runtime().tweens().to(*button, 0.5, std::move(v));
   }
 }
 
 void Shell::enableLevelButtons(int first, int last, double count,
                                void (Shell::*onPress)(rt::Event&)) {
   restScale_.clear();
-  for (int n = first; n <= last; ++n) {
-    auto* b = childAs<rt::Clip>("leve" + std::to_string(n));
-    if (!b || n > count) continue;
-    b->gotoAndStop(2);
-    b->buttonMode = true;
-    b->on(rt::EventType::Press, rt::Handler(this, onPress));
-    b->on(rt::EventType::Over, rt::Handler(this, &Shell::highlightLevelButton));
-    b->on(rt::EventType::Out, rt::Handler(this, &Shell::unhighlightLevelButton));
+  for (int level = first; level <= last; ++level) {
+    auto* button = childAs<rt::Clip>("leve" + std::to_string(level));
+    if (!button || level > count) continue;
+    button->gotoAndStop(2);
+    button->buttonMode = true;
+    button->on(rt::EventType::Press, rt::Handler(this, onPress));
+    button->on(rt::EventType::Over, rt::Handler(this, &Shell::highlightLevelButton));
+    button->on(rt::EventType::Out, rt::Handler(this, &Shell::unhighlightLevelButton));
   }
 }
 
 void Shell::easySelectScreen() {
   stop();
   playClocks.stopped = false;
-  setUpMuteButton();
+  setUpMuteButton(music.muted, false);
   enableLevelButtons(1, 4, progress.easyUnlocked, &Shell::startEasyLevel);
 }
 
 void Shell::difficultSelectScreen() {
   stop();
   playClocks.stopped = false;
-  setUpMuteButton();
+  setUpMuteButton(music.muted, false);
   enableLevelButtons(5, 8, progress.difficultUnlocked, &Shell::startDifficultLevel);
 }
 
 int Shell::levelNumberOf(const rt::Event& e) const {
-  const std::string& n = e.currentTarget->name;
-  if (n.size() <= 4) return 0;
-  int v = 0;
-  for (char c : n.substr(4)) {
+  const std::string& name = e.currentTarget->name;  // "leve" and the number
+  if (name.size() <= 4) return 0;
+  int number = 0;
+  for (char c : name.substr(4)) {
     if (c < '0' || c > '9') return 0;
-    v = v * 10 + (c - '0');
+    number = number * 10 + (c - '0');
   }
-  return v;
+  return number;
 }
 
 void Shell::startEasyLevel(rt::Event& e) {
@@ -292,20 +277,20 @@ void Shell::startDifficultLevel(rt::Event& e) {
 }
 
 void Shell::highlightLevelButton(rt::Event& e) {
-  rt::DisplayObject* b = e.currentTarget;
-  restScale_.try_emplace(b, b->scaleX, b->scaleY);
-  b->filters = {hoverGlow};
-  b->scaleX += 0.1;
-  b->scaleY = b->scaleX + 0.1;
+  rt::DisplayObject* button = e.currentTarget;
+  restScale_.try_emplace(button, button->scaleX, button->scaleY);
+  button->filters = {hoverGlow};
+  button->scaleX += 0.1;
+  button->scaleY = button->scaleX + 0.1;
 }
 
 void Shell::unhighlightLevelButton(rt::Event& e) {
-  rt::DisplayObject* b = e.currentTarget;
-  b->filters.clear();
-  auto it = restScale_.find(b);
+  rt::DisplayObject* button = e.currentTarget;
+  button->filters.clear();
+  auto it = restScale_.find(button);
   if (it != restScale_.end()) {
-    b->scaleX = it->second.first;
-    b->scaleY = it->second.second;
+    button->scaleX = it->second.first;
+    button->scaleY = it->second.second;
     restScale_.erase(it);
   }
 }
@@ -313,36 +298,36 @@ void Shell::unhighlightLevelButton(rt::Event& e) {
 void Shell::gameScreen() {
   stop();
   std::shared_ptr<rt::Clip> level = runtime().create("level" + std::to_string(flow.levelToCreate));
-  if (!level) return;  // the level buttons only make 1..8, which always exist
-  flow.runningLevel = level;      // before any of the level's scripts run
-  if (auto* cont = find("cont_mc")) cont->addChild(level);
+  if (!level) return;         // the level buttons only make 1..8, which always exist
+  flow.runningLevel = level;  // before any of the level's scripts run
+  if (auto* container = find("cont_mc")) container->addChild(level);
 }
 
 void Shell::endScreen() {
   stop();
-  setUpMuteButton();
+  setUpMuteButton(music.muted, false);
   playClocks.stopped = true;
   double sum = 0;
   for (double s : progress.score) sum += s;
   endTotals.score = toWholeNumber(sum);
   if (auto* t = childAs<rt::TextField>("endscore_txt")) t->text = std::to_string(endTotals.score);
   progress.save();
-  if (auto* b = find("playagain_btn")) {
-    b->buttonMode = true;
-    b->on(rt::EventType::Press, rt::Handler(this, &Shell::playAgain));
+  if (auto* button = find("playagain_btn")) {
+    button->buttonMode = true;
+    button->on(rt::EventType::Press, rt::Handler(this, &Shell::playAgain));
   }
   long long total = 0;
   for (int t : progress.playSeconds) total += t;
   endTotals.playSeconds = toWholeNumber(double(total));
   std::string shown = formatPlayTime(endTotals.playSeconds, &endTotals.minutes, &endTotals.seconds);
   if (auto* t = childAs<rt::TextField>("score_txt1")) t->text = shown;
-  if (auto* b = find("more_btn")) {
-    b->buttonMode = true;
-    b->on(rt::EventType::Click, rt::Handler(this, &Shell::openDeveloperPage));
+  if (auto* button = find("more_btn")) {
+    button->buttonMode = true;
+    button->on(rt::EventType::Click, rt::Handler(this, &Shell::openDeveloperPage));
   }
-  rt::Stage& st = runtime().stage();
-  st.off(rt::EventType::Activate, rt::Handler(this, &Shell::onActivate));
-  st.off(rt::EventType::Deactivate, rt::Handler(this, &Shell::onDeactivate));
+  rt::Stage& stage = runtime().stage();
+  stage.off(rt::EventType::Activate, rt::Handler(this, &Shell::onActivate));
+  stage.off(rt::EventType::Deactivate, rt::Handler(this, &Shell::onDeactivate));
 }
 
 // ---------------------------------------------------------------- handlers
@@ -351,7 +336,9 @@ void Shell::goToModeChoice(rt::Event&) { gotoAndStop("Mode_page"); }
 void Shell::goToEasySelect(rt::Event&) { gotoAndStop("select_page"); }
 void Shell::goToDifficultSelect(rt::Event&) { gotoAndStop("select_page1"); }
 
-void Shell::openDeveloperPage(rt::Event&) { services_.browser.open(std::string(settings::kDeveloperUrl)); }
+void Shell::openDeveloperPage(rt::Event&) {
+  services_.browser.open(std::string(settings::kDeveloperUrl));
+}
 
 // Scores, play times and unlocks stay; the clocks of the first four slots stop.
 void Shell::playAgain(rt::Event&) {

@@ -107,9 +107,10 @@ class Shell : public rt::Clip, public rt::HasFields {
 
   void registerFields();   // the console's names (the field table)
   void displaySetUp();     // top-left alignment, no automatic scaling, resize listened to
-  void setUpTitleMute();   // the mute button from titleMuted; starts the tune when not muted
-  void setUpMuteButton();  // the mute button from muted; the tune plays on or stays silent
-  void bindMuteButton();   // the screen's mute_mc takes presses (toggleMute)
+  // The screen's mute_mc takes presses (toggleMute) and shows `muted`: muted
+  // silences all sound; not muted starts the tune if `startsTune`, else it
+  // plays on as it was.
+  void setUpMuteButton(bool muted, bool startsTune);
   // Opens the level buttons `first`..`last` whose number is at most `count`.
   void enableLevelButtons(int first, int last, double count, void (Shell::*onPress)(rt::Event&));
   int levelNumberOf(const rt::Event& e) const;  // "leve7" -> 7 (0: not a level button)
