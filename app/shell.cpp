@@ -178,25 +178,26 @@ void Shell::onDeactivate(rt::Event&) { stopAllSound(); }
 
 // ---------------------------------------------------------------- screens
 
+rt::DisplayObject* Shell::bindButton(std::string_view name, rt::EventType type,
+                                     void (Shell::*handler)(rt::Event&)) {
+  rt::DisplayObject* button = find(name);
+  if (button) {
+    button->buttonMode = true;
+    button->on(type, rt::Handler(this, handler));
+  }
+  return button;
+}
+
 void Shell::titleScreen() {
   stop();
-  if (auto* button = find("play_btn")) {
-    button->buttonMode = true;
-    button->on(rt::EventType::Press, rt::Handler(this, &Shell::goToModeChoice));
-  }
+  bindButton("play_btn", rt::EventType::Press, &Shell::goToModeChoice);
   setUpMuteButton(music.titleMuted, true);  // the one screen that starts the tune
   rt::Stage& stage = runtime().stage();
   stage.on(rt::EventType::Activate, rt::Handler(this, &Shell::onActivate));
   stage.on(rt::EventType::Deactivate, rt::Handler(this, &Shell::onDeactivate));
-  if (auto* button = find("more_btn")) {
-    button->buttonMode = true;
-    button->on(rt::EventType::Click, rt::Handler(this, &Shell::openDeveloperPage));
-  }
+  bindButton("more_btn", rt::EventType::Click, &Shell::openDeveloperPage);
   // The more-games panel rests below the canvas until its control is pressed.
-  if (auto* button = find("moreGames_btn")) {
-    button->buttonMode = true;
-    button->on(rt::EventType::Press, rt::Handler(this, &Shell::showGamesPanel));
-  }
+  bindButton("moreGames_btn", rt::EventType::Press, &Shell::showGamesPanel);
 }
 
 void Shell::showGamesPanel(rt::Event&) {
@@ -211,10 +212,8 @@ void Shell::modeScreen() {
   stop();
   for (auto [name, onPress] : {std::pair{"easy", &Shell::goToEasySelect},
                                std::pair{"diff", &Shell::goToDifficultSelect}}) {
-    rt::DisplayObject* button = find(name);
+    rt::DisplayObject* button = bindButton(name, rt::EventType::Press, onPress);
     if (!button) continue;
-    button->buttonMode = true;
-    button->on(rt::EventType::Press, rt::Handler(this, onPress));
     // Endless pulse: +0.06 over 0.5 s, hold 0.2 s, back over 0.5 s, hold 0.2 s.
     rt::TweenVars v;
     v.scaleX = button->scaleX + 0.06;
@@ -312,19 +311,13 @@ void Shell::endScreen() {
   endTotals.score = toWholeNumber(sum);
   if (auto* t = childAs<rt::TextField>("endscore_txt")) t->text = std::to_string(endTotals.score);
   progress.save();
-  if (auto* button = find("playagain_btn")) {
-    button->buttonMode = true;
-    button->on(rt::EventType::Press, rt::Handler(this, &Shell::playAgain));
-  }
+  bindButton("playagain_btn", rt::EventType::Press, &Shell::playAgain);
   long long total = 0;
   for (int t : progress.playSeconds) total += t;
   endTotals.playSeconds = toWholeNumber(double(total));
   std::string shown = formatPlayTime(endTotals.playSeconds, &endTotals.minutes, &endTotals.seconds);
   if (auto* t = childAs<rt::TextField>("score_txt1")) t->text = shown;
-  if (auto* button = find("more_btn")) {
-    button->buttonMode = true;
-    button->on(rt::EventType::Click, rt::Handler(this, &Shell::openDeveloperPage));
-  }
+  bindButton("more_btn", rt::EventType::Click, &Shell::openDeveloperPage);
   rt::Stage& stage = runtime().stage();
   stage.off(rt::EventType::Activate, rt::Handler(this, &Shell::onActivate));
   stage.off(rt::EventType::Deactivate, rt::Handler(this, &Shell::onDeactivate));

@@ -105,12 +105,16 @@ class Shell : public rt::Clip, public rt::HasFields {
   void onAddedToStage(rt::Event& e);          // display set-up, when it waited for the stage
   void onResize(rt::Event& e);                // the first resize fixes the scale
 
-  void registerFields();   // the console's names (the field table)
-  void displaySetUp();     // top-left alignment, no automatic scaling, resize listened to
+  void registerFields();  // the console's names (the field table)
+  void displaySetUp();    // top-left alignment, no automatic scaling, resize listened to
   // The screen's mute_mc takes presses (toggleMute) and shows `muted`: muted
   // silences all sound; not muted starts the tune if `startsTune`, else it
   // plays on as it was.
   void setUpMuteButton(bool muted, bool startsTune);
+  // The item `name` shows the hand cursor and calls `handler` on `type`; it
+  // is returned (null when the screen has none).
+  rt::DisplayObject* bindButton(std::string_view name, rt::EventType type,
+                                void (Shell::*handler)(rt::Event&));
   // Opens the level buttons `first`..`last` whose number is at most `count`.
   void enableLevelButtons(int first, int last, double count, void (Shell::*onPress)(rt::Event&));
   int levelNumberOf(const rt::Event& e) const;  // "leve7" -> 7 (0: not a level button)
