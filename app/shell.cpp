@@ -55,7 +55,7 @@ Shell::Shell(Services& services) : rt::Clip("main"), services_(services) {
   if (onStage()) {
     displaySetUp();
   } else {
-    on(rt::EventType::AddedToStage, rt::Handler(this, &Shell::onAddedToStage));
+    on(rt::EventType::AddedToStage, rt::Handler(this, &Shell::setUpDisplayOnAdded));
   }
   // 4. Keep the screen awake.
   platform::keepAwake(services_.log, services_.headless);
@@ -106,12 +106,12 @@ void Shell::registerFields() {
 
 // ---------------------------------------------------------------- start-up
 
-void Shell::onAddedToStage(rt::Event&) { displaySetUp(); }
+void Shell::setUpDisplayOnAdded(rt::Event&) { displaySetUp(); }
 
 void Shell::displaySetUp() {
   if (displaySetUpDone_) return;
   displaySetUpDone_ = true;
-  off(rt::EventType::AddedToStage, rt::Handler(this, &Shell::onAddedToStage));
+  off(rt::EventType::AddedToStage, rt::Handler(this, &Shell::setUpDisplayOnAdded));
   platform::keepAwake(services_.log, services_.headless);
   rt::Stage& stage = runtime().stage();
   stage.alignTopLeft = true;

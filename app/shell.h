@@ -102,7 +102,7 @@ class Shell : public rt::Clip, public rt::HasFields {
   void toggleMute(rt::Event& e);              // the shell screens' mute_mc
   void onActivate(rt::Event& e);              // the application comes back: the tune unless muted
   void onDeactivate(rt::Event& e);            // the application goes away: silence
-  void onAddedToStage(rt::Event& e);          // display set-up, when it waited for the stage
+  void setUpDisplayOnAdded(rt::Event& e);     // display set-up, when it waited for the stage
   void onResize(rt::Event& e);                // the first resize fixes the scale
 
   void registerFields();  // the console's names (the field table)
