@@ -13,9 +13,9 @@ namespace {
 
 // Each mode's unlock count: its key and the range of its levels.
 struct UnlockRow {
-  double Progress::*count;
-  std::string_view key;
-  double first, last;  // the mode's first and last level
+  double Progress::*count;  // the field that holds the count
+  std::string_view key;     // where the store keeps it
+  double first, last;       // the mode's first and last level
 };
 
 UnlockRow unlockRow(Mode mode) {
