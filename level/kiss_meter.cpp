@@ -58,7 +58,7 @@ void Level::stopMeter() {
 
 void Level::meterTick(rt::Event&) {
   shell_.addScore(1);
-  meter.meterLevel += stageRow().loadInc;
+  meter.meterLevel += stageTuning().meterPerTick;
   rt::Clip* m = meterClip();
   if (m) m->gotoAndStop(meterFrameFor(meter.meterLevel));
   if (m && m->currentFrame() >= kFullMeterFrame) {

@@ -81,16 +81,6 @@ struct PauseAndHome {
   bool leaving = false;         // "yes" was pressed: the level is being left
 };
 
-// The level's tuning tables as filled by the first stage start (indexed by
-// stage, with an empty entry 0; sequences from 0). They never change after.
-struct TuningTables {
-  std::vector<std::optional<StageRow>> levelArray;  // stage tuning, by stage
-  std::vector<std::optional<WaitRow>> gameDetails;  // onlooker entry delays, by stage
-  std::vector<std::optional<double>> charturnArray, charturnArray1;  // right, left turn points
-  std::vector<int> rightCharArray1, rightCharArray2, rightCharArray3;  // scene 1 orders
-  std::vector<int> leftCharArray1, leftCharArray2, leftCharArray3;    // (by stage 2, 3, 4)
-};
-
 class Level : public rt::Clip, public rt::HasFields, private WatchPort {
  public:
   explicit Level(int number);
@@ -105,13 +95,10 @@ class Level : public rt::Clip, public rt::HasFields, private WatchPort {
   StageFlow flow;          // stages and the flow between them
   PauseAndHome pauseHome;  // pause and the home confirmation
   WatchState watchState;   // shared with the watchers
-  TuningTables tuning;     // filled at the first stage start
 
-  // Fills the tuning tables; filling them again changes nothing.
-  void fillTables();
-  // Tuning of the current stage (stages past 4 read stage 4).
-  const StageRow& stageRow() const override;
-  const WaitRow& waitRow() const;
+  // Tuning and onlooker waits of the current stage (stages past 4 read stage 4).
+  const StageTuning& stageTuning() const override { return table.stages[stageIndex(flow.stage)]; }
+  const OnlookerWaits& onlookerWaits() const { return table.waits[stageIndex(flow.stage)]; }
   ShellPort& shell() { return shell_; }
   WatchPort& watchPort() { return *this; }
 

@@ -97,7 +97,7 @@ class WatchPort {
   virtual const LevelTable& levelRules() const = 0;
   virtual const SceneTable& sceneRules() const = 0;
   virtual int stage() const = 0;              // the stage, 1..4 (5 once the level is complete)
-  virtual const StageRow& stageRow() const = 0;  // tuning of the current stage
+  virtual const StageTuning& stageTuning() const = 0;  // tuning of the current stage
   virtual bool onPlayFrame() const = 0;       // the level shows its "play" frame
   virtual bool pauseOverlayShown() const = 0;  // the pause overlay is visible
   virtual bool paused() const = 0;             // the pause flag

@@ -62,13 +62,9 @@ void StageWatchers::choose(Side& s) {
   if (!port_.onPlayFrame() || port_.pauseOverlayShown()) return;
   const level::SceneTable& scene = port_.sceneRules();
   int number = 1;
-  const int stage = std::clamp(port_.stage(), 1, level::kStages);
-  if (scene.scene == 1 && stage >= 2) {
-    const level::Sequences& seq = level::sceneOneSequences();
-    const std::vector<int>* orders[2][3] = {
-        {&seq.leftCharArray1, &seq.leftCharArray2, &seq.leftCharArray3},
-        {&seq.rightCharArray1, &seq.rightCharArray2, &seq.rightCharArray3}};
-    const std::vector<int>& order = *orders[s.right ? 1 : 0][stage - 2];
+  const std::size_t stage = level::stageIndex(port_.stage());
+  const std::vector<int>& order = s.right ? scene.rightOrders[stage] : scene.leftOrders[stage];
+  if (!order.empty()) {
     const int size = static_cast<int>(order.size());
     if (s.orderPosition < 0 || s.orderPosition >= size) s.orderPosition = 0;
     number = order[static_cast<std::size_t>(s.orderPosition)];
@@ -76,9 +72,10 @@ void StageWatchers::choose(Side& s) {
   }
   s.selected = std::string(s.right ? "Rchar_mc" : "Lchar_mc") + std::to_string(number);
 
-  const auto& turns = s.right ? scene.charturnArray : scene.charturnArray1;
-  const std::vector<int> pick = level::randomNumber::generateRandom(1, scene.turnCount);
-  if (pick.size() > 1) s.turnPoint = turns.at(static_cast<std::size_t>(pick[1])).value_or(NAN);
+  const std::vector<double>& turns = s.right ? scene.rightTurns : scene.leftTurns;
+  const std::vector<int> pick =
+      level::randomNumber::generateRandom(1, static_cast<int>(turns.size()));
+  if (pick.size() > 1) s.turnPoint = turns.at(static_cast<std::size_t>(pick[1] - 1));
 
   const double wait = s.right ? port_.watch().rightWaitMs : port_.watch().leftWaitMs;
   later(std::isfinite(wait) ? wait : 0, [this, &s] {
@@ -104,7 +101,7 @@ void StageWatchers::step(Side& s) {
   // 1. Move, unless it stands looking or is past its far limit.
   const bool looking = clip && clip->currentFrame() == kLook;
   const bool beforeLimit = s.right ? who->x >= ln.farLimit : who->x <= ln.farLimit;
-  if (!looking && beforeLimit) who->x += dir * (s.fastWalk ? scene.fastStep : scene.step);
+  if (!looking && beforeLimit) who->x += dir * (s.fastWalk ? scene.hurryStep : scene.step);
   // 2. Turn on the turn point exactly.
   if (clip && who->x == s.turnPoint) clip->gotoAndStop(kTurn);
   // 3. Take the look its turn clip reported.
@@ -127,8 +124,7 @@ void StageWatchers::step(Side& s) {
   s.fastWalk = false;
   s.inView = false;
   showCues(s);
-  const int stage = std::clamp(port_.stage(), 1, level::kStages);
-  if (scene.sides[static_cast<std::size_t>(stage)] == level::Sides::OneSide) {
+  if (scene.onlookerSides[level::stageIndex(port_.stage())] == level::Sides::OneSide) {
     handOver(s);
   } else {
     choose(s);
@@ -177,7 +173,7 @@ void StageWatchers::handOver(Side& s) {
 
 // A press on the side's onlooker acts on the side's selected onlooker.
 void StageWatchers::tap(Side& s) {
-  const bool hurries = port_.sceneRules().fastStep != port_.sceneRules().step;
+  const bool hurries = port_.sceneRules().hurryStep != port_.sceneRules().step;
   // The left passer-by of scene 2 hurries at any press, looking or not.
   if (hurries && !s.right) s.fastWalk = true;
   if (!caught(s)) return;

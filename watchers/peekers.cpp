@@ -52,7 +52,7 @@ void StageWatchers::announce() {
   const int p = peekerAt(w);
   if (!p) return;
   if (auto* ind = port_.clip().childAs<rt::Clip>("indicator_mcc")) {
-    const layout::Place& spot = layout::kPeekerSpots[port_.sceneRules().scene - 2][p - 1];
+    const layout::Place& spot = layout::kPeekerSpots[port_.sceneRules().number - 2][p - 1];
     ind->x = spot.x;
     ind->y = spot.y;
     ind->gotoAndPlay(kAnnounceFrom);
@@ -78,7 +78,7 @@ void StageWatchers::indicatorFun() {
     hit->on(rt::EventType::Press, peekerHandler());
   }
   w.peekerPosition += 1;
-  if (w.peekerPosition >= port_.stageRow().manCnt.value_or(0)) w.peekerPosition = 0;
+  if (w.peekerPosition >= port_.stageTuning().peekers.value_or(0)) w.peekerPosition = 0;
 }
 
 // A press on a peeker's `hit`: the peeker shown last is sent away (if it
@@ -98,9 +98,10 @@ void StageWatchers::pressPeeker() {
     }
     w.peekerCaught = false;
   }
-  const level::StageRow& row = port_.stageRow();
+  const level::StageTuning& tuning = port_.stageTuning();
   const double r = port_.clip().runtime().random().next();
-  const double units = std::floor(r * row.maxTime + row.charCnt + 0.5);
+  const double units =
+      std::floor(r * tuning.reannounceSpreadUnits + tuning.reannounceBaseUnits + 0.5);
   armPeekerInterval(units * port_.levelRules().peekerUnitMs);
 }
 

@@ -26,7 +26,7 @@ constexpr double kChoiceDelayMs = 100;  // the watchers' start -> the first choi
 }  // namespace
 
 StageWatchers::StageWatchers(level::WatchPort& port)
-    : port_(port), rows_(watcherRows(port.sceneRules().scene)) {
+    : port_(port), rows_(watcherRows(port.sceneRules().number)) {
   for (Side* s : {&right_, &left_}) s->placeholder = std::make_shared<rt::Clip>();
   registry(port_.clip().runtime()).byPort[&port_] = this;
 
@@ -63,8 +63,7 @@ void StageWatchers::later(double ms, std::function<void()> fn) {
 void StageWatchers::start() {
   held_ = false;
   if (port_.sceneRules().hasPeekers) armPeekerInterval(port_.levelRules().firstPeekerMs);
-  const int stage = std::clamp(port_.stage(), 1, level::kStages);
-  switch (port_.sceneRules().sides[static_cast<std::size_t>(stage)]) {
+  switch (port_.sceneRules().onlookerSides[level::stageIndex(port_.stage())]) {
     case level::Sides::None:
       break;
     case level::Sides::OneSide: {
@@ -97,10 +96,10 @@ void StageWatchers::stopSteps() {
 
 void StageWatchers::resumeSteps(level::Resume why) {
   held_ = false;
-  const int stage = std::clamp(port_.stage(), 1, level::kStages);
+  const level::SceneTable& scene = port_.sceneRules();
   const level::StepRule rule = why == level::Resume::FromPause
-                                   ? port_.sceneRules().resume
-                                   : port_.sceneRules().homeNo[static_cast<std::size_t>(stage)];
+                                   ? scene.pauseResume
+                                   : scene.homeNoResume[level::stageIndex(port_.stage())];
   for (Side* s : {&right_, &left_})
     if (rule == level::StepRule::AllSteps || s->inView) bindStep(*s);
 }
@@ -116,7 +115,7 @@ void StageWatchers::unfreeze() {
 }
 
 void StageWatchers::clearDown() {
-  if (port_.sceneRules().scene == 1) right_.orderPosition = left_.orderPosition = 0;
+  if (port_.sceneRules().clearDownResetsOrders) right_.orderPosition = left_.orderPosition = 0;
   right_.stepWanted = left_.stepWanted = false;
   // The level has cleared the flags: no cue stays up.
   showCues(right_);
