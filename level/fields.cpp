@@ -72,12 +72,12 @@ void Level::registerFields() {
   // Pause.
   f.add("pauseVar", &pauseHome.paused);
   // The watchers' side.
-  f.add("caughtVar", &watchState.leftCaught);
-  f.add("caughtVar1", &watchState.rightCaught);
-  f.add("caughtVar2", &watchState.peekerCaught);
+  f.add("caughtVar", &watchState.leftWatching);
+  f.add("caughtVar1", &watchState.rightWatching);
+  f.add("caughtVar2", &watchState.peekerWatching);
   f.add("LcharSelectVar", &watchState.leftLookReported);
   f.add("RcharSelectVar", &watchState.rightLookReported);
-  f.add("setId", &watchState.peekerTimer);
+  f.add("setId", &watchState.peekerInterval);
   f.add("ranCnt", &watchState.peekerPosition);
   // Lists of numbers that name a peeker or an onlooker take only those numbers.
   f.add("genArray", rt::WholesWithin{&watchState.peekerOrder, 1, kPeekers});

@@ -32,7 +32,7 @@ void Level::pressCouple(rt::Event&) {
   if (f == kIdle || f == kCaught) {
     c->gotoAndStop(kKissing);
     if (auto* m = meterClip()) m->on(rt::EventType::EnterFrame, rt::Handler(this, &Level::meterTick));
-  } else if (f == kKissing && watchState.looking(scene.hasPeekers)) {
+  } else if (f == kKissing && watchState.anyoneWatching(scene.hasPeekers)) {
     stopMeter();
     c->gotoAndStop(kCaught);
     if (meter.livesLost < kLives) {
@@ -67,7 +67,7 @@ void Level::meterTick(rt::Event&) {
     clearDown();
     later(scene.completionDelayMs, &Level::stageWon);
   }
-  if (watchState.looking(scene.hasPeekers)) loseLife();
+  if (watchState.anyoneWatching(scene.hasPeekers)) loseLife();
 }
 
 // The catch of a meter tick.

@@ -186,7 +186,7 @@ class Level : public rt::Clip, public rt::HasFields, private WatchPort {
   void holdOnlookers();
 
   // WatchPort
-  WatchState& watch() override { return watchState; }
+  WatchState& state() override { return watchState; }
   rt::Clip& clip() override { return *this; }
   const LevelTable& levelRules() const override { return table; }
   const SceneTable& sceneRules() const override { return scene; }

@@ -31,12 +31,12 @@ namespace level {
 
 // State shared by a level and its watchers.
 struct WatchState {
-  bool leftCaught = false;    // the left onlooker is looking at the couple (until tapped)
-  bool rightCaught = false;   // the right onlooker is looking at the couple
-  bool peekerCaught = false;  // a peeker shows and watches (scenes 2-4)
+  bool leftWatching = false;    // the left onlooker is looking at the couple (until tapped)
+  bool rightWatching = false;   // the right onlooker is looking at the couple
+  bool peekerWatching = false;  // a peeker shows and watches (scenes 2-4)
   bool leftLookReported = false;   // the left turn clip has reported a look, not yet taken
   bool rightLookReported = false;  // the same for the right side
-  rt::TimerId peekerTimer = 0;     // the peeker announcer's repeating timer (0: none)
+  rt::TimerId peekerInterval = 0;     // the peeker announcer's repeating timer (0: none)
   double peekerPosition = 0;       // position in peekerOrder of the next peeker to show
   std::vector<int> peekerOrder;    // this stage's order of peekers (numbers 1..kPeekers)
   // The side coin: a permutation of 1..2 whose second entry picks the side of
@@ -47,13 +47,13 @@ struct WatchState {
   bool balloonFlown = false;  // scene 2: the balloon of a sent-away passer-by has flown
 
   // Is a watcher looking at the couple? (Peekers count only in scenes with peekers.)
-  bool looking(bool withPeekers) const {
-    return leftCaught || rightCaught || (withPeekers && peekerCaught);
+  bool anyoneWatching(bool withPeekers) const {
+    return leftWatching || rightWatching || (withPeekers && peekerWatching);
   }
   // Clears the catch flags (the peekers' too where they exist) and the look flags.
   void clearFlags(bool withPeekers) {
-    leftCaught = rightCaught = false;
-    if (withPeekers) peekerCaught = false;
+    leftWatching = rightWatching = false;
+    if (withPeekers) peekerWatching = false;
     leftLookReported = rightLookReported = false;
   }
 };
@@ -92,7 +92,7 @@ class Watchers {
 class WatchPort {
  public:
   virtual ~WatchPort() = default;
-  virtual WatchState& watch() = 0;            // the shared state
+  virtual WatchState& state() = 0;            // the shared state
   virtual rt::Clip& clip() = 0;               // the level's clip (its placed watchers by name)
   virtual const LevelTable& levelRules() const = 0;
   virtual const SceneTable& sceneRules() const = 0;

@@ -48,7 +48,7 @@ class TurnClip : public WatcherClip {
       stop();
       after(kTurnReportMs, [this] {
         if (level::WatchPort* port = levelOf(*this))
-          (right_ ? port->watch().rightLookReported : port->watch().leftLookReported) = true;
+          (right_ ? port->state().rightLookReported : port->state().leftLookReported) = true;
         if (rt::Clip* h = holder()) h->gotoAndStop(kLook);
       });
     });
@@ -96,7 +96,7 @@ class IndicatorClip : public WatcherClip {
     addFrameScript(kAnnounceEnd, [this] {
       stop();
       if (level::WatchPort* port = level::runningWatchPort(runtime()))
-        if (StageWatchers* w = StageWatchers::of(*port)) w->indicatorFun();
+        if (StageWatchers* w = StageWatchers::of(*port)) w->showAnnouncedPeeker();
     });
   }
 };
@@ -107,7 +107,7 @@ class Scene2OnlookerClip : public WatcherClip {
   Scene2OnlookerClip() {
     addFrameScript(kWalk, [this] {
       stop();
-      if (level::WatchPort* port = levelOf(*this)) port->watch().balloonFlown = false;
+      if (level::WatchPort* port = levelOf(*this)) port->state().balloonFlown = false;
     });
   }
 };
@@ -119,7 +119,7 @@ class BalloonClip : public WatcherClip {
     setTotalFrames(kBalloonFrames);
     addFrameScript(kBalloonFrames, [this] {
       stop();
-      if (level::WatchPort* port = levelOf(*this)) port->watch().balloonFlown = true;
+      if (level::WatchPort* port = levelOf(*this)) port->state().balloonFlown = true;
     });
   }
 };

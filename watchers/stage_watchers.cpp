@@ -1,12 +1,11 @@
-// The watchers' entry points (what the level calls at a stage's moments),
-// their console names, and the registry that lets the indicator clip reach
+// The watchers' entry points (what the level calls at a stage's moments) and
+// the registry that lets the indicator clip reach
 // the watchers of its running level.
 #include "watchers/stage_watchers.h"
 
 #include <algorithm>
 #include <map>
 
-#include "runtime/json.h"
 #include "runtime/runtime.h"
 #include "watchers/clips.h"
 
@@ -29,21 +28,7 @@ StageWatchers::StageWatchers(level::WatchPort& port)
     : port_(port), rows_(watcherRows(port.sceneRules().number)) {
   for (Side* s : {&right_, &left_}) s->placeholder = std::make_shared<rt::Clip>();
   registry(port_.clip().runtime()).byPort[&port_] = this;
-
-  auto selected = [](const Side& s) {
-    return rt::JsonGetter([&s] { return s.selected.empty() ? "null" : rt::jsonString(s.selected); });
-  };
-  port_.addField("RcharSelect", selected(right_));
-  port_.addField("LcharSelect", selected(left_));
-  port_.addField("Rightposition", &right_.turnPoint);
-  port_.addField("Leftposition", &left_.turnPoint);
-  port_.addField("Rcharview", &right_.inView);
-  port_.addField("Lcharview", &left_.inView);
-  port_.addField("count2", &right_.orderPosition);
-  port_.addField("count1", &left_.orderPosition);
-  port_.addField("fastVar1", &right_.fastWalk);
-  port_.addField("fastVar2", &left_.fastWalk);
-  port_.addField("valustor", &shownPeeker);
+  registerFields();
 }
 
 StageWatchers::~StageWatchers() { registry(port_.clip().runtime()).byPort.erase(&port_); }
@@ -67,7 +52,7 @@ void StageWatchers::start() {
     case level::Sides::None:
       break;
     case level::Sides::OneSide: {
-      const auto& coin = port_.watch().sideCoin;
+      const auto& coin = port_.state().sideCoin;
       const std::optional<int> pick = coin.size() > 1 ? coin[1] : std::nullopt;
       if (pick != 1 && pick != 2) break;
       Side& s = *pick == 1 ? right_ : left_;
@@ -123,7 +108,7 @@ void StageWatchers::clearDown() {
 }
 
 void StageWatchers::stageRebuilt() {
-  if (port_.sceneRules().hasPeekers) port_.watch().peekerCaught = false;
+  if (port_.sceneRules().hasPeekers) port_.state().peekerWatching = false;
 }
 
 std::unique_ptr<level::Watchers> makeStageWatchers(level::WatchPort& port) {

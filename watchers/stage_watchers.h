@@ -62,20 +62,23 @@ class StageWatchers : public level::Watchers {
   void stageRebuilt() override;  // every peeker is idle again: no peeker flag left set
 
   // The indicator's announce run has ended: show the announced peeker.
-  void indicatorFun();
+  void showAnnouncedPeeker();
 
   // The watchers of the level whose port this is (null if it has none of these).
   static StageWatchers* of(const level::WatchPort& port);
 
  private:
+  // fields.cpp: the console's names for the state below.
+  void registerFields();
+
   // One side's crossing state.
   struct Side {
     bool right;                 // the right side walks leftwards from x 1520/1600
-    std::string selected;       // instance name of its onlooker; empty: the placeholder
+    std::string onlookerName;   // instance name of its current onlooker; empty: the placeholder
     double turnPoint = std::numeric_limits<double>::quiet_NaN();  // x where it turns (unset: NaN)
     bool inView = false;        // the step moves the onlooker only while set
     int orderPosition = 0;      // scene 1: position in the stage's onlooker order
-    bool fastWalk = false;      // scene 2: hurrying off after a tap
+    bool hurrying = false;      // scene 2: hurrying off after a tap
     bool stepBound = false;     // its step is bound to the display root's tick
     bool stepWanted = false;    // the stage start or a hand-over gave this side its step
     std::shared_ptr<rt::Clip> placeholder;  // the onlooker before the first choice
@@ -83,9 +86,9 @@ class StageWatchers : public level::Watchers {
 
   Side& other(const Side& s) { return s.right ? left_ : right_; }
   bool& lookReported(const Side& s);
-  bool& caught(const Side& s);
+  bool& watching(const Side& s);  // the side's catch flag in the shared state
   const level::Lane& lane(const Side& s) const;
-  rt::DisplayObject* onlooker(Side& s);  // the selected onlooker (or the placeholder)
+  rt::DisplayObject* onlooker(Side& s);  // the current onlooker (or the placeholder)
   rt::Handler stepHandler(Side& s);
   rt::Handler tapHandler(Side& s);
   void bindStep(Side& s);
@@ -109,7 +112,7 @@ class StageWatchers : public level::Watchers {
   level::WatchPort& port_;
   const WatcherRows& rows_;
   Side right_{true}, left_{false};
-  int shownPeeker = 0;   // number of the peeker shown last; a press acts on it
+  int shownPeeker_ = 0;   // number of the peeker shown last; a press acts on it
   bool held_ = false;    // the steps were unbound by a hold and not bound again since
 };
 
