@@ -1,5 +1,6 @@
 #include "app/games_panel.h"
 
+#include "art/layout.h"
 #include "platform/browser.h"
 #include "runtime/json.h"
 #include "settings.h"
@@ -102,7 +103,7 @@ void GamesPanel::linkAddFun(rt::Event& e) {
 
 void GamesPanel::closeBtnFun(rt::Event&) {
   rt::TweenVars v;
-  v.y = kHiddenY;
+  v.y = layout::kGamesPanelHiddenY;
   runtime().tweens().to(*this, 0.7, std::move(v));
 }
 

@@ -17,7 +17,6 @@ class GamesPanel : public rt::Clip, public rt::HasFields {
  public:
   static constexpr double kStep = 162;     // design units per scroll move
   static constexpr double kMoveSeconds = 0.5;
-  static constexpr double kHiddenY = 1500;  // below the 810-high canvas
 
   explicit GamesPanel(Services& services);
 

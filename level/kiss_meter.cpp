@@ -9,6 +9,7 @@
 // shrinks no icon and clears nothing down.
 #include <string>
 
+#include "art/frames.h"
 #include "art/layout.h"
 #include "level/level.h"
 
@@ -16,12 +17,12 @@ namespace level {
 
 namespace {
 
-constexpr int kIdle = 1, kKissing = 2, kCaught = 3;  // the couple's frames
-constexpr int kFullMeterFrame = 90;
+using namespace frames;
+using layout::kPanelSlideSeconds;
+
 constexpr double kLives = 3;
 constexpr double kLifeShrinkSeconds = 1.0;
 constexpr double kFailDelayMs = 1000;
-constexpr double kPanelSlideSeconds = 1.0;
 
 }  // namespace
 
@@ -29,12 +30,12 @@ void Level::pressCouple(rt::Event&) {
   rt::Clip* c = couple();
   if (!c) return;
   const int f = c->currentFrame();
-  if (f == kIdle || f == kCaught) {
-    c->gotoAndStop(kKissing);
+  if (f == kCoupleIdle || f == kCoupleCaught) {
+    c->gotoAndStop(kCoupleKissing);
     if (auto* m = meterClip()) m->on(rt::EventType::EnterFrame, rt::Handler(this, &Level::meterTick));
-  } else if (f == kKissing && watchState.anyoneWatching(scene.hasPeekers)) {
+  } else if (f == kCoupleKissing && watchState.anyoneWatching(scene.hasPeekers)) {
     stopMeter();
-    c->gotoAndStop(kCaught);
+    c->gotoAndStop(kCoupleCaught);
     if (meter.livesLost < kLives) {
       meter.livesLost += 1;
     } else if (!flow.failing) {
@@ -46,8 +47,8 @@ void Level::pressCouple(rt::Event&) {
 
 void Level::releaseCouple(rt::Event&) {
   rt::Clip* c = couple();
-  if (c && c->currentFrame() == kKissing) {
-    c->gotoAndStop(kIdle);
+  if (c && c->currentFrame() == kCoupleKissing) {
+    c->gotoAndStop(kCoupleIdle);
     stopMeter();
   }
 }
@@ -61,7 +62,7 @@ void Level::meterTick(rt::Event&) {
   meter.meterLevel += stageTuning().meterPerTick;
   rt::Clip* m = meterClip();
   if (m) m->gotoAndStop(meterFrameFor(meter.meterLevel));
-  if (m && m->currentFrame() >= kFullMeterFrame) {
+  if (m && m->currentFrame() >= kMeterFull) {
     meter.meterLevel = 0;
     meter.livesLost = 0;
     clearDown();
@@ -73,7 +74,7 @@ void Level::meterTick(rt::Event&) {
 // The catch of a meter tick.
 void Level::loseLife() {
   stopMeter();
-  if (rt::Clip* c = couple()) c->gotoAndStop(kCaught);
+  if (rt::Clip* c = couple()) c->gotoAndStop(kCoupleCaught);
   if (meter.livesLost < kLives) {
     meter.livesLost += 1;
     const std::string icon = "life" + std::to_string(static_cast<int>(meter.livesLost));
@@ -96,7 +97,7 @@ void Level::fail() {
   show("action_mc", true);
   holdOnlookers();
   if (auto* p = childAs<rt::Clip>("levelfail")) p->gotoAndStop(flow.failFace);
-  flow.failFace = 1;
+  flow.failFace = kFailFace;
   slide("levelfail", kPanelSlideSeconds, layout::kPanelShown.x, layout::kPanelShown.y,
         rt::Ease::QuadOut, &Level::failPanelArrived);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/play_time.h"
+#include "art/frames.h"
 #include "art/layout.h"
 #include "level/stage_panel.h"
 
@@ -122,7 +123,7 @@ void Level::tryFrame() {
 // and the watchers were built afresh by "play" (they exist on that frame
 // only); the meter shows its first frame and the three life icons are whole.
 void Level::restoreStageItems() {
-  if (auto* m = meterClip()) m->gotoAndStop(1);
+  if (auto* m = meterClip()) m->gotoAndStop(frames::kMeterEmpty);
   for (const char* name : {"life1", "life2", "life3"})
     if (auto* life = item(name)) {
       runtime().tweens().killTweensOf(*life);

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "art/frames.h"
 #include "level/shell_port.h"
 #include "level/tables.h"
 #include "level/watch.h"
@@ -67,7 +68,7 @@ struct StageFlow {
   bool reopenStagePanel = false;    // after the pass through "try", stand and arm the stage panel
   bool reopenFailPanel = false;     // after the pass through "try", stand and arm the fail panel
   bool stagePanelStanding = false;  // the stage panel stands armed; its next button may act
-  int failFace = 1;                 // fail panel frame of the failure under way (2: scene-1 time-up)
+  int failFace = frames::kFailFace;  // the fail panel's frame for the failure under way
   StagePhase phase = StagePhase::SettingUp;  // where the current stage has got to
   unsigned startSerial = 0;         // bumped by every stage start and by leaving the level
 };

@@ -10,6 +10,8 @@
 
 namespace watchers {
 
+using namespace frames;  // the watchers show the art's frames
+
 namespace {
 
 constexpr double kHandOverChoiceMs = 100;  // a hand-over -> the other side's choice
@@ -99,11 +101,11 @@ void StageWatchers::step(Side& s) {
   const double dir = s.right ? -1 : 1;
 
   // 1. Move, unless it stands looking or is past its far limit.
-  const bool looking = clip && clip->currentFrame() == kLook;
+  const bool looking = clip && clip->currentFrame() == kOnlookerLook;
   const bool beforeLimit = s.right ? who->x >= ln.farLimit : who->x <= ln.farLimit;
   if (!looking && beforeLimit) who->x += dir * (s.hurrying ? scene.hurryStep : scene.step);
   // 2. Turn on the turn point exactly.
-  if (clip && who->x == s.turnPoint) clip->gotoAndStop(kTurn);
+  if (clip && who->x == s.turnPoint) clip->gotoAndStop(kOnlookerTurn);
   // 3. Take the look its turn clip reported.
   if (lookReported(s)) {
     lookReported(s) = false;
@@ -120,7 +122,7 @@ void StageWatchers::step(Side& s) {
     return;
   }
   who->x = ln.reEntry;
-  if (clip && rows_.walkAtReEntry) clip->gotoAndStop(kWalk);
+  if (clip && rows_.walkAtReEntry) clip->gotoAndStop(kOnlookerWalk);
   s.hurrying = false;
   s.inView = false;
   showCues(s);
@@ -195,7 +197,7 @@ void StageWatchers::freeze(Side& s) {
   auto* clip = port_.clip().childAs<rt::Clip>(s.onlookerName);
   if (!clip) return;
   const int f = clip->currentFrame();
-  if (f == kWalk || f == kTurn) clip->gotoAndStop(rows_.heldWalk);
+  if (f == kOnlookerWalk || f == kOnlookerTurn) clip->gotoAndStop(rows_.heldWalk);
   else if (rows_.away && f == *rows_.away) clip->gotoAndStop(*rows_.heldAway);
   showCues(s);
 }
@@ -206,7 +208,7 @@ void StageWatchers::unfreeze(Side& s) {
   if (!clip) return;
   const int f = clip->currentFrame();
   if (f == rows_.heldWalk) {
-    clip->gotoAndStop(kWalk);
+    clip->gotoAndStop(kOnlookerWalk);
     showCues(s);
   } else if (rows_.heldAway && f == *rows_.heldAway) {
     clip->gotoAndStop(*rows_.away);

@@ -9,6 +9,8 @@
 
 namespace watchers {
 
+using namespace frames;  // the watchers show the art's frames
+
 namespace {
 
 // The peeker at position `at` of the order, or 0 when there is none there
@@ -56,7 +58,7 @@ void StageWatchers::announce() {
     const layout::Place& spot = rows_.peekerSpots[p - 1];
     ind->x = spot.x;
     ind->y = spot.y;
-    ind->gotoAndPlay(kAnnounceFrom);
+    ind->gotoAndPlay(kAnnounceFirst);
   }
   port_.clip().runtime().clock().cancel(w.peekerInterval);
 }
@@ -70,10 +72,10 @@ void StageWatchers::showAnnouncedPeeker() {
   level::WatchState& w = port_.state();
   const int p = peekerAt(w);
   rt::Clip* man = peeker(p);
-  if (!man || man->currentFrame() != kIdle) return;  // not idle: the cycle ends here
+  if (!man || man->currentFrame() != kPeekerIdle) return;  // not idle: the cycle ends here
   w.peekerWatching = true;
   shownPeeker_ = p;
-  man->gotoAndStop(kShown);
+  man->gotoAndStop(kPeekerShown);
   if (rt::DisplayObject* hit = man->child("hit")) {
     hit->buttonMode = true;
     hit->on(rt::EventType::Press, peekerHandler());
@@ -90,7 +92,7 @@ void StageWatchers::pressPeeker() {
   if (w.peekerWatching && port_.onPlayFrame()) {
     if (rt::Clip* man = peeker(shownPeeker_)) {
       const PeekerReaction& r = rows_.reactions[static_cast<std::size_t>(shownPeeker_ - 1)];
-      if (r.pose) man->gotoAndStop(kAwayPose);
+      if (r.pose) man->gotoAndStop(kPeekerAwayPose);
       else man->gotoAndPlay(r.exitFrom);
       if (rt::DisplayObject* hit = man->child("hit")) {
         hit->buttonMode = false;

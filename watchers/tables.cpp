@@ -4,24 +4,31 @@
 
 namespace watchers {
 
+using namespace frames;  // the watchers show the art's frames
+
 namespace {
 
 constexpr PeekerReaction kPose{.pose = true, .exitFrom = 0};
 constexpr PeekerReaction exitFrom(int f) { return {.pose = false, .exitFrom = f}; }
 
 constexpr std::array<WatcherRows, 4> kRows = {{
-    {.scene = 1, .tapFrameRight = kWalk, .tapFrameLeft = kWalk, .heldWalk = 4,
+    {.scene = 1, .tapFrameRight = kOnlookerWalk, .tapFrameLeft = kOnlookerWalk,
+     .heldWalk = kOnlookerHeld,
      .away = std::nullopt, .heldAway = std::nullopt, .walkAtReEntry = false,
      .leftNeedsOwnOnlooker = false, .hasBalloons = false, .reactions = {kPose, kPose, kPose},
      .peekerSpots = nullptr},
-    {.scene = 2, .tapFrameRight = 4, .tapFrameLeft = 4, .heldWalk = 5, .away = 4, .heldAway = 6,
+    {.scene = 2, .tapFrameRight = kOnlookerAway, .tapFrameLeft = kOnlookerAway,
+     .heldWalk = kOnlookerHeldWalk, .away = kOnlookerAway, .heldAway = kOnlookerHeldAway,
      .walkAtReEntry = true, .leftNeedsOwnOnlooker = true, .hasBalloons = true,
      .reactions = {kPose, exitFrom(10), kPose}, .peekerSpots = layout::kPeekerSpots[0]},
-    {.scene = 3, .tapFrameRight = kWalk, .tapFrameLeft = 4, .heldWalk = 4, .away = std::nullopt,
+    // The left passer-by shows itself offended after a tap (its frame 4).
+    {.scene = 3, .tapFrameRight = kOnlookerWalk, .tapFrameLeft = kOnlookerHeld,
+     .heldWalk = kOnlookerHeld, .away = std::nullopt,
      .heldAway = std::nullopt, .walkAtReEntry = true, .leftNeedsOwnOnlooker = true,
      .hasBalloons = false, .reactions = {exitFrom(12), kPose, exitFrom(5)},
      .peekerSpots = layout::kPeekerSpots[1]},
-    {.scene = 4, .tapFrameRight = 4, .tapFrameLeft = 4, .heldWalk = 5, .away = 4, .heldAway = 6,
+    {.scene = 4, .tapFrameRight = kOnlookerAway, .tapFrameLeft = kOnlookerAway,
+     .heldWalk = kOnlookerHeldWalk, .away = kOnlookerAway, .heldAway = kOnlookerHeldAway,
      .walkAtReEntry = true, .leftNeedsOwnOnlooker = true, .hasBalloons = false,
      .reactions = {kPose, exitFrom(8), exitFrom(8)}, .peekerSpots = layout::kPeekerSpots[2]},
 }};

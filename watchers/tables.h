@@ -8,15 +8,10 @@
 #include <array>
 #include <optional>
 
+#include "art/frames.h"
 #include "art/layout.h"
 
 namespace watchers {
-
-// Frames of an onlooker clip.
-inline constexpr int kWalk = 1, kTurn = 2, kLook = 3;
-// Frames of a peeker clip, and of the indicator.
-inline constexpr int kIdle = 1, kShown = 2, kAwayPose = 3;
-inline constexpr int kIndicatorRest = 1, kAnnounceFrom = 2, kAnnounceEnd = 30;
 
 // What a tap on a shown peeker does to it: show its sent-away pose, or play
 // its exit run from a frame.
