@@ -293,8 +293,9 @@ void defineOnlooker(rt::Library& lib, const Onlooker& o) {
   auto sixFrames = [&](const char* base) {
     s.frames = kOnlookerHeldAway;
     s.base = base;
-    s.labels = {{"walk", kOnlookerWalk},  {"turn", kOnlookerTurn},         {"look", kOnlookerLook},
-                {"away", kOnlookerAway}, {"heldWalk", kOnlookerHeldWalk}, {"heldAway", kOnlookerHeldAway}};
+    s.labels = {{"walk", kOnlookerWalk},         {"turn", kOnlookerTurn},
+                {"look", kOnlookerLook},         {"away", kOnlookerAway},
+                {"heldWalk", kOnlookerHeldWalk}, {"heldAway", kOnlookerHeldAway}};
     at(id + "_walk", kOnlookerWalk, kOnlookerWalk);
     turnAt(kOnlookerTurn);
     at(id + "_look", kOnlookerLook, kOnlookerLook);

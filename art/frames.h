@@ -32,7 +32,8 @@ inline constexpr int kStagePanelStill = 1, kStagePanelRefresh = 2;
 // held sent-away.
 inline constexpr int kOnlookerWalk = 1, kOnlookerTurn = 2, kOnlookerLook = 3;
 inline constexpr int kOnlookerHeld = 4;  // scenes 1 and 3
-inline constexpr int kOnlookerAway = 4, kOnlookerHeldWalk = 5, kOnlookerHeldAway = 6;  // scenes 2, 4
+inline constexpr int kOnlookerAway = 4, kOnlookerHeldWalk = 5,
+                     kOnlookerHeldAway = 6;  // scenes 2, 4
 
 // A turn clip (nested in an onlooker's turn frame): the look is reported on its last frame.
 inline constexpr int kTurnClipFrames = 30;

@@ -94,8 +94,10 @@ void Level::registerFields() {
   for (int stage = 2; stage <= kStages; ++stage) {
     const std::size_t s = stageIndex(stage);
     const std::string n = std::to_string(stage - 1);
-    f.add("rightCharArray" + n, rt::JsonGetter([this, s] { return jsonOrder(scene.rightOrders[s]); }));
-    f.add("leftCharArray" + n, rt::JsonGetter([this, s] { return jsonOrder(scene.leftOrders[s]); }));
+    f.add("rightCharArray" + n,
+          rt::JsonGetter([this, s] { return jsonOrder(scene.rightOrders[s]); }));
+    f.add("leftCharArray" + n,
+          rt::JsonGetter([this, s] { return jsonOrder(scene.leftOrders[s]); }));
   }
   // Read-only facts of the level's tables that have no field of their own.
   f.add("scene", rt::JsonGetter([this] { return jsonNumber(scene.number); }));
@@ -103,7 +105,8 @@ void Level::registerFields() {
         rt::JsonGetter([this] { return std::string(table.difficult ? "true" : "false"); }));
   f.add("slot", rt::JsonGetter([this] { return jsonNumber(table.slot); }));
   // The shell's unlock step that the level's completion takes: its mode's.
-  f.add("unlock", rt::JsonGetter([this] { return rt::jsonString(table.difficult ? "inFun1" : "inFun"); }));
+  f.add("unlock",
+        rt::JsonGetter([this] { return rt::jsonString(table.difficult ? "inFun1" : "inFun"); }));
   f.add("afterScreen",
         rt::JsonGetter([this] { return rt::jsonString(std::string(table.afterScreen)); }));
   f.add("firstPeekerMs", rt::JsonGetter([this] { return jsonNumber(table.firstPeekerMs); }));

@@ -2,7 +2,7 @@
 //
 // A press on the couple kisses and binds the meter's per-tick step; a release
 // anywhere stops it. Every tick of kissing scores 1 and fills the meter by the
-// stage's loadInc; frame 90 wins the stage. A tick with a watcher looking
+// stage's meter frames per tick; its full frame (90) wins the stage. A tick with a watcher looking
 // catches the couple: the kiss stops, one life icon shrinks away, and the third
 // loss fails the stage 1000 ms later. A press while the couple already kisses
 // (a release that never came) with a watcher looking also counts a life, but

@@ -27,7 +27,8 @@ constexpr double kLeaveDelayMs = 300;
 
 void Level::togglePause(rt::Event&) {
   if (!pauseHome.paused) {
-    if (rt::Clip* c = couple(); c && (c->currentFrame() == kCoupleIdle || c->currentFrame() == kCoupleKissing))
+    rt::Clip* c = couple();
+    if (c && (c->currentFrame() == kCoupleIdle || c->currentFrame() == kCoupleKissing))
       c->gotoAndStop(kCoupleIdle);
     watchers_->freeze();
     showPauseOverlay(true);
@@ -80,7 +81,6 @@ void Level::confirmHome(rt::Event&) {
   show("action_mc", false);
   show("home_p", false);
   pauseHome.homeOpen = false;
-  pauseHome.leaving = true;
   ++flow.startSerial;  // nothing of this stage may run any more
   shell_.stopPlayTime();
   shell_.stopPlayTimer();

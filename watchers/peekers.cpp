@@ -86,7 +86,8 @@ void StageWatchers::showAnnouncedPeeker() {
 
 // A press on a peeker's `hit`: the peeker shown last is sent away (if it
 // still watches and the stage is on "play"); in every case the next
-// announcement comes after k units, k = round(r * maxTime + charCnt).
+// announcement comes after k units, k = round(r * spread + base) of the
+// stage's tuning.
 void StageWatchers::pressPeeker() {
   level::WatchState& w = port_.state();
   if (w.peekerWatching && port_.onPlayFrame()) {
