@@ -34,7 +34,9 @@ struct ReturnClipTiming {
   double waitMs;     // ... and shows its holder's frame 1 this long after, ms
 };
 inline constexpr ReturnClipTiming kReturnClips[3] = {
-    {"awrewtr_234", 11, 1200}, {"gfgfg_291", 7, 5000}, {"vbnvbnvn_106", 30, 3000}};
+    {.name = "awrewtr_234", .frames = 11, .waitMs = 1200},
+    {.name = "gfgfg_291", .frames = 7, .waitMs = 5000},
+    {.name = "vbnvbnvn_106", .frames = 30, .waitMs = 3000}};
 
 // Registers every watcher clip class with the runtime.
 void registerClipClasses(rt::Runtime& runtime);
