@@ -15,8 +15,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <set>
 #include <string>
+
+#include "child_process.h"
+#include "platform/store.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +71,8 @@ TEST(Options, HelpListsTheOptionsKeysDataDirectoryAndExitStatuses) {
   EXPECT_EQ(r.out.rfind("usage:", 0), 0u) << r.out;
   for (const char* o : {"--window", "--data-dir", "--seed", "--script", "--version", "--help",
                         "F11", "Alt+Enter", "Esc", "Ctrl+Q",
-                        "/sk-help/data/StolenKissesStudio/stolen-kisses", "exit status", "  2 "})
+                        "/sk-help/data/StolenKissesStudio/stolen-kisses", "exit status", "  2 ",
+                        "  3 ", "129", "130", "143"})
     EXPECT_NE(r.out.find(o), std::string::npos) << o;
   Outcome given = game("--data-dir /sk-help/mine --help");
   EXPECT_NE(given.out.find("/sk-help/mine"), std::string::npos) << given.out;
@@ -318,6 +323,46 @@ TEST(Console, AScriptThatIsADirectoryIsRefused) {
   fs::remove_all(dir);
 }
 
+// A signal while the script waits for its next line (a tool keeps the pipe
+// open): the lines run so far have printed, the session saves as it closes,
+// and the status says which signal ended it (128 + its number), not that the
+// script ran to its end.
+class ScriptEnd : public testing::TestWithParam<int> {};
+
+TEST_P(ScriptEnd, ASignalWhileTheScriptWaitsSavesAndSaysWhichSignal) {
+  const int sig = GetParam();
+  const fs::path base = fs::temp_directory_path() / ("sk-cli-end-" + std::to_string(getpid()) +
+                                                     "-" + std::to_string(sig));
+  fs::remove_all(base);
+  fs::create_directories(base);
+  testing_child::Child game(
+      {SK_GAME_BINARY, "--script", "-", "--data-dir", (base / "data").string()},
+      testing_child::environmentWithout({"LSAN_OPTIONS"}, {"SDL_AUDIODRIVER=dummy"}),
+      base / "out", base / "err");
+  ASSERT_TRUE(game.started());
+  game.write("wait 4400\nget main:label\n");
+  ASSERT_TRUE(testing_child::waitFor(
+      [&] { return testing_child::slurp(base / "out").find('\n') != std::string::npos; }, 60))
+      << testing_child::slurp(base / "err");
+  game.signal(sig);
+  const std::optional<testing_child::Ended> end = game.wait(30);
+  ASSERT_TRUE(end.has_value()) << "the script did not end";
+  EXPECT_EQ(end->signal, 0) << *end;
+  EXPECT_EQ(end->status, 128 + sig) << *end << "\n" << testing_child::slurp(base / "err");
+  EXPECT_EQ(testing_child::slurp(base / "out"), "{\"main:label\":\"start\"}\n");
+  std::ostringstream diag;
+  auto store = platform::Store::open(base / "data", "levels", diag);
+  EXPECT_TRUE(store->has("levelScore") && store->has("tcount")) << "nothing was saved";
+  fs::remove_all(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ScriptEnd, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& i) {
+                           return std::string(i.param == SIGTERM  ? "TERM"
+                                              : i.param == SIGINT ? "INT"
+                                                                  : "HUP");
+                         });
+
 TEST(Console, SameSeedSameGame) {
   const std::string script = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 3000\n"
                              "get level.ranarr level.genArray clock:ms\nlog\n";
@@ -414,41 +459,123 @@ TEST(Install, InstalledGameFindsItsArtAfterThePrefixMoves) {
   fs::remove_all(base);
 }
 
-// The Debian package: the game's files under /usr and its libraries declared.
-TEST(Install, DebianPackageHoldsTheGameAndDeclaresItsLibraries) {
-  if (!onPath("dpkg-deb") || !onPath("dpkg-shlibdeps")) GTEST_SKIP() << "no dpkg tools";
-  const fs::path base = fs::temp_directory_path() / ("sk-deb-" + std::to_string(getpid()));
+// What a shell command prints (both streams).
+std::string outputOf(const std::string& cmd) {
+  static std::mt19937_64 gen{std::random_device{}()};
+  const fs::path out = fs::temp_directory_path() / ("sk-cli-out-" + std::to_string(gen()));
+  const int status = std::system((cmd + " >" + out.string() + " 2>&1").c_str());
+  std::string text = testing_child::slurp(out);
+  fs::remove(out);
+  return status == 0 ? text : text + "\n(" + cmd + ": status " + std::to_string(status) + ")";
+}
+
+// Whether an ELF file keeps its symbol table or debugging sections.
+bool unstripped(const fs::path& elf) {
+  const std::string sections = outputOf("readelf -SW " + elf.string());
+  return sections.find(" .symtab ") != std::string::npos ||
+         sections.find(" .debug_info ") != std::string::npos;
+}
+
+TEST(Install, TheInstalledBinaryIsStripped) {
+  if (!onPath("readelf")) GTEST_SKIP() << "no readelf (binutils)";
+  const fs::path base = fs::temp_directory_path() / ("sk-strip-" + std::to_string(getpid()));
   fs::remove_all(base);
-  fs::create_directories(base);
-  const std::string log = " >" + (base / "cpack.log").string() + " 2>&1";
-  ASSERT_EQ(std::system((std::string(SK_CPACK_COMMAND) + " -G DEB --config " SK_BUILD_DIR
-                         "/CPackConfig.cmake -B " + base.string() + log).c_str()),
-            0)
-      << "cpack failed; see " << (base / "cpack.log").string();
-  fs::path deb;
-  for (const auto& e : fs::directory_iterator(base))
-    if (e.path().extension() == ".deb") deb = e.path();
-  ASSERT_FALSE(deb.empty());
-  auto output = [&](const std::string& cmd) {
-    const fs::path out = base / "out";
-    std::system((cmd + " >" + out.string() + " 2>&1").c_str());
-    std::ifstream f(out);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  };
-  const std::string depends = output("dpkg-deb -f " + deb.string() + " Depends");
+  ASSERT_EQ(std::system((std::string(SK_CMAKE_COMMAND) + " --install " SK_BUILD_DIR " --prefix " +
+                         base.string() + " >/dev/null 2>&1").c_str()),
+            0);
+  const fs::path installed = base / "bin/stolen-kisses";
+  ASSERT_TRUE(fs::is_regular_file(installed));
+  EXPECT_FALSE(unstripped(installed));
+  EXPECT_LT(fs::file_size(installed), fs::file_size(SK_GAME_BINARY));
+  fs::remove_all(base);
+}
+
+// The Debian package, made by cpack into a folder of the test's own.
+class DebianPackage : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!onPath("dpkg-deb") || !onPath("dpkg-shlibdeps")) GTEST_SKIP() << "no dpkg tools";
+    base_ = fs::temp_directory_path() / ("sk-deb-" + std::to_string(getpid()));
+    fs::remove_all(base_);
+    fs::create_directories(base_);
+    const std::string log = " >" + (base_ / "cpack.log").string() + " 2>&1";
+    ASSERT_EQ(std::system((std::string(SK_CPACK_COMMAND) + " -G DEB --config " SK_BUILD_DIR
+                           "/CPackConfig.cmake -B " + base_.string() + log).c_str()),
+              0)
+        << "cpack failed: " << testing_child::slurp(base_ / "cpack.log");
+    for (const auto& e : fs::directory_iterator(base_))
+      if (e.path().extension() == ".deb") deb_ = e.path();
+    ASSERT_FALSE(deb_.empty());
+  }
+  void TearDown() override {
+    if (!base_.empty()) fs::remove_all(base_);
+  }
+  fs::path base_, deb_;
+};
+
+// The game's files under /usr (the game itself in /usr/games), the copyright
+// and changelog, its libraries declared.
+TEST_F(DebianPackage, HoldsTheGameItsCopyrightAndDeclaresItsLibraries) {
+  const std::string depends = outputOf("dpkg-deb -f " + deb_.string() + " Depends");
   for (const char* lib : {"libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libsdl2-ttf-2.0-0",
                           "libsdl2-image-2.0-0", "librsvg2-2", "libcairo2", "libsqlite3-0"})
     EXPECT_NE(depends.find(lib), std::string::npos) << lib << " not in: " << depends;
-  const std::string files = output("dpkg-deb -c " + deb.string());
+  EXPECT_EQ(outputOf("dpkg-deb -f " + deb_.string() + " Section"), "games\n");
+  const std::string files = outputOf("dpkg-deb -c " + deb_.string());
   const std::string id = SK_APP_ID;
   for (const std::string& f : std::vector<std::string>{
-           "./usr/bin/stolen-kisses", "./usr/share/stolen-kisses/art/ui_btn_play.svg",
+           "./usr/games/stolen-kisses", "./usr/share/stolen-kisses/art/ui_btn_play.svg",
            "./usr/share/stolen-kisses/fonts/Lobster.otf",
            "./usr/share/applications/" + id + ".desktop",
            "./usr/share/metainfo/" + id + ".metainfo.xml",
-           "./usr/share/icons/hicolor/256x256/apps/" + id + ".png"})
-    EXPECT_NE(files.find(f), std::string::npos) << f;
-  fs::remove_all(base);
+           "./usr/share/icons/hicolor/256x256/apps/" + id + ".png",
+           "./usr/share/doc/stolen-kisses/copyright",
+           "./usr/share/doc/stolen-kisses/changelog.gz"})
+    EXPECT_NE(files.find(f + "\n"), std::string::npos) << f;
+  // The installed game finds its files from /usr/games as from bin/.
+  const fs::path root = base_ / "root";
+  ASSERT_EQ(std::system(("dpkg-deb -x " + deb_.string() + " " + root.string()).c_str()), 0);
+  const std::string shot = (base_ / "title.png").string();
+  EXPECT_EQ(std::system(("env -u STOLEN_KISSES_ASSETS HOME=" + (base_ / "home").string() +
+                         " SDL_AUDIODRIVER=dummy " + (root / "usr/games/stolen-kisses").string() +
+                         " --script - >/dev/null 2>&1 <<'EOF'\nwait 4400\nscreenshot " + shot +
+                         "\nEOF").c_str()),
+            0);
+  EXPECT_GT(distinctColours(shot), 1000) << "the packaged game drew no art";
+}
+
+// Built with the distribution's hardening: a position-independent executable,
+// full RELRO (read-only relocations, bound at start), the stack protector and
+// the checked (fortified) C library calls; stripped.
+TEST_F(DebianPackage, TheGameIsHardenedAndStripped) {
+#ifndef SK_HARDENED
+  GTEST_SKIP() << "this build has no hardening flags (the sanitizer build, or SK_HARDEN=OFF)";
+#endif
+  if (!onPath("readelf")) GTEST_SKIP() << "no readelf (binutils)";
+  const fs::path root = base_ / "root";
+  ASSERT_EQ(std::system(("dpkg-deb -x " + deb_.string() + " " + root.string()).c_str()), 0);
+  const fs::path game = root / "usr/games/stolen-kisses";
+  const std::string header = outputOf("readelf -hW " + game.string());
+  const std::string segments = outputOf("readelf -lW " + game.string());
+  const std::string dynamic = outputOf("readelf -dW " + game.string());
+  const std::string symbols = outputOf("readelf --dyn-syms -W " + game.string());
+  EXPECT_NE(header.find("DYN ("), std::string::npos) << "not position-independent:\n" << header;
+  EXPECT_NE(dynamic.find("PIE"), std::string::npos) << dynamic;
+  EXPECT_NE(segments.find("GNU_RELRO"), std::string::npos) << "no RELRO:\n" << segments;
+  EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << "not bound at start:\n" << dynamic;
+  EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << "no stack protector";
+  EXPECT_NE(symbols.find("_chk@"), std::string::npos) << "no fortified calls";
+  EXPECT_FALSE(unstripped(game));
+}
+
+// Debian's own checker finds no error in the package.
+TEST_F(DebianPackage, PassesLintianWithoutErrors) {
+  if (!onPath("lintian"))
+    GTEST_SKIP() << "lintian is not installed (tools/setup.sh installs it where it can)";
+  const std::string report =
+      outputOf("lintian --fail-on error --tag-display-limit 0 " + deb_.string());
+  EXPECT_EQ(report.find("E: "), std::string::npos) << report;
+  EXPECT_EQ(report.find("(lintian"), std::string::npos) << report;  // its status was 0
 }
 
 }  // namespace

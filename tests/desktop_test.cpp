@@ -1,6 +1,7 @@
 // The game as a desktop window: keys through the host's event path, and
 // presses on a window of another size than the picture landing on the button
-// under them (letterboxed), in a real window on a private X server.
+// under them (letterboxed), in a real window on a private X server; the game
+// binary in such a window ended from outside; the leak checker's suppressions.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
@@ -15,15 +16,20 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "game_fixture.h"
 #include "platform/assets.h"
+#include "main/session.h"
 #include "platform/host.h"
 #include "platform/renderer.h"
+#include "platform/store.h"
 #include "platform/video.h"
+#include "x_client.h"
 
 // (Last: Xlib's macros, None and Bool among them, would clash with the above.)
 #include <SDL_syswm.h>
@@ -201,10 +207,15 @@ class XServer {
   }
   ~XServer() {
     if (used_) unsetenv("DISPLAY");
+    stop();
+  }
+  // Ends the server (its clients lose their connection).
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
   const std::string& display() const { return display_; }
   // Points DISPLAY at this server (until it ends); false when it did not start.
@@ -374,6 +385,129 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxedPress,
                          testing::Values(WindowSize{900, 800}, WindowSize{1000, 633},
                                          WindowSize{640, 405}, WindowSize{480, 304},
                                          WindowSize{1900, 700}));
+
+// ---------------------------------------------------------------- ends
+
+// The game binary in a window on a private X server, ended from outside once
+// it has drawn: every end saves first (the record then holds the scores and
+// play times, written only by a save) and ends with its own status. Under the
+// sanitizers the statuses also say that the leak checker found nothing of
+// ours: the run is given no suppressions file, so the libraries' own leaks
+// must be suppressed by the build (the window's OpenGL probe, and librsvg's
+// on the row whose icon declares an entity loop).
+enum class How { Signal, ServerGone, WindowClosed };
+
+struct EndCase {
+  const char* what;
+  How how;
+  int sig;          // for How::Signal
+  int status;       // the exit status expected
+  bool loopingIcon; // the game's icon an SVG whose entities loop
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
+
+class WindowedEnd : public testing::TestWithParam<EndCase> {};
+
+constexpr const char* kLoopingSvg =
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n"
+    "<!ENTITY a \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+    "<!ENTITY b \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n"
+    "<!ENTITY c \"&a;\">\n]>\n"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><text>&a;</text></svg>\n";
+
+TEST_P(WindowedEnd, SavesFirstAndEndsWithItsStatus) {
+  namespace fs = std::filesystem;
+  const EndCase c = GetParam();
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
+  const fs::path base = testing_game::freshDir("end");
+  std::vector<std::string> env = {"DISPLAY=" + server.display(), "HOME=" + base.string(),
+                                  "XDG_CACHE_HOME=" + (base / "cache").string(),
+                                  "SDL_AUDIODRIVER=dummy"};
+  if (c.loopingIcon) {
+    fs::create_directories(base / "assets");
+    fs::create_directory_symlink(SK_ART_DIR, base / "assets/art");
+    fs::create_directory_symlink(SK_FONT_DIR, base / "assets/fonts");
+    std::ofstream(base / "assets/icon.svg") << kLoopingSvg;
+    env.push_back("STOLEN_KISSES_ASSETS=" + (base / "assets").string());
+  }
+  testing_child::Child game(
+      {SK_GAME_BINARY, "--window", "800x600", "--data-dir", (base / "data").string()},
+      testing_child::environmentWithout({"WAYLAND_DISPLAY", "LSAN_OPTIONS", "XDG_DATA_HOME",
+                                         "STOLEN_KISSES_ASSETS"},
+                                        env),
+      base / "out", base / "err");
+  ASSERT_TRUE(game.started());
+  testing_x::XClient x(server.display());
+  ASSERT_TRUE(x.connected());
+  unsigned long window = 0;
+  ASSERT_TRUE(testing_child::waitFor(
+      [&] { return x.showsSomething(window = x.windowOf(game.pid())); }, 90))
+      << "the game drew nothing: " << testing_child::slurp(base / "err");
+
+  switch (c.how) {
+    case How::Signal: game.signal(c.sig); break;
+    case How::ServerGone:
+      x.disconnect();
+      server.stop();
+      break;
+    case How::WindowClosed: x.askToClose(window); break;
+  }
+  const std::optional<testing_child::Ended> end = game.wait(60);
+  ASSERT_TRUE(end.has_value()) << "the game did not end";
+  const std::string err = testing_child::slurp(base / "err");
+  EXPECT_EQ(end->signal, 0) << *end;
+  EXPECT_EQ(end->status, c.status) << *end << "\n" << err;
+
+  std::ostringstream diag;
+  auto store = platform::Store::open(base / "data", game::kStoreName, diag);
+  EXPECT_TRUE(store->has("levelScore") && store->has("tcount")) << "nothing was saved\n" << err;
+  if (!HasFailure()) fs::remove_all(base); else std::cerr << "KEPT " << base << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowedEnd,
+    testing::Values(
+        EndCase{"SIGTERM", How::Signal, SIGTERM, 128 + SIGTERM, false},
+        EndCase{"SIGINT, Ctrl+C in its terminal", How::Signal, SIGINT, 128 + SIGINT, false},
+        EndCase{"SIGHUP, its terminal closed", How::Signal, SIGHUP, 128 + SIGHUP, false},
+        EndCase{"the X server goes away", How::ServerGone, 0, 3, false},
+        EndCase{"the window system closes the window", How::WindowClosed, 0, 0, false},
+        EndCase{"closed, with an icon whose entities loop", How::WindowClosed, 0, 0, true}));
+
+#ifdef SK_LEAK_PROBE
+// The suppressions are narrow: the libraries' own leak (the looping entities)
+// passes, a handle that our code loses through the same libraries fails. The
+// probe records whole stacks, so a suppression naming a library the handle's
+// stack runs through (librsvg, GLib) would hide that loss.
+TEST(LeakChecker, IgnoresTheLibrariesOwnLeaksAndReportsOurs) {
+  namespace fs = std::filesystem;
+  const fs::path base = testing_game::freshDir("leak");
+  std::ofstream(base / "looping.svg") << kLoopingSvg;
+  const std::vector<std::string> env = testing_child::environmentWithout(
+      {"LSAN_OPTIONS"}, {"ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0",
+                         "G_SLICE=always-malloc"});  // each GObject a block of its own
+  struct Row {
+    const char* what;
+    bool losesOne;
+  };
+  for (const Row& row : {Row{"the libraries' own leak", false}, Row{"and one of ours", true}}) {
+    std::vector<std::string> args = {SK_LEAK_PROBE, (base / "looping.svg").string()};
+    if (row.losesOne) args.push_back(std::string(SK_ART_DIR) + "/ui_btn_play.svg");
+    testing_child::Child probe(args, env, base / "out", base / "err");
+    const std::optional<testing_child::Ended> end = probe.wait(60);
+    ASSERT_TRUE(end.has_value()) << row.what;
+    const std::string report = testing_child::slurp(base / "err");
+    EXPECT_EQ(end->signal, 0) << row.what;
+    EXPECT_EQ(end->status != 0, row.losesOne) << row.what << ": " << *end << "\n" << report;
+    EXPECT_EQ(report.find("rsvg_handle_new_from_file") != std::string::npos, row.losesOne)
+        << row.what << "\n" << report;
+    EXPECT_EQ(report.find("xmlParseEntity"), std::string::npos) << row.what << "\n" << report;
+  }
+  fs::remove_all(base);
+}
+#endif
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 // Platform services: request JSON, house adverts, links, sound and the tune.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <random>
 #include <sstream>
 #include <string>
@@ -612,3 +616,54 @@ TEST_F(TuneCache, AFileThatIsNotThisTuneIsMadeAgainAndReplaced) {
   }
 }
 
+// Something at the kept tune's place that is not a regular file: never waited
+// on (a named pipe with no writer held the tune's worker, and so the whole
+// game, for ever), taken as no file, and left as it was; the tune is made.
+TEST_F(TuneCache, SomethingElseThanAFileIsNotWaitedOnNorReplaced) {
+  namespace fs = std::filesystem;
+  struct Odd {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    fs::file_type stays;  // what is at the place afterwards (not following links)
+  };
+  const fs::path stale = dir_ / "stale";
+  std::ofstream(stale) << "not a tune";
+  const std::vector<Odd> odds = {
+      {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       fs::file_type::fifo},
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+      {"a link to a named pipe",
+       [&](const fs::path& p) {
+         ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
+         fs::create_symlink(dir_ / "pipe", p);
+       },
+       fs::file_type::symlink},
+      {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       fs::file_type::symlink},
+      {"a link to a stale file", [&](const fs::path& p) { fs::create_symlink(stale, p); },
+       fs::file_type::symlink},
+  };
+  for (const Odd& odd : odds) {
+    fs::remove(dir_ / "pipe");
+    fs::remove_all(file_);
+    odd.make(file_);
+    auto tune = std::async(std::launch::async,
+                           [this] { return platform::tune::cachedOrMade(file_, 22050); });
+    if (tune.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+      ADD_FAILURE() << odd.what << ": the tune waited on it";
+      // A writer lets the waiting reader go, so the test can end.
+      const int w = ::open(file_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) ::close(w);
+    }
+    const platform::tune::Pcm pcm = tune.get();
+    EXPECT_TRUE(pcm.samples == made().samples) << odd.what;
+    EXPECT_EQ(fs::symlink_status(file_).type(), odd.stays) << odd.what << ": replaced";
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path() != file_ && e.path() != stale && e.path() != dir_ / "pipe")
+        beside.push_back(e.path().filename().string());
+    EXPECT_TRUE(beside.empty()) << odd.what << ": left " << beside.front();
+  }
+  std::ifstream in(stale);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a tune");
+}
