@@ -7,10 +7,10 @@
 
 #include "app/games_panel.h"
 #include "art/layout.h"
-#include "platform/ads.h"
-#include "platform/audio.h"
-#include "platform/browser.h"
-#include "platform/request_log.h"
+#include "platform/services/ads.h"
+#include "platform/services/browser.h"
+#include "platform/services/request_log.h"
+#include "platform/sound/audio.h"
 #include "runtime/json.h"
 #include "settings.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "main/console.h"
-#include "platform/assets.h"
-#include "platform/renderer.h"
-#include "platform/tune.h"
-#include "platform/video.h"
+#include "platform/host/assets.h"
+#include "platform/host/video.h"
+#include "platform/render/renderer.h"
+#include "platform/sound/tune.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // has started saves first: the close button, Ctrl+Q and the window system's
 // close through onQuit, a signal through the loop below (the handler only
 // raises a flag), a lost X server through Xlib's IO error handler
-// (platform/process_end.h).
+// (platform/host/process_end.h).
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -35,13 +35,13 @@
 #include "main/console.h"
 #include "main/options.h"
 #include "main/session.h"
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/host.h"
-#include "platform/process_end.h"
-#include "platform/renderer.h"
-#include "platform/svg_raster.h"
-#include "platform/video.h"
+#include "platform/host/assets.h"
+#include "platform/host/host.h"
+#include "platform/host/process_end.h"
+#include "platform/host/video.h"
+#include "platform/render/renderer.h"
+#include "platform/render/svg_raster.h"
+#include "platform/sound/audio.h"
 #include "runtime/json.h"
 #include "settings.h"
 

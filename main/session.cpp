@@ -10,7 +10,7 @@
 
 #include "art/art.h"
 #include "level/level.h"
-#include "platform/system.h"
+#include "platform/services/system.h"
 #include "settings.h"
 #include "watchers/stage_watchers.h"
 

@@ -12,7 +12,7 @@
 // (console lines in, their JSON lines out), sk_hold_clock (stop or restart the
 // wall clock, so a script alone moves time, as in the headless console),
 // sk_page_stats (frame costs and memory) and sk_page_visible
-// (platform/web_page.cpp: the tab hidden or shown).
+// (platform/web/web_page.cpp: the tab hidden or shown).
 #include <emscripten.h>
 
 #include <emscripten/heap.h>
@@ -27,10 +27,10 @@
 #include "main/console.h"
 #include "main/options.h"
 #include "main/session.h"
-#include "platform/assets.h"
-#include "platform/host.h"
-#include "platform/renderer.h"
-#include "platform/web_page.h"
+#include "platform/host/assets.h"
+#include "platform/host/host.h"
+#include "platform/render/renderer.h"
+#include "platform/web/web_page.h"
 
 namespace {
 
