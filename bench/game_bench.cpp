@@ -41,6 +41,19 @@ struct InScene {
   rt::Runtime& runtime() { return console->session().runtime(); }
 };
 
+// A software renderer drawing into a 1280 x 810 picture in memory, the
+// stage's first frame drawn (its rasters made once, as at load).
+struct OnScreen {
+  platform::Offscreen target{1280, 810};
+  platform::AssetPaths assets = platform::findAssets();
+  platform::Renderer renderer{target.renderer(), assets.art, assets.fonts};
+
+  explicit OnScreen(rt::Stage& stage) {
+    stage.resize(1280, 810);
+    renderer.draw(stage);
+  }
+};
+
 void BM_SceneTick(benchmark::State& state) {
   InScene s(static_cast<int>(state.range(0)));
   for (auto _ : state) s.runtime().advanceTicks(1);
@@ -50,11 +63,8 @@ BENCHMARK(BM_SceneTick)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneFrameSoftware(benchmark::State& state) {
   InScene s(static_cast<int>(state.range(0)));
-  platform::Offscreen target(1280, 810);
-  const platform::AssetPaths assets = platform::findAssets();
-  platform::Renderer renderer(target.renderer(), assets.art, assets.fonts);
-  s.runtime().stage().resize(1280, 810);
-  renderer.draw(s.runtime().stage());  // rasters made once, as at load
+  OnScreen screen(s.runtime().stage());
+  platform::Renderer& renderer = screen.renderer;
   for (auto _ : state) {
     s.runtime().advanceTicks(1);
     renderer.draw(s.runtime().stage());
@@ -68,11 +78,8 @@ BENCHMARK(BM_SceneFrameSoftware)->DenseRange(1, 4)->Unit(benchmark::kMillisecond
 // only when the picture changed ("drawn" is the share of frames drawn).
 void BM_SceneLoopFrameSoftware(benchmark::State& state) {
   InScene s(static_cast<int>(state.range(0)));
-  platform::Offscreen target(1280, 810);
-  const platform::AssetPaths assets = platform::findAssets();
-  platform::Renderer renderer(target.renderer(), assets.art, assets.fonts);
-  s.runtime().stage().resize(1280, 810);
-  renderer.draw(s.runtime().stage());
+  OnScreen screen(s.runtime().stage());
+  platform::Renderer& renderer = screen.renderer;
   std::size_t drawn = 0;
   for (auto _ : state) {
     s.runtime().advanceTicks(1);
@@ -97,11 +104,8 @@ BENCHMARK(BM_SceneLoopFrameSoftware)
 // unchanged and draws nothing.
 void BM_SceneStillFrameSoftware(benchmark::State& state) {
   InScene s(static_cast<int>(state.range(0)));
-  platform::Offscreen target(1280, 810);
-  const platform::AssetPaths assets = platform::findAssets();
-  platform::Renderer renderer(target.renderer(), assets.art, assets.fonts);
-  s.runtime().stage().resize(1280, 810);
-  renderer.draw(s.runtime().stage());
+  OnScreen screen(s.runtime().stage());
+  platform::Renderer& renderer = screen.renderer;
   for (auto _ : state)
     if (renderer.update(s.runtime().stage()) != platform::Renderer::Frame::Unchanged)
       state.SkipWithError("a still picture was drawn again");
@@ -183,11 +187,8 @@ BENCHMARK(BM_BusiestTickAndChanges)->DenseRange(1, 4)->Unit(benchmark::kMicrosec
 void BM_BusiestFrameSoftware(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   InScene s(level, busiest(level));
-  platform::Offscreen target(1280, 810);
-  const platform::AssetPaths assets = platform::findAssets();
-  platform::Renderer renderer(target.renderer(), assets.art, assets.fonts);
-  s.runtime().stage().resize(1280, 810);
-  renderer.draw(s.runtime().stage());
+  OnScreen screen(s.runtime().stage());
+  platform::Renderer& renderer = screen.renderer;
   for (auto _ : state) {
     s.runtime().advanceTicks(1);
     measuredFrame(renderer, s.runtime().stage());

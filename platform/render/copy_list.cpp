@@ -72,33 +72,33 @@ void CopyList::seal(const Call& c) {
   }
 }
 
-void CopyList::copy(const Texture& t, bool glow, const SDL_Rect& d, int flip, Uint8 a8,
-                    std::uint32_t rgb, SDL_BlendMode blend) {
+CopyList::Call& CopyList::addCopy(const Texture& t, bool glow, int flip, Uint8 a8,
+                                  std::uint32_t rgb, SDL_BlendMode blend) {
   Call& c = add(Call::Kind::Copy);
   c.tex = glow ? t.glow() : t.tex();
   c.art = artOf(t, glow);
-  c.rect = d;
   c.flip = flip;
   c.a8 = a8;
   c.rgb = rgb;
   c.blend = blend;
+  return c;
+}
+
+void CopyList::copy(const Texture& t, bool glow, const SDL_Rect& d, int flip, Uint8 a8,
+                    std::uint32_t rgb, SDL_BlendMode blend) {
+  Call& c = addCopy(t, glow, flip, a8, rgb, blend);
+  c.rect = d;
   seal(c);
 }
 
 void CopyList::copyTurned(const Texture& t, bool glow, const SDL_FRect& d, double angle,
                           const SDL_FPoint& centre, int flip, Uint8 a8, std::uint32_t rgb,
                           SDL_BlendMode blend) {
-  Call& c = add(Call::Kind::Copy);
-  c.tex = glow ? t.glow() : t.tex();
-  c.art = artOf(t, glow);
+  Call& c = addCopy(t, glow, flip, a8, rgb, blend);
   c.turned = true;
   c.area = d;
   c.angle = angle;
   c.centre = centre;
-  c.flip = flip;
-  c.a8 = a8;
-  c.rgb = rgb;
-  c.blend = blend;
   seal(c);
 }
 

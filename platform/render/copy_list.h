@@ -76,6 +76,9 @@ class CopyList {
   }
   // A new call of `kind` at the end, to be filled in and sealed.
   Call& add(Call::Kind kind);
+  // A new copy of `t` (its glow halo when `glow`), its place to be filled in.
+  Call& addCopy(const Texture& t, bool glow, int flip, Uint8 a8, std::uint32_t rgb,
+                SDL_BlendMode blend);
   // Adds the filled-in call `c` to the digest.
   void seal(const Call& c);
 

@@ -52,9 +52,8 @@ class Texture {
   bool opaque() const { return opaque_; }    // every pixel fully covered: drawn without blending
   bool derivable() const { return derivable_; }  // its pixels may be turned or blurred (ARGB8888)
   std::uint64_t id() const { return id_; }       // unique for the life of the cache
-  SDL_Point corner() const {
-    return corner_;
-  }  // a turned raster: its corner from the item's origin, px
+  // A turned raster: its corner from the item's origin, pixels ({0, 0} otherwise).
+  SDL_Point corner() const { return corner_; }
   SDL_Texture* glow() const { return glow_; }  // the glow halo, or null (owned by the cache)
   int glowPad() const { return glowPad_; }     // the halo's margin around the raster, px each side
   const GlowLook& glowLook() const { return glowLook_; }  // how the halo was made
