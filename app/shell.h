@@ -1,9 +1,8 @@
 // The shell `main`: the game's outermost clip, built once for the whole run.
 //
-// Its eight-frame timeline holds every screen (1 preloader, 2 pass-through,
-// 3 "start", 4 "Mode_page", 5 "select_page", 6 "select_page1", 7 "gamepage",
-// 8 "gameEnds"); each screen's set-up script runs every time the screen is
-// shown. The shell holds what every level shares: the running level, the
+// Its eight-frame timeline holds every screen, one frame each (the screen
+// table, art/screens.h, names them with their frames and labels); each
+// screen's set-up script runs every time the screen is shown. The shell holds what every level shares: the running level, the
 // player's progress (app/progress.h), the play-time clocks, the mute flags
 // and the end screen's totals, grouped by concern below. Levels reach it
 // through their own narrow port (level/shell_port.h); the console reads it
@@ -19,6 +18,7 @@
 #include "app/play_time.h"
 #include "app/progress.h"
 #include "app/services.h"
+#include "art/screens.h"
 #include "runtime/fields.h"
 #include "runtime/runtime.h"
 
@@ -86,6 +86,8 @@ class Shell : public rt::Clip, public rt::HasFields {
   void startMusic();            // a new copy of the tune from its beginning
   void stopAllSound();          // every copy of the tune (sound only ever stops all at once)
   Services& services() { return services_; }  // the platform services the shell was given
+  void show(screens::Screen screen);            // goes to that screen (its set-up runs)
+  bool showing(screens::Screen screen) const;   // that screen is the one shown
 
  private:
   // Press, pointer and platform handlers bound by the screens and start-up.
@@ -119,7 +121,9 @@ class Shell : public rt::Clip, public rt::HasFields {
   void enableLevelButtons(int first, int last, double count, void (Shell::*onPress)(rt::Event&));
   int levelNumberOf(const rt::Event& e) const;  // "leve7" -> 7 (0: not a level button)
 
-  // Each screen's set-up, run every time the screen is shown.
+  // Each screen's set-up, run every time the screen is shown (the hand-over
+  // frame has none: the preloader plays through it).
+  void preloaderScreen();
   void titleScreen();
   void modeScreen();
   void easySelectScreen();

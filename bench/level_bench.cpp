@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/shell.h"
+#include "art/screens.h"
 #include "level/watch.h"
 #include "main/console.h"
 #include "runtime/time.h"
@@ -77,7 +78,7 @@ void BM_WholeLevelHeadless(benchmark::State& state) {
     h.openLevel(level);
     h.run(play);
     playedMs += rt::toMs(h.runtime().clock().now() - start);
-    if (h.console->session().shell().currentLabel() == "gamepage") {
+    if (h.console->session().shell().showing(screens::Screen::Game)) {
       state.SkipWithError("the level did not complete");
       break;
     }
@@ -101,7 +102,7 @@ void BM_WholeStageHeadless(benchmark::State& state) {
     h.run("set level.levels 2\nset level.level_inc 2");  // the same stage again
     state.ResumeTiming();
   }
-  if (h.console->session().shell().currentLabel() != "gamepage")
+  if (!h.console->session().shell().showing(screens::Screen::Game))
     state.SkipWithError("the level left the game screen");
   state.SetLabel("level" + std::to_string(level));
 }

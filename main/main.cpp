@@ -25,13 +25,13 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include "art/screens.h"
 #include "main/console.h"
 #include "main/options.h"
 #include "main/session.h"
@@ -201,9 +201,10 @@ int runWindow(const game::Options& opt, const platform::EndSignals& ends) {
   // The content the preloader waits for: the art of the preloader and the
   // title (with its hidden games panel) made, and the tune. Later screens'
   // art is made as they come, or ahead while the screen before them shows.
-  auto artOf = [&session](const std::string& symbol, int from, int to) {
+  auto artOf = [&session](screens::Span span) {
     std::vector<platform::Renderer::ArtNeed> out;
-    for (const rt::ImageUse& u : session.runtime().library().imagesOf(symbol, from, to))
+    for (const rt::ImageUse& u : session.runtime().library().imagesOf(
+             screens::kSymbol, screens::frameOf(span.first), screens::frameOf(span.last)))
       out.push_back({u.asset, u.width, u.height});
     return out;
   };
@@ -218,24 +219,20 @@ int runWindow(const game::Options& opt, const platform::EndSignals& ends) {
   host.onQuit = [&session] { session.save(); };
   host.onBackground = [&session] { session.save(); };
   const platform::SaveOnDisplayLost saveOnLost([&session] { session.save(); });
-  // The screens a player goes to next, made ahead: from the title the mode
-  // choice, from the mode choice both level selects. (Not a level from its
-  // select screen: a level's art would take the select screen over the
-  // memory budget.)
-  const std::map<int, std::pair<int, int>> next = {{3, {4, 4}}, {4, {5, 6}}};
   int shown = 0;
   while (host.frame() && !ends.pending()) {
     saveOnLost.endIfLost();
     if (!prefetched && renderer.drawCalls() > 0) {
-      renderer.prefetch(session.runtime().stage(), artOf("main", 1, 3));
+      renderer.prefetch(session.runtime().stage(), artOf(screens::kPreloaded));
       prefetched = true;
     }
     const int frame = session.shell().currentFrame();
     if (frame == shown) continue;
     shown = frame;
-    if (auto it = next.find(frame); it != next.end())
-      renderer.prefetch(session.runtime().stage(),
-                        artOf("main", it->second.first, it->second.second));
+    // The screens a player goes to next, made ahead (art/screens.h).
+    if (const auto screen = screens::screenAt(frame))
+      if (const auto& ahead = screens::rowOf(*screen).madeAhead)
+        renderer.prefetch(session.runtime().stage(), artOf(*ahead));
   }
   if (const int sig = ends.pending()) {
     session.save();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "art/screens.h"
 #include "main/console.h"
 #include "main/tool_args.h"
 
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
   shoot("paused", then({"click pause_mc", "wait 100"}));
   shoot("end", {"set main.levelScore 5120", "set main.levelScore7 2260", "set main.tcount 3200",
                 "set main.tcount5 1315", "wait 4400"},
-        [](game::Console& c) { c.session().shell().gotoAndStop("gameEnds"); });
+        [](game::Console& c) { c.session().shell().show(screens::Screen::End); });
   shoot("interstitial", {"wait 4400"}, [](game::Console& c) {
     app::Shell& sh = c.session().shell();
     sh.offerInterstitial();

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <vector>
 
+#include "art/screens.h"
 #include "main/console.h"
 #include "main/options.h"
 #include "main/session.h"
@@ -68,7 +69,9 @@ class Page {
         // The first screens' art (preloader, title and its games panel); the
         // rest is made as it is first drawn.
         std::vector<platform::Renderer::ArtNeed> first;
-        for (const rt::ImageUse& u : session_->runtime().library().imagesOf("main", 1, 3))
+        for (const rt::ImageUse& u : session_->runtime().library().imagesOf(
+                 screens::kSymbol, screens::frameOf(screens::kPreloaded.first),
+                 screens::frameOf(screens::kPreloaded.last)))
           first.push_back({u.asset, u.width, u.height});
         renderer_.prefetch(session_->runtime().stage(), first);
         artAsked_ = true;
