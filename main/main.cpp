@@ -29,17 +29,14 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "art/screens.h"
 #include "main/console.h"
+#include "main/front_end.h"
 #include "main/options.h"
 #include "main/session.h"
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/host.h"
 #include "platform/process_end.h"
-#include "platform/renderer.h"
 #include "platform/svg_raster.h"
 #include "platform/video.h"
 #include "runtime/json.h"
@@ -187,55 +184,14 @@ int runWindow(const game::Options& opt, const platform::EndSignals& ends) {
   std::optional<platform::Video> window = openWindow(wo);
   if (!window) return 2;
   platform::Video& video = *window;
-  const platform::AssetPaths assets = platform::findAssets();
-  platform::Renderer renderer(video.renderer(), assets.art, assets.fonts);
-  showIcon(video, assets.icon);
-
-  game::SessionOptions so;
-  so.headless = false;
-  so.dataDir = opt.dataDir ? *opt.dataDir : game::defaultDataDir();
-  so.seed = opt.seed;
-  so.adAutoReadyMs = 4000;
-  game::Session session(so, std::cerr);
-  platform::Host host(video, renderer, session.runtime());
-  // The content the preloader waits for: the art of the preloader and the
-  // title (with its hidden games panel) made, and the tune. Later screens'
-  // art is made as they come, or ahead while the screen before them shows.
-  auto artOf = [&session](screens::Span span) {
-    std::vector<platform::Renderer::ArtNeed> out;
-    for (const rt::ImageUse& u : session.runtime().library().imagesOf(
-             screens::kSymbol, screens::frameOf(span.first), screens::frameOf(span.last)))
-      out.push_back({u.asset, u.width, u.height});
-    return out;
-  };
-  // (Asked for once the first frame is up, so that its own art goes first.)
-  bool prefetched = false;
-  const double soundBytes = double(platform::Audio::assetBytes());
-  session.services().loadedShare = [&renderer, &session, &prefetched, soundBytes] {
-    if (!prefetched) return 0.0;
-    return (renderer.prefetchedShare() + double(session.audio().bytesMade()) / soundBytes) / 2;
-  };
-
-  host.onQuit = [&session] { session.save(); };
-  host.onBackground = [&session] { session.save(); };
-  const platform::SaveOnDisplayLost saveOnLost([&session] { session.save(); });
-  int shown = 0;
-  while (host.frame() && !ends.pending()) {
-    saveOnLost.endIfLost();
-    if (!prefetched && renderer.drawCalls() > 0) {
-      renderer.prefetch(session.runtime().stage(), artOf(screens::kPreloaded));
-      prefetched = true;
-    }
-    const int frame = session.shell().currentFrame();
-    if (frame == shown) continue;
-    shown = frame;
-    // The screens a player goes to next, made ahead (art/screens.h).
-    if (const auto screen = screens::screenAt(frame))
-      if (const auto& ahead = screens::rowOf(*screen).madeAhead)
-        renderer.prefetch(session.runtime().stage(), artOf(*ahead));
-  }
+  game::FrontEndOptions fo = game::FrontEndOptions::forPlayer(opt);
+  fo.session.dataDir = opt.dataDir ? *opt.dataDir : game::defaultDataDir();
+  game::FrontEnd game(video, std::move(fo), std::cerr);
+  showIcon(video, game.assets().icon);
+  const platform::SaveOnDisplayLost saveOnLost([&game] { game.save(); });
+  while (game.frame() && !ends.pending()) saveOnLost.endIfLost();
   if (const int sig = ends.pending()) {
-    session.save();
+    game.save();
     return platform::statusAfterSignal(sig);
   }
   return 0;
