@@ -14,6 +14,7 @@
 #include "app/shell.h"
 #include "art/screens.h"
 #include "main/console.h"
+#include "main/scripts.h"
 #include "main/tool_args.h"
 
 namespace fs = std::filesystem;
@@ -60,11 +61,12 @@ int main(int argc, char** argv) {
   // at once, and the random draws of the second are pinned (side coin, then
   // in scenes 2-4 the peeker order, then the turn points).
   auto inStageTwo = [](int level, const std::string& draws, std::vector<std::string> then) {
-    std::vector<std::string> l = {"set main.selectCnt 4", "wait 4400", "click play_btn",
-                                  "click easy", "click leve" + std::to_string(level), "wait 6000",
-                                  "set level.loaderFrame 89.9", "press char_mc", "ticks 1",
-                                  "release", "wait 1300", "rand " + draws,
-                                  "click level_pan.next_btn"};
+    std::vector<std::string> l = game::intoLevel(level);
+    for (const char* step : {"wait 6000", "set level.loaderFrame 89.9", "press char_mc", "ticks 1",
+                             "release", "wait 1300"})
+      l.push_back(step);
+    l.push_back("rand " + draws);
+    l.push_back("click level_pan.next_btn");
     l.insert(l.end(), then.begin(), then.end());
     return l;
   };
@@ -80,13 +82,13 @@ int main(int argc, char** argv) {
   shoot("scene4", inStageTwo(4, "0.1 0 0 0", {"wait 8100"}));
   // The park: the jogger looked and walked off still watching; while the
   // runner crosses, its marker stands at the edge it comes back from.
-  shoot("away", {"set main.selectCnt 4", "wait 4400", "click play_btn", "click easy",
-                 "rand 0.9 0 0.9 0 0 0 0 0 0 0", "click leve1", "wait 40000"});
+  std::vector<std::string> away = game::intoLevel(1, {"rand 0.9 0 0.9 0 0 0 0 0 0 0"});
+  away.push_back("wait 40000");
+  shoot("away", away);
   // A stage in play: a kiss, a catch, and each panel a stage can end with.
-  const std::vector<std::string> inPlay = {"set main.selectCnt 4", "wait 4400", "click play_btn",
-                                           "click easy", "click leve1", "wait 5700"};
-  auto then = [&](std::vector<std::string> more) {
-    std::vector<std::string> all = inPlay;
+  auto then = [](std::vector<std::string> more) {
+    std::vector<std::string> all = game::intoLevel(1);
+    all.push_back("wait 5700");
     all.insert(all.end(), more.begin(), more.end());
     return all;
   };
