@@ -123,10 +123,7 @@ void Shell::displaySetUp() {
   displaySetUpDone_ = true;
   off(rt::EventType::AddedToStage, rt::Handler(this, &Shell::setUpDisplayOnAdded));
   platform::keepAwake(services_.log, services_.headless);
-  rt::Stage& stage = runtime().stage();
-  stage.alignTopLeft = true;
-  stage.autoScale = false;
-  stage.on(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
+  runtime().stage().on(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
 }
 
 void Shell::onResize(rt::Event&) {

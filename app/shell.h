@@ -2,12 +2,13 @@
 //
 // Its eight-frame timeline holds every screen, one frame each (the screen
 // table, art/screens.h, names them with their frames and labels); each
-// screen's set-up script runs every time the screen is shown. The shell holds what every level shares: the running level, the
-// player's progress (app/progress.h), the play-time clocks, the mute flags
-// and the end screen's totals, grouped by concern below. Levels reach it
-// through their own narrow port (level/shell_port.h); the console reads it
-// through its field table (registerFields), the one place that spells the
-// console's names (the stored values go by their keys, named in progress.h).
+// screen's set-up script runs every time the screen is shown. The shell
+// holds what every level shares: the running level, the player's progress
+// (app/progress.h), the play-time clocks, the mute flags and the end
+// screen's totals, grouped by concern below. Levels reach it through their
+// own narrow port (level/shell_port.h); the console reads it through its
+// field table (registerFields), the one place that spells the console's
+// names (the stored values go by their keys, named in progress.h).
 #pragma once
 
 #include <array>
@@ -108,7 +109,7 @@ class Shell : public rt::Clip, public rt::HasFields {
   void onResize(rt::Event& e);                // the first resize fixes the scale
 
   void registerFields();  // the console's names (the field table)
-  void displaySetUp();    // top-left alignment, no automatic scaling, resize listened to
+  void displaySetUp();    // keep-awake again; the first resize listened to (it fixes the scale)
   // The screen's mute_mc takes presses (toggleMute) and shows `muted`: muted
   // silences all sound; not muted starts the tune if `startsTune`, else it
   // plays on as it was.

@@ -1,8 +1,10 @@
 // The game's entry point: the windowed game, or the scripted console with
-// --script. The window loop runs one frame per call of Host::frame(), with no
-// blocking waits; the game's logic, drawing and input all run on this thread
-// (the renderer's rasterising workers and the tune's synthesis run beside it
-// and never touch the game).
+// --script. The window runs the front end (main/front_end.h) one frame after
+// another; a frame waits only in the host, for the display's refresh and for
+// the rest of a 60 Hz frame, which an event ends early (platform/host.h). The
+// game's logic, drawing and input all run on this thread (the renderer's
+// rasterising workers and the tune's synthesis run beside it and never touch
+// the game). A script's lines are waited for in poll(), which a signal ends.
 //
 // Exit statuses: 0 normal end, 1 a failed script command or a start-up
 // failure, 2 a bad option, an unreadable script or no display (the message

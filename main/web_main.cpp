@@ -1,10 +1,11 @@
-// The game in a web page: the same session, renderer and host as the desktop
-// window, on the page's canvas, one frame per animation frame (the browser's
-// loop calls Page::frame; nothing here blocks or starts a thread).
+// The game in a web page: the same front end as the desktop window
+// (main/front_end.h), on the page's canvas, one frame per animation frame (the
+// browser's loop calls Page::frame; nothing here blocks or starts a thread).
 //
 // Start-up: the page has the art and fonts in its file system; the browser
-// decodes the pictures, then the renderer rasterises them in slices of a frame
-// while the preloader shows the share done, then the tune is made. Nothing is
+// decodes the pictures, then the renderer rasterises the first screens' art
+// and takes it in as textures a few milliseconds a frame while the preloader
+// shows the share done, then the tune is made. Nothing is
 // drawn before the pictures are decoded (the page shows its own splash) or
 // while the viewport is portrait (the page shows "turn your phone").
 //
@@ -56,7 +57,9 @@ class Page {
     o.makeAhead = false;
     // The content the preloader waits for: pictures decoded, then the art
     // rasterised and the tune.
-    o.loadedShare = [](double content) { return 0.2 * platform::web::picturesShare() + 0.8 * content; };
+    o.loadedShare = [](double content) {
+      return 0.2 * platform::web::picturesShare() + 0.8 * content;
+    };
     o.onSession = [this](game::Session& session) {
       session.ads().setPixelsPerPoint(display_.pixelRatio());
       // A relaunch finds the art in already: the new session's tune is made at
