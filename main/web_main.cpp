@@ -5,9 +5,9 @@
 // Start-up: the page has the art and fonts in its file system; the browser
 // decodes the pictures, then the renderer rasterises the first screens' art
 // and takes it in as textures a few milliseconds a frame while the preloader
-// shows the share done, then the tune is made. Nothing is
-// drawn before the pictures are decoded (the page shows its own splash) or
-// while the viewport is portrait (the page shows "turn your phone").
+// shows the share done, then the tune is made. Nothing is drawn before the
+// pictures are decoded (the page shows its own splash) or while the viewport
+// is portrait (the page shows "turn your phone").
 //
 // The page's script reaches the game through these functions: sk_console
 // (console lines in, their JSON lines out), sk_hold_clock (stop or restart the
