@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "main/console.h"
+#include "main/scripts.h"
 #include "platform/host/assets.h"
 #include "platform/host/video.h"
 #include "platform/render/renderer.h"
@@ -30,11 +31,7 @@ struct InScene {
     o.dataDir = std::filesystem::temp_directory_path() / "sk-bench-data";
     o.seed = 3;
     console = std::make_unique<game::Console>(o, out, diag);
-    for (const char* l : {"set main.selectCnt 4", "set main.selectCnt1 8", "wait 4400",
-                          "click play_btn"})
-      console->line(l);
-    console->line(level > 4 ? "click diff" : "click easy");
-    console->line("click leve" + std::to_string(level));
+    for (const std::string& l : game::intoLevel(level)) console->line(l);
     console->line("wait 500");
     for (const auto& l : then) console->line(l);
   }
