@@ -4,7 +4,7 @@
 # include the headers of its own folders, of the layers it uses and of those
 # they use, and nothing else. The README's layer table says the same.
 #
-# The build keeps to it three ways:
+# The build keeps to it four ways:
 #  - a layer's include root (build/layers/<layer>/) holds links to its own
 #    folders only, and its library links the libraries of the layers it uses
 #    (PUBLIC), so a library sees exactly the roots of the layers it may use;
@@ -13,6 +13,8 @@
 #  - a guard folder, searched after every other, holds for each of our headers
 #    one that stops the build with the header's layer and this file's name:
 #    an include that runs against the layers is found there and fails.
+#  - configuring stops on a file of code in a folder that no layer holds (a
+#    new folder of platform/, say), naming the folder to add to the table;
 #  - the test Layers.IncludesFollowTheLayers (tests/layers_test.cpp) reads
 #    every source's includes against build/layers/table.txt, written here, and
 #    names each file:line and the rule it breaks.
@@ -81,20 +83,52 @@ function(sk_apply_layers)
         endif()
       endforeach()
     endif()
-    # One guard header for each of the layer's headers.
+  endforeach()
+  file(WRITE "${SK_LAYER_DIR}/table.txt" "${table}")
+
+  # Every file of code in the layers' first folders (runtime/, platform/, ...)
+  # has a layer, so that a new folder is not simply missing from every include
+  # root; and each header has its guard.
+  set(tops "")
+  foreach(layer IN LISTS SK_LAYERS)
     foreach(folder IN LISTS SK_LAYER_${layer}_FOLDERS)
-      file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}"
-           "${CMAKE_SOURCE_DIR}/${folder}/*.h" "${CMAKE_SOURCE_DIR}/${folder}/*.hpp")
-      foreach(header IN LISTS headers)
-        file(WRITE "${guard}/${header}"
-          "#error \"${header} belongs to the layer ${layer}, which the layer of the file "
+      string(REGEX REPLACE "/.*" "" top "${folder}")
+      list(APPEND tops ${top})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES tops)
+  foreach(top IN LISTS tops)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${CMAKE_SOURCE_DIR}"
+         "${CMAKE_SOURCE_DIR}/${top}/*.h" "${CMAKE_SOURCE_DIR}/${top}/*.hpp"
+         "${CMAKE_SOURCE_DIR}/${top}/*.cpp" "${CMAKE_SOURCE_DIR}/${top}/*.cc")
+    list(FILTER files EXCLUDE REGEX "/node_modules/")
+    foreach(file IN LISTS files)
+      set(owner "")
+      set(length 0)
+      foreach(layer IN LISTS SK_LAYERS)
+        foreach(folder IN LISTS SK_LAYER_${layer}_FOLDERS)
+          string(FIND "${file}" "${folder}/" at)
+          string(LENGTH "${folder}" n)
+          if(at EQUAL 0 AND n GREATER length)
+            set(owner ${layer})
+            set(length ${n})
+          endif()
+        endforeach()
+      endforeach()
+      if(NOT owner)
+        get_filename_component(folder "${file}" DIRECTORY)
+        message(FATAL_ERROR "cmake/Layers.cmake: ${file} is in ${folder}/, which no layer "
+          "holds: add ${folder} to its layer's FOLDERS in the table (and to the README's)")
+      endif()
+      if(file MATCHES "\\.(h|hpp)$")
+        file(WRITE "${guard}/${file}"
+          "#error \"${file} belongs to the layer ${owner}, which the layer of the file "
           "that includes it may not use. Include only that file's own layer and the layers "
           "it uses (the table in cmake/Layers.cmake; the test Layers.IncludesFollowTheLayers "
           "names the line), or move what it needs down to the layer that owns it.\"\n")
-      endforeach()
+      endif()
     endforeach()
   endforeach()
-  file(WRITE "${SK_LAYER_DIR}/table.txt" "${table}")
 
   # Every target built in a folder of a layer: the roots it may see, then the guard.
   get_property(folders DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTY SUBDIRECTORIES)
