@@ -141,8 +141,8 @@ void defineHudSymbols(rt::Library& lib) {
   lib.define("KissMeter", kissMeter());
   lib.define("LifeHeart", still({rt::image("ui_life_heart", 0, 0, 60, 56)}));
   lib.define("TimerBox", still({rt::image("ui_timer_box", 0, 0, 200, 64)}));
-  lib.define("BtnHome", still({rt::image("ui_btn_home", 0, 0, 64, 64)}));
-  lib.define("BtnPause", still({rt::image("ui_btn_pause", 0, 0, 64, 64)}));
+  lib.define("BtnHome", smallButton(still({rt::image("ui_btn_home", 0, 0, 64, 64)})));
+  lib.define("BtnPause", smallButton(still({rt::image("ui_btn_pause", 0, 0, 64, 64)})));
   lib.define("BtnResume", still({rt::image("ui_btn_resume", -90, -90, 180, 180)}));
   lib.define("BtnNext", pillButton("ui_btn_next", 280, 96, "Next", 50));
   lib.define("BtnTry", pillButton("ui_btn_try", 280, 96, "Try again", 46));

@@ -87,7 +87,7 @@ void defineButtons(rt::Library& lib) {
   lib.define("BtnMore", pillButton("ui_btn_more", 270, 88, "More games", 40));
   lib.define("BtnOurGames", pillButton("ui_btn_moregames", 270, 88, "Our games", 40));
   lib.define("BtnPlayAgain", pillButton("ui_btn_playagain", 360, 116, "Play again", 54));
-  lib.define("BtnClose", roundButton("ui_btn_close", 64));
+  lib.define("BtnClose", smallButton(roundButton("ui_btn_close", 64)));
   lib.define("BtnArrowUp", roundButton("ui_btn_arrow_up", 70));
   lib.define("BtnArrowDown", roundButton("ui_btn_arrow_down", 70));
 
@@ -102,9 +102,10 @@ void defineButtons(rt::Library& lib) {
                                           "Comfortaa-Bold", kWhite, 0xFFB3303A)}));
 
   // Mute button, 64 x 64 from its top-left corner: 1 sound on, 2 muted.
-  lib.define("MuteButton", still({rt::frame(rt::image("ui_btn_sound_on", 0, 0, 64, 64), 1),
-                                  rt::frame(rt::image("ui_btn_sound_off", 0, 0, 64, 64), 2)},
-                                 2));
+  lib.define("MuteButton",
+             smallButton(still({rt::frame(rt::image("ui_btn_sound_on", 0, 0, 64, 64), 1),
+                                rt::frame(rt::image("ui_btn_sound_off", 0, 0, 64, 64), 2)},
+                               2)));
 }
 
 // ---------------------------------------------------------------- level badges

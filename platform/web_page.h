@@ -42,6 +42,7 @@ class PageDisplay : public Display {
   bool portrait() const;
   // Device pixels per CSS pixel.
   double pixelRatio() const;
+  double pixelsPerPoint() const override { return pixelRatio(); }
   // Sizes a software canvas to the viewport's device pixels (call before
   // each frame; nothing to do with WebGL, where SDL follows the viewport).
   void followViewport();
