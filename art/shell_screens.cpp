@@ -94,11 +94,11 @@ void defineButtons(rt::Library& lib) {
   // Mode cards (400 x 320): a heart picture above the mode's name.
   lib.define("BtnEasy", still({rt::image("ui_mode_easy", -200, -160, 400, 320),
                                label("", -180, 28, 360, 76, "Easy", 64),
-                               label("", -180, 102, 360, 34, "Take your time", 25,
+                               label("", -180, 100, 360, 38, "Take your time", 27,
                                      "Comfortaa-Bold", kWhite, 0xFF2A8A3A)}));
   lib.define("BtnDifficult", still({rt::image("ui_mode_diff", -200, -160, 400, 320),
                                     label("", -180, 28, 360, 76, "Difficult", 64),
-                                    label("", -180, 102, 360, 34, "For daring lovebirds", 25,
+                                    label("", -180, 100, 360, 38, "For daring lovebirds", 27,
                                           "Comfortaa-Bold", kWhite, 0xFFB3303A)}));
 
   // Mute button, 64 x 64 from its top-left corner: 1 sound on, 2 muted.
@@ -186,10 +186,10 @@ void defineGamesPanel(rt::Library& lib) {
                still({rt::image("ui_link_row", 0, 0, 520, 80),
                       rt::image("ui_app_icon" + std::to_string(i), 10, 4, 68, 68),
                       label("", 92, 2, 290, 40, g.name, 30, "Lobster", kInk, 0, rt::Align::Left),
-                      label("", 93, 40, 290, 32, g.kind, 25, "Quicksand-Bold", 0xFFA0607E, 0,
+                      label("", 93, 40, 290, 34, g.kind, 27, "Quicksand-Bold", 0xFFA0607E, 0,
                             rt::Align::Left),
                       rt::image("ui_btn_get", 398, 10, 110, 56),
-                      label("", 403, 12, 100, 36, "Get", 26)}));
+                      label("", 403, 12, 100, 36, "Get", 27)}));
     column.items.push_back(
         rt::place("link" + std::to_string(i), "GameLink" + std::to_string(i), 40, 8 + 90.0 * (i - 1)));
   }
@@ -206,8 +206,8 @@ void defineGamesPanel(rt::Library& lib) {
                     label("", 40, 2, 520, 76, "More fun games", 54),
                     // How the list works, under its title: the bottom of a phone's
                     // screen is the banner's.
-                    withMouseWords(label("", 30, 76, 540, 36, "Tap a game to see it in the store",
-                                         25, "Comfortaa-Bold", kWhite, kRose),
+                    withMouseWords(label("", 30, 75, 540, 38, "Tap a game to see it in the store",
+                                         27, "Comfortaa-Bold", kWhite, kRose),
                                    "Click a game to see it in the store"),
                     rt::place("close_mc", "BtnClose", 552, 38),
                     rt::image("ui_games_footer", 0, 555, 600, 215),
@@ -230,7 +230,7 @@ void defineGamePage(rt::Library& lib) {
   items.push_back(rotated(rt::image("ui_life_heart", 492, 120, 60, 56), 16));
   items.push_back(label("", 20, 294, 600, 50, "Sweet! Nobody saw a thing.", 28, "Comfortaa-Bold",
                         kInk, 0));
-  items.push_back(label("", 20, 342, 600, 40, "A new place is waiting for you", 25,
+  items.push_back(label("", 20, 342, 600, 40, "A new place is waiting for you", 27,
                         "Quicksand-Bold", kRose, 0));
   lib.define("LevelCompletePanel", still(std::move(items)));
 }
@@ -283,7 +283,7 @@ void defineAdverts(rt::Library& lib) {
       add(rotated(rt::image("ui_photo_frame", x, y, 220, 190), tilt));
       add(rotated(rt::image("ui_app_icon" + std::to_string(n), x + 60, y + 10, 100, 100), tilt));
       add(rotated(label("", x + 10, y + 106, 200, 36, g.name, 27, "Lobster", kInk, 0), tilt));
-      add(rotated(label("", x + 10, y + 140, 200, 30, g.kind, 25, "Quicksand-Bold", 0xFFA0607E, 0),
+      add(rotated(label("", x + 10, y + 139, 200, 32, g.kind, 27, "Quicksand-Bold", 0xFFA0607E, 0),
                   tilt));
     }
   }

@@ -254,39 +254,44 @@ void PrintTo(const PhoneScreenCase& c, std::ostream* os) { *os << c.what; }
 class OnAPhone : public testing::TestWithParam<PhoneScreenCase> {};
 
 // On a 844 x 390 phone (the canvas stretched to it, a CSS pixel a screen
-// pixel headless) every text a screen shows is at least 12 CSS pixels tall,
-// and none of the game's lies under the house banner at the bottom.
+// pixel headless), and on the same phone with its notch's insets (47 CSS
+// pixels left and right, 21 below: the canvas fits the 750 x 369 safe area),
+// every text a screen shows is at least 12 CSS pixels tall, and none of the
+// game's lies under the house banner at the bottom.
 TEST_P(OnAPhone, EveryTextIsAtLeast12CssPixelsAndNoneIsUnderTheBanner) {
   const PhoneScreenCase& c = GetParam();
-  Game g;
-  g.run("resize 844 390\nset main.selectCnt 4\n" + c.script);
-  app::Shell& shell = g.session().shell();
-  if (c.shellStep == 1) shell.gotoAndStop("gameEnds");
-  if (c.shellStep == 2) {
-    shell.offerInterstitial();
-    g.run("ad-ready");
-    shell.offerInterstitial();
-    g.run("wait 100");
-  }
-  ASSERT_FALSE(g.failed()) << g.diagnostics();
-  const std::vector<ShownText> all = textsOf(g);
-  bool reached = false;
-  for (const ShownText& t : all) {
-    reached = reached || t.words == c.shows;
-    EXPECT_GE(t.size, 12) << t.words;
-  }
-  EXPECT_TRUE(reached) << "no \"" << c.shows << "\" among " << all.size() << " texts";
+  for (const char* size : {"844 390", "750 369"}) {
+    SCOPED_TRACE(size);
+    Game g;
+    g.run(std::string("resize ") + size + "\nset main.selectCnt 4\n" + c.script);
+    app::Shell& shell = g.session().shell();
+    if (c.shellStep == 1) shell.gotoAndStop("gameEnds");
+    if (c.shellStep == 2) {
+      shell.offerInterstitial();
+      g.run("ad-ready");
+      shell.offerInterstitial();
+      g.run("wait 100");
+    }
+    ASSERT_FALSE(g.failed()) << g.diagnostics();
+    const std::vector<ShownText> all = textsOf(g);
+    bool reached = false;
+    for (const ShownText& t : all) {
+      reached = reached || t.words == c.shows;
+      EXPECT_GE(t.size, 12) << t.words;
+    }
+    EXPECT_TRUE(reached) << "no \"" << c.shows << "\" among " << all.size() << " texts";
 
-  if (c.shellStep == 2) return;  // the advert covers the banner
-  const std::string b = g.get("ads.banner:bounds");
-  static const std::regex box(R"re(\{"x":([^,]+),"y":([^,]+),"w":([^,]+),"h":([^}]+)\})re");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(b, m, box)) << b;
-  const rt::Rect banner{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
-  EXPECT_NEAR(banner.h / 390, 0.128, 0.001);
-  g.run("set ads.banner:visible false" + c.covered);
-  for (const ShownText& t : textsOf(g))
-    EXPECT_FALSE(overlap(t.box, banner)) << "\"" << t.words << "\" lies under the banner";
+    if (c.shellStep == 2) continue;  // the advert covers the banner
+    const std::string b = g.get("ads.banner:bounds");
+    static const std::regex box(R"re(\{"x":([^,]+),"y":([^,]+),"w":([^,]+),"h":([^}]+)\})re");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(b, m, box)) << b;
+    const rt::Rect banner{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+    EXPECT_EQ(banner.h, 50);
+    g.run("set ads.banner:visible false" + c.covered);
+    for (const ShownText& t : textsOf(g))
+      EXPECT_FALSE(overlap(t.box, banner)) << "\"" << t.words << "\" lies under the banner";
+  }
 }
 
 const std::string kInPlay = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 5700\n";
