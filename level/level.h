@@ -110,7 +110,6 @@ class Level : public rt::Clip, public rt::HasFields, private WatchPort {
   static int meterFrameFor(double level);
 
  private:
-  friend class StagePanel;
   // fields.cpp: the console's names for the state above.
   void registerFields();
 

@@ -91,7 +91,7 @@ void Level::confirmHome(rt::Event&) {
   });
 }
 
-void Level::leaveToTitle() { shell_.showScreen("start"); }
+void Level::leaveToTitle() { shell_.showScreen(screens::Screen::Title); }
 
 void Level::declineHome(rt::Event&) {
   show("action_mc", false);

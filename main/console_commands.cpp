@@ -8,7 +8,7 @@
 
 #include "main/console.h"
 #include "main/screenshot.h"
-#include "platform/request_log.h"
+#include "platform/services/request_log.h"
 #include "runtime/json.h"
 
 namespace game {

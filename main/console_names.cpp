@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "art/screens.h"
 #include "runtime/json.h"
 
 namespace game {
@@ -78,7 +79,7 @@ std::string ConsoleNames::items() {
   std::string json = "[";
   app::Shell& sh = session_.shell();
   rt::Clip* level = runningLevel();
-  const bool levelShown = level && level->shown() && sh.currentLabel() == "gamepage";
+  const bool levelShown = level && level->shown() && sh.showing(screens::Screen::Game);
   if (sh.shown()) listItems(sh, "main", level, json);
   if (levelShown) listItems(*level, "level", nullptr, json);
   rt::DisplayObject& ads = session_.ads().layer();
@@ -104,7 +105,7 @@ rt::DisplayObject* ConsoleNames::item(const std::string& path) {
     return lv ? lv->find(path.substr(6)) : nullptr;
   }
   if (startsWith(path, "ads.")) return session_.ads().layer().find(path.substr(4));
-  if (sh.currentLabel() == "gamepage") {
+  if (sh.showing(screens::Screen::Game)) {
     if (rt::Clip* lv = runningLevel())
       if (rt::DisplayObject* o = lv->find(path)) return o;
   }

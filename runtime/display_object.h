@@ -175,7 +175,6 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   void stamp(std::uint64_t ChangeStamps::*kind);
 
  private:
-  friend class Stage;
   friend class Clip;
   friend class ClipList;
   friend class Runtime;

@@ -31,10 +31,6 @@ class Stage : public DisplayObject {
 
   // Size of the full screen in pixels, as the platform reports it.
   int fullScreenWidth = 1280, fullScreenHeight = 810;
-  // Display set-up flags, kept for the host: content aligned top-left, no
-  // automatic scaling (the game scales itself).
-  bool alignTopLeft = false;
-  bool autoScale = true;
 
   // Sets the full-screen size and dispatches Resize.
   void resize(int width, int height);

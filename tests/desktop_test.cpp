@@ -23,12 +23,12 @@
 
 #include "child_process.h"
 #include "game_fixture.h"
-#include "platform/assets.h"
 #include "main/session.h"
-#include "platform/host.h"
-#include "platform/renderer.h"
-#include "platform/store.h"
-#include "platform/video.h"
+#include "platform/host/assets.h"
+#include "platform/host/host.h"
+#include "platform/host/video.h"
+#include "platform/render/renderer.h"
+#include "platform/store/store.h"
 #include "x_client.h"
 
 // (Last: Xlib's macros, None and Bool among them, would clash with the above.)
