@@ -1,8 +1,9 @@
 // The game's place in a web page: the canvas as a Display, the page's picture
 // decoding, its lifecycle events and its animation frames.
 //
-// The canvas fills the page's viewport in device pixels (CSS size x device
-// pixel ratio, kept so by SDL on every resize). The game is played in
+// The canvas fills the screen's safe area (the viewport less a notch's and
+// the home indicator's insets, platform/web/index.html) in device pixels (its
+// CSS size x device pixel ratio, kept so by SDL on every resize). The game is played in
 // landscape: while the viewport is portrait the page shows its "turn your
 // phone" picture and this display reports no size, so the stage's first
 // resize (which fixes the scale) waits for landscape and a rotation to portrait
@@ -42,6 +43,7 @@ class PageDisplay : public Display {
   bool portrait() const;
   // Device pixels per CSS pixel.
   double pixelRatio() const;
+  double pixelsPerPoint() const override { return pixelRatio(); }
   // Sizes a software canvas to the viewport's device pixels (call before
   // each frame; nothing to do with WebGL, where SDL follows the viewport).
   void followViewport();
