@@ -1006,6 +1006,8 @@ INSTANTIATE_TEST_SUITE_P(
 // renderer without ever loading OpenGL, so it holds no more memory than one
 // started on the software renderer (SDL_RENDER_DRIVER=software, presenting
 // straight into the window). Loading Mesa and LLVM to probe costs some 60 MB.
+// (Under AddressSanitizer only the libraries mapped are compared: its
+// allocator's memory swings too far for the RSS to say anything.)
 TEST(NoGpu, TheDefaultRendererIsSoftwareAtTheSoftwarePathsMemory) {
   if (platform::mayRenderOnGpu(platform::readDeviceNodes()))
     GTEST_SKIP() << "this machine has a GPU's device node: the window probes OpenGL here";
@@ -1042,12 +1044,21 @@ TEST(NoGpu, TheDefaultRendererIsSoftwareAtTheSoftwarePathsMemory) {
     ASSERT_TRUE(
         testing_child::waitFor([&] { return x.showsSomething(x.windowOf(game.pid())); }, 90))
         << r.what << " drew nothing: " << testing_child::slurp(dir / "err");
-    // The preloader up with its art made.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Once the tune is made (its synthesis's buffers come and go): the least
+    // over two seconds, so that neither run is caught in the middle of
+    // freeing what it no longer needs.
+    ASSERT_TRUE(testing_child::waitFor([&] { return fs::exists(dir / "data/tune.cache"); }, 90))
+        << r.what << " made no tune";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::string proc = "/proc/" + std::to_string(game.pid());
-    std::istringstream status(testing_child::slurp(proc + "/status"));
-    for (std::string line; std::getline(status, line);)
-      if (line.rfind("VmRSS:", 0) == 0) r.rssKb = std::stol(line.substr(6));
+    for (int i = 0; i < 20; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+      std::istringstream status(testing_child::slurp(proc + "/status"));
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) {
+          const long kb = std::stol(line.substr(6));
+          r.rssKb = r.rssKb ? std::min(r.rssKb, kb) : kb;
+        }
+    }
     std::istringstream maps(testing_child::slurp(proc + "/maps"));
     std::set<std::string> gl;
     for (std::string line; std::getline(maps, line);) {
@@ -1065,9 +1076,11 @@ TEST(NoGpu, TheDefaultRendererIsSoftwareAtTheSoftwarePathsMemory) {
   EXPECT_EQ(chosen.gl, "") << "the default renderer loaded OpenGL";
   EXPECT_EQ(software.gl, "");
   ASSERT_GT(software.rssKb, 0);
+#ifndef __SANITIZE_ADDRESS__  // (its allocator's quarantine swings by tens of MB)
   constexpr long kSlackKb = 20 * 1024;  // a screen's art more, at most
   EXPECT_LE(chosen.rssKb, software.rssKb + kSlackKb)
       << chosen.rssKb / 1024 << " MiB against " << software.rssKb / 1024 << " MiB";
+#endif
   if (!HasFailure())
     fs::remove_all(base);
   else
