@@ -23,6 +23,9 @@ shows. Every figure is the median of --runs launches, each with the load
 average of the machine while it was taken. The floor runs at 30 Hz (for the
 moving figures) and still (for the title).
 
+`start` launches each build again and again (--runs) and gives the first
+frame after launch and the memory 3 s after it, per renderer.
+
 `report --json FILE` prints the table again from a table run's --json file.
 
 `tour` is the memory tour of every screen and level: RSS per screen, the
@@ -560,6 +563,38 @@ def table_report(raw, args):
     return "\n".join(out)
 
 
+# ---------------------------------------------------------------- the start
+
+def start(args, bins, sizes):
+    """Launch after launch: the first frame and the memory 3 s after launch."""
+    work = tempfile.mkdtemp(prefix="sk-measure-")
+    raw = {}
+    for run in range(args.runs):
+        for w, h in sizes:
+            for r in args.renderer:
+                for label, path in bins:
+                    data = os.path.join(work, "data-%s-%d" % (label, time.time_ns()))
+                    shutil.copytree(warm_data(path, w, h, work, label), data)
+                    log = os.path.join(work, "start-%d.log" % time.time_ns())
+                    g = Launch([path, "--window", "%dx%d" % (w, h), "--data-dir", data], w, h, r, log)
+                    load = load_average()
+                    g.at(3.0)
+                    rss = g.rss()
+                    g.close()
+                    frames = g.frames()
+                    raw.setdefault((w, h), {}).setdefault("%s %s" % (label, r), []).append(
+                        (first_drawn(frames, g.t0) if frames else None, rss, load))
+    shutil.rmtree(work, ignore_errors=True)
+    for (w, h), per in raw.items():
+        print("\n## %d x %d, Xvfb, medians of %d launches\n" % (w, h, args.runs))
+        print("| | first frame after launch, ms | RSS 3 s after launch, MiB | load average (1 min) |")
+        print("|---|---|---|---|")
+        for key, runs in per.items():
+            print("| %s | %s | %.1f | %.1f-%.1f |" % (
+                key, fmt(median(v[0] for v in runs), "%.0f"), median(v[1] for v in runs) / 1024.0,
+                min(v[2] for v in runs), max(v[2] for v in runs)))
+
+
 # ---------------------------------------------------------------- the tour
 
 def seed_store(data_dir):
@@ -696,7 +731,7 @@ def tour_report(results, labels, sizes, levels, renderer):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("mode", nargs="?", default="table", choices=["table", "tour", "report"])
+    ap.add_argument("mode", nargs="?", default="table", choices=["table", "start", "tour", "report"])
     ap.add_argument("--bin", action="append", default=[], help="LABEL=PATH of a game binary")
     ap.add_argument("--size", action="append", help="window size WxH (default 1280x800 and 1920x1080)")
     ap.add_argument("--renderer", action="append", choices=sorted(RENDERERS),
@@ -727,11 +762,11 @@ def main():
             sys.exit("measure: %s is not a program" % path)
     sizes = [tuple(int(v) for v in s.split("x")) for s in (args.size or ["1280x800", "1920x1080"])]
     if not args.renderer:
-        args.renderer = ["software", "default"] if args.mode == "table" else ["software"]
+        args.renderer = ["software"] if args.mode == "tour" else ["software", "default"]
     for tool in ("Xvfb", "pkg-config"):
         if not shutil.which(tool):
             sys.exit("measure: %s is missing (apt-get install xvfb pkg-config libsdl2-dev)" % tool)
-    (table if args.mode == "table" else tour)(args, bins, sizes)
+    {"table": table, "start": start, "tour": tour}[args.mode](args, bins, sizes)
 
 
 if __name__ == "__main__":
