@@ -173,5 +173,6 @@ sk_layer(watchers          LIBRARY sk_watchers     FOLDERS watchers         USES
 sk_layer(main              LIBRARY sk_game         FOLDERS main
                                        USES runtime platform-services platform-video app level watchers art)
 sk_layer(tests                                     FOLDERS tests bench      USES main)
+sk_layer(tools                                     FOLDERS tools/measure)
 
 sk_apply_layers()
