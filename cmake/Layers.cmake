@@ -2,7 +2,8 @@
 # Each row is a layer: its library (if it has one), its folders, and the
 # layers it uses, all of them declared in rows above it. Code in a layer may
 # include the headers of its own folders, of the layers it uses and of those
-# they use, and nothing else. The README's layer table says the same.
+# they use, and nothing else. The layer table of docs/architecture.md says
+# the same.
 #
 # The build keeps to it four ways:
 #  - a layer's include root (build/layers/<layer>/) holds links to its own
@@ -118,7 +119,8 @@ function(sk_apply_layers)
       if(NOT owner)
         get_filename_component(folder "${file}" DIRECTORY)
         message(FATAL_ERROR "cmake/Layers.cmake: ${file} is in ${folder}/, which no layer "
-          "holds: add ${folder} to its layer's FOLDERS in the table (and to the README's)")
+          "holds: add ${folder} to its layer's FOLDERS in the table (and to the layer table "
+          "of docs/architecture.md)")
       endif()
       if(file MATCHES "\\.(h|hpp)$")
         file(WRITE "${guard}/${file}"

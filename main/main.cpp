@@ -203,7 +203,7 @@ int runWindow(const game::Options& opt, const platform::EndSignals& ends) {
 
 int main(int argc, char** argv) {
   // Before any library starts a thread: the SVG rasteriser's worker pool
-  // would otherwise start one thread per core (see the README's threads).
+  // would otherwise start one thread per core (see "Threads" in docs/architecture.md).
   platform::capRasteriserThreads();
   // First, so that no end asked for from now on is lost.
   const platform::EndSignals ends;

@@ -106,7 +106,8 @@ class LayerCheck {
         if (homeless.insert(folder).second) {
           scan.breaches.push_back(
               {folder, "code in a folder that no layer holds: add the folder to its layer's "
-                       "FOLDERS in cmake/Layers.cmake (and to the README's layer table)"});
+                       "FOLDERS in cmake/Layers.cmake (and to the layer table of "
+                       "docs/architecture.md)"});
         }
         continue;
       }
