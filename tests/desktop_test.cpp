@@ -490,15 +490,27 @@ INSTANTIATE_TEST_SUITE_P(
 // after: the save still runs, and soon. The break is made for one connection
 // alone, SDL's second one that carries the wake-ups: its peer becomes a
 // socket of the test's, full and never read, so that the next wake-up waits
-// in Xlib's write (holding those locks) until the test closes that peer. The
+// in Xlib's write (holding those locks) until the test breaks that peer. The
 // game's own connection stays whole, so the game's thread never meets the
-// break itself.
+// break itself. The peer is closed (the worker reads the end of the stream),
+// or it takes what was written and reads no more (the write itself fails, as
+// when a dying server had still sent something: no SIGPIPE may end the game).
+enum class Break { Closed, StopsReading };
+
+struct BreakCase {
+  const char* what;
+  Break how;
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.what; }
+
 [[noreturn]] void fail(const char* why) {
   std::cerr << why << "\n";
   _exit(97);
 }
 
-[[noreturn]] void playWhileTheWakeUpsBreak(const fs::path& saved, const fs::path& svg) {
+[[noreturn]] void playWhileTheWakeUpsBreak(Break how, const fs::path& saved,
+                                           const fs::path& svg) {
   platform::WindowOptions o;
   o.fullscreen = false;
   o.width = 640;
@@ -524,7 +536,8 @@ INSTANTIATE_TEST_SUITE_P(
         peer.sun_family != AF_UNIX)
       continue;
     // (An abstract name starts with a NUL.)
-    const std::size_t n = len > offsetof(sockaddr_un, sun_path) ? len - offsetof(sockaddr_un, sun_path) : 0;
+    const std::size_t n =
+        len > offsetof(sockaddr_un, sun_path) ? len - offsetof(sockaddr_un, sun_path) : 0;
     if (std::string(peer.sun_path, n).find(".X11-unix/X") != std::string::npos) wakeFd = fd;
   }
   if (wakeFd < 0) fail("SDL keeps no second connection to the X server for its wake-ups");
@@ -536,9 +549,17 @@ INSTANTIATE_TEST_SUITE_P(
   }
   if (dup2(pair[0], wakeFd) < 0) fail("dup2");
   close(pair[0]);
-  std::thread([peer = pair[1]] {
+  std::thread([how, peer = pair[1]] {
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    close(peer);
+    if (how == Break::Closed) {
+      close(peer);
+      return;
+    }
+    fcntl(peer, F_SETFL, O_NONBLOCK);
+    char sink[4096];
+    while (read(peer, sink, sizeof sink) > 0) {
+    }
+    shutdown(peer, SHUT_RD);
   }).detach();
 
   // The loop as the game runs it, asking for a raster whenever none is out:
@@ -553,7 +574,9 @@ INSTANTIATE_TEST_SUITE_P(
   fail("the game went on without its display");
 }
 
-TEST(DisplayLost, MetFirstByAWorkerWakingTheLoopTheGameStillSaves) {
+class DisplayLost : public testing::TestWithParam<BreakCase> {};
+
+TEST_P(DisplayLost, MetFirstByAWorkerWakingTheLoopTheGameStillSaves) {
   XServer server;
   if (!server.use()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
   const fs::path base = testing_game::freshDir("lost");
@@ -562,13 +585,18 @@ TEST(DisplayLost, MetFirstByAWorkerWakingTheLoopTheGameStillSaves) {
                         "<rect width=\"8\" height=\"8\" fill=\"red\"/></svg>\n";
   GTEST_FLAG_SET(death_test_style, "fast");
   const Uint64 start = SDL_GetTicks64();
-  EXPECT_EXIT(playWhileTheWakeUpsBreak(saved, svg),
+  EXPECT_EXIT(playWhileTheWakeUpsBreak(GetParam().how, saved, svg),
               testing::ExitedWithCode(platform::kDisplayLostStatus), "display was lost");
   EXPECT_TRUE(fs::exists(saved)) << "nothing was saved";
   // Not the worker's last resort, 10 s on.
   EXPECT_LT(SDL_GetTicks64() - start, 8000u);
   if (!HasFailure()) fs::remove_all(base);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DisplayLost,
+    testing::Values(BreakCase{"the server's end closed", Break::Closed},
+                    BreakCase{"the server's end reads no more", Break::StopsReading}));
 
 #ifdef SK_LEAK_PROBE
 // The suppressions are narrow: the libraries' own leak (the looping entities)

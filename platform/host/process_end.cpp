@@ -103,6 +103,8 @@ thread_local bool tEnding = false;     // this thread is in endForLostDisplay
 
 bool onGameThread() { return ::gettid() == ::getpid(); }
 
+extern "C" void onBrokenPipe(int) {}
+
 // Saves (if asked and a save is set), says so and ends the process. The first
 // thread to come ends it; any other waits here for that.
 [[noreturn]] void endForLostDisplay(bool save) {
@@ -147,6 +149,18 @@ extern "C" int onDisplayLost(::Display* display) {
 }  // namespace
 
 SaveOnDisplayLost::SaveOnDisplayLost(std::function<void()> save) {
+  // A write to the broken connection then fails (EPIPE) and Xlib calls the
+  // handler; the signal would end the game unsaved. A handler that does
+  // nothing rather than SIG_IGN: a program the game starts (the browser for a
+  // link) gets the default back.
+  struct sigaction pipe {};
+  sigaction(SIGPIPE, nullptr, &pipe);
+  if (pipe.sa_handler != SIG_IGN) {
+    pipe.sa_handler = onBrokenPipe;
+    sigemptyset(&pipe.sa_mask);
+    pipe.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &pipe, nullptr);
+  }
   gGame.lock();
   tHoldsGame = gGameRuns = true;
   displayLostSave() = std::move(save);

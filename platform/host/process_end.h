@@ -32,6 +32,10 @@
 // game's thread holds a lock of its own while a SaveOnDisplayLost lives and
 // lets go of it only between frames; the worker takes it before it saves. A
 // worker that cannot take it within 10 s ends the process without a save.
+// From the first SaveOnDisplayLost on, SIGPIPE is caught and does nothing
+// (unless it was ignored already): a write to the broken connection (libxcb
+// writes without MSG_NOSIGNAL) would otherwise end the game by that signal,
+// unsaved, instead of reaching the handler.
 // Under Wayland SDL itself turns a lost compositor into a quit, which saves
 // and ends with 0.
 #pragma once
