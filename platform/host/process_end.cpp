@@ -132,9 +132,9 @@ extern "C" int onDisplayLost(::Display* display) {
   // go of the display (Xlib gave this thread its lock), raise the flag that
   // the game's thread reads every frame (it saves itself there), and take
   // the game's lock, which the game's thread lets go of between frames: the
-  // save then runs here, the game standing still. If the game is no longer
-  // running (it was closing down, after its own save), this thread ends the
-  // process once the time is up.
+  // save then runs here, the game standing still. If the game no longer runs
+  // (it was closing down, after its own save) or never lets go of its lock,
+  // this thread ends the process once the time is up.
   gLostElsewhere = true;
   XUnlockDisplay(display);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -153,13 +153,13 @@ SaveOnDisplayLost::SaveOnDisplayLost(std::function<void()> save) {
   // handler; the signal would end the game unsaved. A handler that does
   // nothing rather than SIG_IGN: a program the game starts (the browser for a
   // link) gets the default back.
-  struct sigaction pipe {};
-  sigaction(SIGPIPE, nullptr, &pipe);
-  if (pipe.sa_handler != SIG_IGN) {
-    pipe.sa_handler = onBrokenPipe;
-    sigemptyset(&pipe.sa_mask);
-    pipe.sa_flags = SA_RESTART;
-    sigaction(SIGPIPE, &pipe, nullptr);
+  struct sigaction sa {};
+  sigaction(SIGPIPE, nullptr, &sa);
+  if (sa.sa_handler != SIG_IGN) {
+    sa.sa_handler = onBrokenPipe;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &sa, nullptr);
   }
   gGame.lock();
   tHoldsGame = gGameRuns = true;
