@@ -4,7 +4,9 @@
 // the rest of a 60 Hz frame, which an event ends early (platform/host.h). The
 // game's logic, drawing and input all run on this thread (the renderer's
 // rasterising workers and the tune's synthesis run beside it and never touch
-// the game). A script's lines are waited for in poll(), which a signal ends.
+// the game, but for a worker that met a lost display first: it saves while
+// this thread waits between frames, platform/host/process_end.h). A script's
+// lines are waited for in poll(), which a signal ends.
 //
 // Exit statuses: 0 normal end, 1 a failed script command or a start-up
 // failure, 2 a bad option, an unreadable script or no display (the message

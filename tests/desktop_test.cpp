@@ -4,15 +4,19 @@
 // binary in such a window ended from outside; the leak checker's suppressions;
 // how the window's renderer is chosen, and what a machine without a GPU pays.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <link.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +34,9 @@
 #include "main/session.h"
 #include "platform/host/assets.h"
 #include "platform/host/host.h"
+#include "platform/host/process_end.h"
 #include "platform/host/video.h"
+#include "platform/render/raster_workers.h"
 #include "platform/render/renderer.h"
 #include "platform/store/store.h"
 #include "x_client.h"
@@ -551,6 +557,120 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"the X server goes away", How::ServerGone, 0, 3, false},
         EndCase{"the window system closes the window", How::WindowClosed, 0, 0, false},
         EndCase{"closed, with an icon whose entities loop", How::WindowClosed, 0, 0, true}));
+
+// The lost display met first on a worker that wakes the loop, which then
+// holds SDL's wake-up lock (and once held the workers' own) for good, while
+// the game's thread goes on to its next frame and its wait for the frame
+// after: the save still runs, and soon. The break is made for one connection
+// alone, SDL's second one that carries the wake-ups: its peer becomes a
+// socket of the test's, full and never read, so that the next wake-up waits
+// in Xlib's write (holding those locks) until the test breaks that peer. The
+// game's own connection stays whole, so the game's thread never meets the
+// break itself. The peer is closed (the worker reads the end of the stream),
+// or it takes what was written and reads no more (the write itself fails, as
+// when a dying server had still sent something: no SIGPIPE may end the game).
+enum class Break { Closed, StopsReading };
+
+struct BreakCase {
+  const char* what;
+  Break how;
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.what; }
+
+[[noreturn]] void fail(const char* why) {
+  std::cerr << why << "\n";
+  _exit(97);
+}
+
+[[noreturn]] void playWhileTheWakeUpsBreak(Break how, const fs::path& saved,
+                                           const fs::path& svg) {
+  platform::WindowOptions o;
+  o.fullscreen = false;
+  o.width = 640;
+  o.height = 405;
+  o.software = true;
+  platform::Video video(o);
+  rt::Runtime runtime;
+  platform::Renderer renderer(video.renderer(), {}, {});
+  platform::Host host(video, renderer, runtime);
+  const platform::SaveOnDisplayLost saveOnLost([&] { std::ofstream(saved) << "saved\n"; });
+
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(video.window(), &info) || info.subsystem != SDL_SYSWM_X11)
+    fail("the window is not on X11");
+  const int windowFd = ConnectionNumber(info.info.x11.display);
+  int wakeFd = -1;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_un peer{};
+    socklen_t len = sizeof peer;
+    if (fd == windowFd || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 ||
+        peer.sun_family != AF_UNIX)
+      continue;
+    // (An abstract name starts with a NUL.)
+    const std::size_t n =
+        len > offsetof(sockaddr_un, sun_path) ? len - offsetof(sockaddr_un, sun_path) : 0;
+    if (std::string(peer.sun_path, n).find(".X11-unix/X") != std::string::npos) wakeFd = fd;
+  }
+  if (wakeFd < 0) fail("SDL keeps no second connection to the X server for its wake-ups");
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) fail("no socket pair");
+  fcntl(pair[0], F_SETFL, O_NONBLOCK);
+  const std::string chunk(4096, '\0');
+  while (write(pair[0], chunk.data(), chunk.size()) > 0) {
+  }
+  if (dup2(pair[0], wakeFd) < 0) fail("dup2");
+  close(pair[0]);
+  std::thread([how, peer = pair[1]] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (how == Break::Closed) {
+      close(peer);
+      return;
+    }
+    fcntl(peer, F_SETFL, O_NONBLOCK);
+    char sink[4096];
+    while (read(peer, sink, sizeof sink) > 0) {
+    }
+    shutdown(peer, SHUT_RD);
+  }).detach();
+
+  // The loop as the game runs it, asking for a raster whenever none is out:
+  // each one that is finished wakes the loop through SDL.
+  platform::RasterWorkers workers(1);
+  const Uint64 until = SDL_GetTicks64() + 20000;
+  while (SDL_GetTicks64() < until && host.frame()) {
+    saveOnLost.endIfLost();
+    workers.takeFinished();
+    if (workers.outstanding() == 0) workers.request("dot", svg, 8, 8, true);
+  }
+  fail("the game went on without its display");
+}
+
+class DisplayLost : public testing::TestWithParam<BreakCase> {};
+
+TEST_P(DisplayLost, MetFirstByAWorkerWakingTheLoopTheGameStillSaves) {
+  XServer server;
+  if (!server.use()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
+  const fs::path base = testing_game::freshDir("lost");
+  const fs::path saved = base / "saved", svg = base / "dot.svg";
+  std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
+                        "<rect width=\"8\" height=\"8\" fill=\"red\"/></svg>\n";
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const Uint64 start = SDL_GetTicks64();
+  EXPECT_EXIT(playWhileTheWakeUpsBreak(GetParam().how, saved, svg),
+              testing::ExitedWithCode(platform::kDisplayLostStatus), "display was lost");
+  EXPECT_TRUE(fs::exists(saved)) << "nothing was saved";
+  // Not the worker's last resort, 10 s on.
+  EXPECT_LT(SDL_GetTicks64() - start, 8000u);
+  if (!HasFailure()) fs::remove_all(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DisplayLost,
+    testing::Values(BreakCase{"the server's end closed", Break::Closed},
+                    BreakCase{"the server's end reads no more", Break::StopsReading}));
 
 #ifdef SK_LEAK_PROBE
 // The suppressions are narrow: the libraries' own leak (the looping entities)

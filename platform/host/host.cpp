@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/host/process_end.h"
 #include "runtime/time.h"
 
 namespace platform {
@@ -229,10 +230,14 @@ bool Host::frame() {
 #ifndef __EMSCRIPTEN__
   // Wait out the rest of the 60 Hz frame, or until an event comes (a working
   // vsync leaves nothing: present already waited; a claimed one may not wait
-  // at all, as under Xvfb).
+  // at all, as under Xvfb). Between frames: a lost display may be saved for
+  // from another thread meanwhile (platform/host/process_end.h).
   if (throttle) {
     const double left = frameMs - msSince(lastUpdate_ ? lastUpdate_ : start);
-    if (left > 1) SDL_WaitEventTimeout(nullptr, int(left));
+    if (left > 1) {
+      const BetweenFrames waiting;
+      SDL_WaitEventTimeout(nullptr, int(left));
+    }
   }
 #endif
   return true;

@@ -93,13 +93,24 @@ std::function<void()>& displayLostSave() {
 // Set when a thread other than the game's met the lost connection first.
 std::atomic<bool> gLostElsewhere{false};
 
+// The game's lock: held by the game's thread from SaveOnDisplayLost's start to
+// its end, let go only between frames (BetweenFrames). A thread that holds it
+// knows that the game's state stands still.
+std::timed_mutex gGame;
+bool gGameRuns = false;                // a SaveOnDisplayLost lives (under gGame)
+thread_local bool tHoldsGame = false;  // this thread holds gGame for the game
+thread_local bool tEnding = false;     // this thread is in endForLostDisplay
+
 bool onGameThread() { return ::gettid() == ::getpid(); }
+
+extern "C" void onBrokenPipe(int) {}
 
 // Saves (if asked and a save is set), says so and ends the process. The first
 // thread to come ends it; any other waits here for that.
 [[noreturn]] void endForLostDisplay(bool save) {
   static std::recursive_mutex ending;  // never let go
   static bool saving = false;          // a save that touched the display comes back here
+  tEnding = true;
   ending.lock();
   if (!saving) {
     saving = true;
@@ -114,36 +125,75 @@ bool onGameThread() { return ::gettid() == ::getpid(); }
 }
 
 extern "C" int onDisplayLost(::Display* display) {
-  if (!onGameThread()) {
-    // A worker (waking the loop through SDL) met it first. The game's state
-    // belongs to the game's thread, which saves once it sees the flag (its
-    // next frame); it needs the display's lock, which Xlib gave this thread,
-    // to get out of its wait. If it never comes (it was closing down, after
-    // its own save), this thread ends the process.
-    gLostElsewhere = true;
-    XUnlockDisplay(display);
-    for (int i = 0; i < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    endForLostDisplay(false);
+  if (onGameThread() || tEnding) endForLostDisplay(true);
+  // A worker met it first: the renderer's, waking the loop through SDL,
+  // which then holds SDL's wake-up lock until the process ends, and the
+  // game's thread may be waiting for that lock between two frames. So: let
+  // go of the display (Xlib gave this thread its lock), raise the flag that
+  // the game's thread reads every frame (it saves itself there), and take
+  // the game's lock, which the game's thread lets go of between frames: the
+  // save then runs here, the game standing still. If the game no longer runs
+  // (it was closing down, after its own save) or never lets go of its lock,
+  // this thread ends the process once the time is up.
+  gLostElsewhere = true;
+  XUnlockDisplay(display);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  if (gGame.try_lock_until(deadline)) {
+    if (gGameRuns) endForLostDisplay(true);
+    gGame.unlock();
   }
-  endForLostDisplay(true);
+  std::this_thread::sleep_until(deadline);
+  endForLostDisplay(false);
 }
 
 }  // namespace
 
 SaveOnDisplayLost::SaveOnDisplayLost(std::function<void()> save) {
+  // A write to the broken connection then fails (EPIPE) and Xlib calls the
+  // handler; the signal would end the game unsaved. A handler that does
+  // nothing rather than SIG_IGN: a program the game starts (the browser for a
+  // link) gets the default back.
+  struct sigaction sa {};
+  sigaction(SIGPIPE, nullptr, &sa);
+  if (sa.sa_handler != SIG_IGN) {
+    sa.sa_handler = onBrokenPipe;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &sa, nullptr);
+  }
+  gGame.lock();
+  tHoldsGame = gGameRuns = true;
   displayLostSave() = std::move(save);
   XSetIOErrorHandler(onDisplayLost);
 }
 
-SaveOnDisplayLost::~SaveOnDisplayLost() { displayLostSave() = nullptr; }
+SaveOnDisplayLost::~SaveOnDisplayLost() {
+  displayLostSave() = nullptr;
+  gGameRuns = tHoldsGame = false;
+  gGame.unlock();
+}
 
 void SaveOnDisplayLost::endIfLost() const {
   if (gLostElsewhere) endForLostDisplay(true);
+}
+
+BetweenFrames::BetweenFrames() : letGo_(tHoldsGame) {
+  if (!letGo_) return;
+  tHoldsGame = false;
+  gGame.unlock();
+}
+
+BetweenFrames::~BetweenFrames() {
+  if (!letGo_) return;
+  gGame.lock();
+  tHoldsGame = true;
 }
 #else
 SaveOnDisplayLost::SaveOnDisplayLost(std::function<void()>) {}
 SaveOnDisplayLost::~SaveOnDisplayLost() = default;
 void SaveOnDisplayLost::endIfLost() const {}
+BetweenFrames::BetweenFrames() = default;
+BetweenFrames::~BetweenFrames() = default;
 #endif
 
 }  // namespace platform

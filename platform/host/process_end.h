@@ -22,10 +22,20 @@
 // kDisplayLostStatus after flushing standard output (no destructors run: the
 // display is gone and the workers may still be making pictures for it).
 // Xlib calls the handler on whichever thread meets the broken connection
-// first, once; the save runs on the game's thread only (where the game's
-// state lives): a worker thread that meets it (the renderer's, waking the
-// loop through SDL) lets go of the display and raises a flag that the loop
-// reads every frame (endIfLost).
+// first, once per connection. The save runs once, whole, and never beside the
+// game's own code. On the game's thread, when it meets the broken connection
+// itself or sees the flag that a worker which met it first raises (the loop
+// reads it every frame: endIfLost). Or on that worker (the renderer's, waking
+// the loop through SDL) while the game's thread waits between two frames
+// (BetweenFrames): the worker then holds SDL's wake-up lock for good, and the
+// game's thread may be stuck in that wait, which takes the same lock. The
+// game's thread holds a lock of its own while a SaveOnDisplayLost lives and
+// lets go of it only between frames; the worker takes it before it saves. A
+// worker that cannot take it within 10 s ends the process without a save.
+// From the first SaveOnDisplayLost on, SIGPIPE is caught and does nothing
+// (unless it was ignored already): a write to the broken connection (libxcb
+// writes without MSG_NOSIGNAL) would otherwise end the game by that signal,
+// unsaved, instead of reaching the handler.
 // Under Wayland SDL itself turns a lost compositor into a quit, which saves
 // and ends with 0.
 #pragma once
@@ -57,8 +67,8 @@ class EndSignals {
 };
 
 // On a lost display: `save`, then the end of the process with
-// kDisplayLostStatus. Make it once the window is open (X11 only; elsewhere it
-// does nothing). Once it is gone a lost display still ends the process with
+// kDisplayLostStatus. Make it on the game's thread once the window is open
+// (X11 only; elsewhere it does nothing). Once it is gone a lost display still ends the process with
 // that status, without a save.
 class SaveOnDisplayLost {
  public:
@@ -69,6 +79,20 @@ class SaveOnDisplayLost {
   void endIfLost() const;
   SaveOnDisplayLost(const SaveOnDisplayLost&) = delete;
   SaveOnDisplayLost& operator=(const SaveOnDisplayLost&) = delete;
+};
+
+// While one lives on the game's thread, that thread is between two frames and
+// touches none of the game's state (a host's wait for its next frame), and a
+// worker that met the lost display may save. Elsewhere it does nothing.
+class BetweenFrames {
+ public:
+  BetweenFrames();
+  ~BetweenFrames();
+  BetweenFrames(const BetweenFrames&) = delete;
+  BetweenFrames& operator=(const BetweenFrames&) = delete;
+
+ private:
+  bool letGo_ = false;  // this thread let go of the game's lock
 };
 
 }  // namespace platform

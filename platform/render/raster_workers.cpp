@@ -107,10 +107,15 @@ void RasterWorkers::run() {
     done_.push_back(std::move(d));
     --busy_;
     finished_.notify_all();
-    // Wakes a loop waiting for its next tick: the art may be what it waits for.
+    // Wakes a loop waiting for its next tick: the art may be what it waits
+    // for. Outside the lock: SDL writes to the display here, and a frame that
+    // takes the finished rasters must never wait on that (a lost display
+    // keeps this thread in its error handler for good).
+    lock.unlock();
     SDL_Event wake{};
     wake.type = SDL_USEREVENT;
     SDL_PushEvent(&wake);
+    lock.lock();
   }
 }
 
