@@ -131,7 +131,7 @@ Module.skWatchLifecycle = function () {
 };
 
 // One writer per origin. The Web Locks API's lock "stolen-kisses", asked for
-// without waiting and held for the page's life: the browser lets it go when
+// without queueing for it and held for the page's life: the browser lets it go when
 // the page goes, however it goes, and the page opened next takes it at its
 // start. Where a browser has no Web Locks, a lock record in the local
 // storage, "stolen-kisses/writer" ({tab, at}): its writer refreshes `at` every
@@ -198,13 +198,20 @@ Module.skWriter = { writes: true, how: "", lost: false };
     };
     var fallback = function () { if (first()) heartbeat(done); };
     var timer = setTimeout(fallback, 5000);
-    try {
+    // Asked twice, 400 ms apart: a page reloaded (or left for the next) may
+    // be a moment ahead of the browser letting its old document's lock go.
+    var ask = function (last) {
       locks.request(name, { ifAvailable: true }, function (lock) {
-        if (!first()) return;  // (the record was taken instead: this lock goes at once)
+        if (answered) return;  // (the record was taken instead: this lock goes at once)
+        if (!lock && !last) return void setTimeout(function () { ask(true); }, 400);
+        first();
         // The game starts in a task of its own, so that its errors reach the page.
         setTimeout(function () { done(!!lock, "locks"); }, 0);
         if (lock) return new Promise(function () {});  // held until the page goes
       }).catch(fallback);
+    };
+    try {
+      ask(false);
     } catch (e) {  // (an origin that may not lock)
       fallback();
     }
