@@ -1,6 +1,7 @@
 // Measures the web build against its budgets: download size (gzipped), time
 // to the preloader's first frame and to the title, frame cost over a minute
-// of a stage in play, and the module's memory after every scene was shown.
+// of a stage in play, the longest task while scenes 2-4 are entered, and the
+// module's memory after every scene was shown.
 //   ./web.sh --port 8123 &   then
 //   NODE_PATH=<playwright-core's node_modules> node tools/web-budgets.cjs URL [seconds] [pixel ratio]
 "use strict";
@@ -56,13 +57,22 @@ const site = path.join(__dirname, "../build-web/site");
 
   // Every other scene, through the home button and the title.
   await run("set main.selectCnt 4\nset main.selectCnt1 8");
-  await page.evaluate(() => window.sk.stats(true));
+  await page.evaluate(() => {
+    window.skTasks = [];
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.skTasks.push(e.duration);
+    }).observe({ entryTypes: ["longtask"] });
+    window.sk.stats(true);
+  });
   for (let level = 2; level <= 4; ++level) {
     await run("click home_mc\nwait 1200\nclick home_p.yes_btn\nwait 800");
     await run(`click play_btn\nclick easy\nclick leve${level}\nwait 5700`);
     await page.waitForTimeout(1000);
   }
   const mem = await page.evaluate(() => window.sk.stats(false));
+  const tasks = await page.evaluate(() => window.skTasks);
+  console.log(`entering scenes 2-4: ${tasks.length} long tasks (50 ms or more), the longest ` +
+              `${tasks.length ? Math.max(...tasks).toFixed(0) : "-"} ms`);
   console.log(`going home and into scenes 2-4: ${mem.frames} frames, median ${mem.medianMs.toFixed(2)} ms, ` +
               `99th percentile ${mem.p99Ms.toFixed(2)} ms, longest ${mem.maxMs.toFixed(1)} ms`);
   console.log(`after every scene: heap ${(mem.heapBytes / 1048576).toFixed(1)} MB ` +
