@@ -2,7 +2,8 @@
 //
 // frame() pumps SDL's events into the display root, reads the wall clock (the
 // only place that does), advances the runtime by the time since the previous
-// frame (at most 250 ms, so a stall does not fast-forward the game), and has
+// frame (at most 250 ms, so a stall does not fast-forward the game; none while
+// the clock is held, holdClock), and has
 // the renderer draw and presents only when the picture changed (an idle screen
 // costs a tree walk per tick, nothing more). It never blocks except in present
 // (vsync) and, on the desktop, a wait for the rest of a 60 Hz frame that an
