@@ -88,24 +88,25 @@ void defineButtons(rt::Library& lib) {
   lib.define("BtnMore", pillButton("ui_btn_more", 270, 88, "More games", 40));
   lib.define("BtnOurGames", pillButton("ui_btn_moregames", 270, 88, "Our games", 40));
   lib.define("BtnPlayAgain", pillButton("ui_btn_playagain", 360, 116, "Play again", 54));
-  lib.define("BtnClose", roundButton("ui_btn_close", 64));
+  lib.define("BtnClose", smallButton(roundButton("ui_btn_close", 64)));
   lib.define("BtnArrowUp", roundButton("ui_btn_arrow_up", 70));
   lib.define("BtnArrowDown", roundButton("ui_btn_arrow_down", 70));
 
   // Mode cards (400 x 320): a heart picture above the mode's name.
   lib.define("BtnEasy", still({rt::image("ui_mode_easy", -200, -160, 400, 320),
                                label("", -180, 28, 360, 76, "Easy", 64),
-                               label("", -180, 104, 360, 30, "Take your time", 22,
+                               label("", -180, 100, 360, 38, "Take your time", 27,
                                      "Comfortaa-Bold", kWhite, 0xFF2A8A3A)}));
   lib.define("BtnDifficult", still({rt::image("ui_mode_diff", -200, -160, 400, 320),
                                     label("", -180, 28, 360, 76, "Difficult", 64),
-                                    label("", -180, 104, 360, 30, "For daring lovebirds", 22,
+                                    label("", -180, 100, 360, 38, "For daring lovebirds", 27,
                                           "Comfortaa-Bold", kWhite, 0xFFB3303A)}));
 
   // Mute button, 64 x 64 from its top-left corner: 1 sound on, 2 muted.
-  lib.define("MuteButton", still({rt::frame(rt::image("ui_btn_sound_on", 0, 0, 64, 64), 1),
-                                  rt::frame(rt::image("ui_btn_sound_off", 0, 0, 64, 64), 2)},
-                                 2));
+  lib.define("MuteButton",
+             smallButton(still({rt::frame(rt::image("ui_btn_sound_on", 0, 0, 64, 64), 1),
+                                rt::frame(rt::image("ui_btn_sound_off", 0, 0, 64, 64), 2)},
+                               2)));
 }
 
 // ---------------------------------------------------------------- level badges
@@ -185,11 +186,11 @@ void defineGamesPanel(rt::Library& lib) {
     lib.define("GameLink" + std::to_string(i),
                still({rt::image("ui_link_row", 0, 0, 520, 80),
                       rt::image("ui_app_icon" + std::to_string(i), 10, 4, 68, 68),
-                      label("", 92, 6, 290, 40, g.name, 30, "Lobster", kInk, 0, rt::Align::Left),
-                      label("", 93, 44, 290, 24, g.kind, 17, "Quicksand-Bold", 0xFFA0607E, 0,
+                      label("", 92, 2, 290, 40, g.name, 30, "Lobster", kInk, 0, rt::Align::Left),
+                      label("", 93, 40, 290, 34, g.kind, 27, "Quicksand-Bold", 0xFFA0607E, 0,
                             rt::Align::Left),
                       rt::image("ui_btn_get", 398, 10, 110, 56),
-                      label("", 403, 12, 100, 36, "Get", 26)}));
+                      label("", 403, 12, 100, 36, "Get", 27)}));
     column.items.push_back(
         rt::place("link" + std::to_string(i), "GameLink" + std::to_string(i), 40, 8 + 90.0 * (i - 1)));
   }
@@ -204,18 +205,18 @@ void defineGamesPanel(rt::Library& lib) {
                     rt::place("clip_mc", "GamesColumn", 0, 150),
                     rt::image("ui_games_header", 0, -60, 600, 210),
                     label("", 40, 2, 520, 76, "More fun games", 54),
-                    label("", 40, 78, 520, 32, "from our little studio", 22, "Comfortaa-Bold",
-                          kWhite, kRose),
+                    // How the list works, under its title: the bottom of a phone's
+                    // screen is the banner's.
+                    withMouseWords(label("", 30, 75, 540, 38, "Tap a game to see it in the store",
+                                         27, "Comfortaa-Bold", kWhite, kRose),
+                                   "Click a game to see it in the store"),
                     rt::place("close_mc", "BtnClose", 552, 38),
                     rt::image("ui_games_footer", 0, 555, 600, 215),
-                    withMouseWords(label("", 40, 656, 520, 30, "Tap a game to see it in the store",
-                                         18, "Quicksand-Bold", 0xFFA0607E, 0),
-                                   "Click a game to see it in the store"),
                     // `up_mc` moves the column up, bringing the games further down the
                     // list into the window: its arrow points down, the way the player
                     // goes through the list (and `down_mc`'s back up it).
-                    rt::place("down_mc", "BtnArrowUp", 240, 612),
-                    rt::place("up_mc", "BtnArrowDown", 360, 612)}));
+                    rt::place("down_mc", "BtnArrowUp", 240, 600),
+                    rt::place("up_mc", "BtnArrowDown", 360, 600)}));
 }
 
 // ---------------------------------------------------------------- game page
@@ -230,7 +231,7 @@ void defineGamePage(rt::Library& lib) {
   items.push_back(rotated(rt::image("ui_life_heart", 492, 120, 60, 56), 16));
   items.push_back(label("", 20, 294, 600, 50, "Sweet! Nobody saw a thing.", 28, "Comfortaa-Bold",
                         kInk, 0));
-  items.push_back(label("", 20, 344, 600, 40, "A new place is waiting for you", 22,
+  items.push_back(label("", 20, 342, 600, 40, "A new place is waiting for you", 27,
                         "Quicksand-Bold", kRose, 0));
   lib.define("LevelCompletePanel", still(std::move(items)));
 }
@@ -281,9 +282,9 @@ void defineAdverts(rt::Library& lib) {
       const double x = 110 + 270.0 * k, y = 280;
       const double tilt = k % 2 ? 4 : -4;
       add(rotated(rt::image("ui_photo_frame", x, y, 220, 190), tilt));
-      add(rotated(rt::image("ui_app_icon" + std::to_string(n), x + 60, y + 16, 100, 100), tilt));
-      add(rotated(label("", x + 10, y + 116, 200, 36, g.name, 27, "Lobster", kInk, 0), tilt));
-      add(rotated(label("", x + 10, y + 150, 200, 24, g.kind, 17, "Quicksand-Bold", 0xFFA0607E, 0),
+      add(rotated(rt::image("ui_app_icon" + std::to_string(n), x + 60, y + 10, 100, 100), tilt));
+      add(rotated(label("", x + 10, y + 106, 200, 36, g.name, 27, "Lobster", kInk, 0), tilt));
+      add(rotated(label("", x + 10, y + 139, 200, 32, g.kind, 27, "Quicksand-Bold", 0xFFA0607E, 0),
                   tilt));
     }
   }
@@ -350,7 +351,7 @@ void defineMain(rt::Library& lib) {
   on(DifficultSelect, label("", 0, 498, kW, 44, "Less time, busier paths. Good luck!", 28,
                             "Comfortaa-Bold", kWhite, kPlum));
   // How to play, on the way into every level.
-  across(EasySelect, DifficultSelect, rt::place("", "HowToPlay", (kW - howToPlayWidth()) / 2, 576));
+  across(EasySelect, DifficultSelect, rt::place("", "HowToPlay", (kW - howToPlayWidth()) / 2, 566));
   across(EasySelect, DifficultSelect, rt::place("mute_mc", "MuteButton", muteX, muteY));
 
   // The game page: the level goes into the container.

@@ -127,6 +127,78 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Q alone", SDLK_q, KMOD_NONE, false, false, false, false},
         KeyCase{"the device's back key", SDLK_AC_BACK, KMOD_NONE, false, true, true, false}));
 
+// A phone's screen to the host: 844 x 390 points at 3 pixels a point (the
+// surface stands in for the drawable), whose size can change later.
+class PhoneScreen : public platform::Offscreen {
+ public:
+  PhoneScreen() : Offscreen(2532, 1170) {}
+  double pixelsPerPoint() const override { return 3; }
+  int pixelWidth() const override { return w; }
+  int pixelHeight() const override { return h; }
+  int w = 2532, h = 1170;
+};
+
+// A finger (touch) or the mouse pressed and lifted at picture pixel (x, y).
+void tapAt(platform::Host& host, bool finger, double x, double y) {
+  for (bool down : {true, false}) {
+    SDL_Event e{};
+    if (finger) {
+      e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+      e.tfinger.touchId = 1;
+      e.tfinger.fingerId = 7;
+      e.tfinger.x = float(x / 2532);
+      e.tfinger.y = float(y / 1170);
+    } else {
+      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = int(x);
+      e.button.y = int(y);
+    }
+    host.handle(e);
+  }
+}
+
+// The HUD's buttons take a finger's presses over 44 points of the display
+// about their art (132 pixels at 3 a point), a mouse's on the art alone, and
+// neighbours split the space between them; a letterboxed picture keeps the
+// 44 points of the screen.
+TEST(FingerTargets, TheHudsButtonsTakeAFingersPressesOver44PointsOfTheScreen) {
+  Game g;
+  g.toPlay(1);
+  rt::Runtime& runtime = g.session().runtime();
+  rt::Stage& stage = runtime.stage();
+  PhoneScreen screen;
+  platform::Renderer renderer(screen.renderer(), {}, {});
+  platform::Host host(screen, renderer, runtime);
+  host.drawFrames = false;
+  EXPECT_DOUBLE_EQ(stage.touchTargetSize, 132);
+  rt::DisplayObject* pause = findNamed(stage, "pause_mc");
+  ASSERT_NE(pause, nullptr);
+  const rt::Rect art = pause->boundsIn(nullptr);  // 64 x 64 units: 127 x 92 pixels
+  ASSERT_LT(art.h, 132);
+  const double midX = art.x + art.w / 2, below = art.y + art.h + 15;  // 5 points under it
+
+  tapAt(host, false, midX, below);
+  EXPECT_EQ(g.get("level.pauseVar"), "false") << "a mouse pressed off the art";
+  tapAt(host, true, midX, below);
+  EXPECT_EQ(g.get("level.pauseVar"), "true") << "a finger 5 points under the art";
+  g.run("click pauseBg_mc.pause_btngea");
+  ASSERT_EQ(g.get("level.pauseVar"), "false");
+
+  // The window made half as wide: the picture is shown at half size, and 44
+  // points of the screen are twice as many of its pixels. The squares of mute
+  // and pause now overlap: in the 10 units between their arts each takes the
+  // side nearer its middle.
+  screen.w = 1266;
+  ASSERT_TRUE(host.frame());
+  EXPECT_DOUBLE_EQ(stage.touchTargetSize, 264);
+  const double scaleX = 2532.0 / 1280;
+  tapAt(host, true, 1203 * scaleX, below);
+  EXPECT_EQ(g.get("main.mv") + g.get("level.pauseVar"), "truefalse");
+  tapAt(host, true, 1207 * scaleX, below);
+  EXPECT_EQ(g.get("main.mv") + g.get("level.pauseVar"), "truetrue");
+}
+
 // The wall clock's step per frame: whole units with the rest carried, the
 // cap after a stall, and no wrap however long the gap.
 TEST(ClockStep, CountsBecomeUnitsWithTheRestCarriedAndLongGapsCapped) {

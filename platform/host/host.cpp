@@ -15,6 +15,7 @@ Host::Host(Display& display, Renderer& renderer, rt::Runtime& runtime)
     hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
   }
   syncSize();
+  syncTouchTarget();
 }
 
 Host::~Host() {
@@ -31,6 +32,14 @@ void Host::syncSize() {
   height_ = h;
   SDL_RenderSetLogicalSize(display_.renderer(), w, h);
   runtime_.stage().resize(w, h);
+}
+
+void Host::syncTouchTarget() {
+  const int pw = display_.pixelWidth(), ph = display_.pixelHeight();
+  if (width_ <= 0 || pw <= 0 || ph <= 0) return;
+  // Display pixels per picture pixel: the letterbox's uniform scale.
+  const double shown = std::min(double(pw) / width_, double(ph) / height_);
+  runtime_.stage().touchTargetSize = kTouchTargetPoints * display_.pixelsPerPoint() / shown;
 }
 
 void Host::toPointer(double wx, double wy, double& px, double& py) const {
@@ -191,6 +200,7 @@ bool Host::frame() {
   while (!quit_ && SDL_PollEvent(&e)) handle(e);
   if (quit_) return false;
   syncSize();
+  syncTouchTarget();
 
   // Whole clock units since the last frame (none while the clock is held);
   // the remainder carries over.

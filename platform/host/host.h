@@ -20,7 +20,9 @@
 //
 // Input: mouse and touch are one pointer, in picture pixels (the root's
 // units): SDL maps window positions through the same letterbox before the
-// events arrive here. Mouse events that SDL synthesises from touches (which ==
+// events arrive here. Small buttons take a finger's presses over at least
+// kTouchTargetPoints of the display (the root's touchTargetSize, kept in
+// picture pixels as the letterbox scales the picture). Mouse events that SDL synthesises from touches (which ==
 // SDL_TOUCH_MOUSEID) and touches synthesised from the mouse are ignored, so a
 // tap is never counted twice; only the first finger down drives the pointer.
 // Lifecycle: focus or foreground -> Activate, loss or background ->
@@ -53,6 +55,9 @@ struct ClockStep {
 };
 ClockStep clockStep(Uint64 elapsed, Uint64 freq, rt::Time cap);
 
+// The least size a finger's target takes presses over, points (CSS pixels in a page).
+inline constexpr double kTouchTargetPoints = 44;
+
 class Host {
  public:
   Host(Display& display, Renderer& renderer, rt::Runtime& runtime);
@@ -84,6 +89,7 @@ class Host {
 
  private:
   void syncSize();
+  void syncTouchTarget();  // the root's touchTargetSize for the display as it is now
   void toPointer(double wx, double wy, double& px, double& py) const;
   void key(const SDL_KeyboardEvent& k);
   void quit();

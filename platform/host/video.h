@@ -72,6 +72,11 @@ class Display {
   // Size in the units of mouse events (differs from the pixels on hi-dpi).
   virtual int windowWidth() const { return pixelWidth(); }
   virtual int windowHeight() const { return pixelHeight(); }
+  // Pixels per point, the unit of sizes meant for a finger (a page's device
+  // pixel ratio; a hi-dpi window's pixels per window unit).
+  virtual double pixelsPerPoint() const {
+    return windowWidth() > 0 ? double(pixelWidth()) / windowWidth() : 1.0;
+  }
   // Whether presenting waits for the display's refresh.
   virtual bool vsync() const { return false; }
   // Whether this display has a pointer cursor to change.

@@ -54,6 +54,7 @@ std::shared_ptr<rt::Clip> closeButton() {
   b->addChild(label("X", 0, 14, 64, 36, 30, 0xFFFFFFFF));
   b->x = kScreenDesignW - 64 - 24;
   b->y = 24;
+  b->touchTarget = true;  // as the art's close button: a finger's size around it
   return b;
 }
 

@@ -1,10 +1,11 @@
 // The game's place in a web page: the canvas as a Display, the page's picture
 // decoding, its lifecycle events and its animation frames.
 //
-// The canvas fills the page's viewport at the drawing's pixel ratio (CSS size
-// x the device pixel ratio, at most 2: platform/web/library.js), kept so by
-// SDL on every resize; above a ratio of 2 the browser scales the canvas up to
-// the device's pixels. The game is played in
+// The canvas fills the screen's safe area (the viewport less a notch's and
+// the home indicator's insets, platform/web/index.html) at the drawing's pixel
+// ratio (its CSS size x the device pixel ratio, at most 2:
+// platform/web/library.js), kept so by SDL on every resize; above a ratio of 2
+// the browser scales the canvas up to the device's pixels. The game is played in
 // landscape: while the viewport is portrait the page shows its "turn your
 // phone" picture and this display reports no size, so the stage's first
 // resize (which fixes the scale) waits for landscape and a rotation to portrait
@@ -44,6 +45,7 @@ class PageDisplay : public Display {
   bool portrait() const;
   // The canvas's pixels per CSS pixel: the device's, at most 2.
   double pixelRatio() const;
+  double pixelsPerPoint() const override { return pixelRatio(); }
   // Sizes a software canvas to the viewport's device pixels (call before
   // each frame; nothing to do with WebGL, where SDL follows the viewport).
   void followViewport();
