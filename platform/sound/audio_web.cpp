@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <vector>
 
 #include "platform/sound/audio_output.h"
 #include "platform/sound/tune.h"
@@ -53,12 +52,17 @@ EM_JS(char*, sk_audio_why, (), {
   return p;
 });
 EM_JS(int, sk_audio_has_tune, (), { return Module.skAudio && Module.skAudio.tune ? 1 : 0; });
-// The tune's two channels, `frames` samples each at `rate` Hz, become the page's buffer.
-EM_JS(void, sk_audio_set_tune, (const float* left, const float* right, int frames, int rate), {
+// The tune, `frames` interleaved 16-bit stereo frames at `rate` Hz, becomes
+// the page's buffer (converted here, so the module's heap holds no float copy).
+EM_JS(void, sk_audio_set_tune, (const short* samples, int frames, int rate), {
   var A = Module.skAudio;
   var b = A.context.createBuffer(2, frames, rate);
-  b.getChannelData(0).set(HEAPF32.subarray(left >> 2, (left >> 2) + frames));
-  b.getChannelData(1).set(HEAPF32.subarray(right >> 2, (right >> 2) + frames));
+  var pcm = HEAP16.subarray(samples >> 1, (samples >> 1) + 2 * frames);
+  var left = b.getChannelData(0), right = b.getChannelData(1);
+  for (var f = 0; f < frames; ++f) {
+    left[f] = pcm[2 * f] / 32768;
+    right[f] = pcm[2 * f + 1] / 32768;
+  }
   A.tune = b;
 });
 // A new copy from `offset` s, looping from there to the tune's end; it stops
@@ -128,13 +132,7 @@ class WebAudioOutput final : public AudioOutput {
   void finishTune() override {
     if (tuneMade()) return;
     const tune::Pcm pcm = tune::generate(tune::kDefaultRate);
-    const std::size_t frames = pcm.frames();
-    std::vector<float> left(frames), right(frames);
-    for (std::size_t f = 0; f < frames; ++f) {
-      left[f] = float(pcm.samples[2 * f]) / 32768.0f;
-      right[f] = float(pcm.samples[2 * f + 1]) / 32768.0f;
-    }
-    sk_audio_set_tune(left.data(), right.data(), int(frames), pcm.sampleRate);
+    sk_audio_set_tune(pcm.samples.data(), int(pcm.frames()), pcm.sampleRate);
   }
 
  private:

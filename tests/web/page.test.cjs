@@ -433,8 +433,10 @@ test("the tune loops from one Web Audio buffer, started and stopped as the game 
       heard.sources.push(seen);
       const start = node.start, stop = node.stop;
       node.start = function (when, offset) {
+        // The loudest sample of each channel: the tune, not silence nor noise.
+        const peak = (c) => node.buffer.getChannelData(c).reduce((m, v) => Math.max(m, Math.abs(v)), 0);
         Object.assign(seen, { loop: node.loop, offset: offset || 0, seconds: node.buffer.duration,
-                              channels: node.buffer.numberOfChannels });
+                              channels: node.buffer.numberOfChannels, peaks: [peak(0), peak(1)] });
         return start.apply(node, arguments);
       };
       node.stop = function () { seen.stopped = true; return stop.apply(node, arguments); };
@@ -452,8 +454,10 @@ test("the tune loops from one Web Audio buffer, started and stopped as the game 
   let h = await heard();
   assert.equal(await copies(), 1);
   assert.equal(h.playing.length, 1, JSON.stringify(h));
-  assert.deepEqual(h.playing[0], { loop: true, offset: 0, seconds: h.playing[0].seconds, channels: 2, stopped: false });
-  assert.ok(Math.abs(h.playing[0].seconds - 36.57) < 0.05, JSON.stringify(h.playing[0]));
+  const { seconds, peaks } = h.playing[0];
+  assert.deepEqual(h.playing[0], { loop: true, offset: 0, seconds, channels: 2, peaks, stopped: false });
+  assert.ok(Math.abs(seconds - 36.57) < 0.05, JSON.stringify(h.playing[0]));
+  assert.ok(peaks.every((p) => p > 0.1 && p <= 1), JSON.stringify(peaks));
   await run(page, "click mute_mc");  // mute: all stops
   h = await heard();
   assert.equal(await copies(), 0);
