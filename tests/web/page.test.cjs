@@ -208,12 +208,13 @@ test("on a phone with a notch the game fits the safe area, with its banner and p
   const { page, errors } = await open(context, server.url, "?hold=1&" + notch);
   await run(page, toPlay);
   const canvas = await canvasBox(page);
-  assert.deepEqual(canvas, { ...safeArea, width: 750 * 3, height: 369 * 3 });
+  // (At the phone's ratio of 3 the canvas is drawn at 2 and scaled up.)
+  assert.deepEqual(canvas, { ...safeArea, width: 750 * 2, height: 369 * 2 });
   assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), "rgb(0, 0, 0)");
   const r = await get(page, "main._scaleFactorX main._scaleFactorY ads.banner:bounds pause_mc:bounds " +
                             "pause_mc:touchBounds");
-  assert.ok(Math.abs(r["main._scaleFactorX"] - 2250 / 1280) < 1e-9, JSON.stringify(r));
-  assert.ok(Math.abs(r["main._scaleFactorY"] - 1107 / 810) < 1e-9, JSON.stringify(r));
+  assert.ok(Math.abs(r["main._scaleFactorX"] - 1500 / 1280) < 1e-9, JSON.stringify(r));
+  assert.ok(Math.abs(r["main._scaleFactorY"] - 738 / 810) < 1e-9, JSON.stringify(r));
   // The banner, 320 x 50, at the bottom centre of the safe area.
   const banner = cssBox(r["ads.banner:bounds"], canvas);
   for (const [k, want] of Object.entries({ x: 47 + (750 - 320) / 2, y: 369 - 50, w: 320, h: 50 }))
