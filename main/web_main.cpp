@@ -7,7 +7,8 @@
 // and takes it in as textures a few milliseconds a frame while the preloader
 // shows the share done, then the tune is made. Nothing is drawn before the
 // pictures are decoded (the page shows its own splash) or while the viewport
-// is portrait (the page shows "turn your phone").
+// is portrait (the page shows "turn your phone"). While the game cannot be seen
+// (portrait, a hidden tab) its clock stands.
 //
 // The page's script reaches the game through these functions: sk_console
 // (console lines in, their JSON lines out), sk_hold_clock (stop or restart the
@@ -71,6 +72,9 @@ class Page {
     makeConsole();
     platform::web::decodePictures(game_->assets().art.string());
     platform::web::watchLifecycle([this](bool visible) {
+      // A hidden page gets no frames: the clock is held from here, so that
+      // the first frame after it counts nothing of the time away.
+      if (!visible) game_->host().holdClock(true);
       SDL_Event e{};
       e.type = visible ? SDL_APP_DIDENTERFOREGROUND : SDL_APP_WILLENTERBACKGROUND;
       game_->host().handle(e);
@@ -93,6 +97,9 @@ class Page {
       }
     }
     game_->host().drawFrames = shown_ && !display_.portrait();
+    // The game's clock stands while the game cannot be seen (the turn
+    // picture over it, a hidden tab): its time is dropped, not made up.
+    game_->host().holdClock(display_.portrait() || platform::web::pageHidden());
     display_.followViewport();
     const double start = emscripten_get_now();
     // A page cannot close itself: a quit (Ctrl+Q) has saved the game, which

@@ -459,6 +459,43 @@ TEST_F(RenderTest, LifecycleEventsBecomeActivationAndQuit) {
   EXPECT_EQ(quits, 1);
 }
 
+// A held clock (a page that cannot show the game) gets no wall time: frames
+// go on, events are handled, the game's time stands, and once let go it
+// runs on from where it stood, without making up the time held.
+TEST_F(RenderTest, AHeldClockStandsAndDropsTheTimeHeld) {
+  platform::Host host(*off, *renderer, rt);
+  host.throttle = false;
+  int saves = 0;
+  host.onBackground = [&] { ++saves; };
+  auto frames = [&](int ms) {  // frames for `ms` of wall time
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+      ASSERT_TRUE(host.frame());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  frames(60);
+  const rt::Time before = rt.clock().now();
+  EXPECT_GT(before, 0);
+  host.holdClock(true);
+  SDL_Event e{};
+  e.type = SDL_APP_WILLENTERBACKGROUND;  // the lifecycle goes on as ever
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  frames(300);
+  EXPECT_EQ(rt.clock().now(), before);
+  EXPECT_EQ(saves, 1);
+  // A hold with no frames at all (a hidden page gets none), then let go.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  host.holdClock(false);
+  const auto start = std::chrono::steady_clock::now();
+  frames(100);
+  const double wallMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double gameMs = rt::toMs(rt.clock().now() - before);
+  EXPECT_GT(gameMs, 50);
+  EXPECT_LE(gameMs, wallMs + 1);  // none of the 600 ms held
+}
+
 }  // namespace
 
 namespace {

@@ -176,6 +176,11 @@ void Host::updateCursor() {
   }
 }
 
+void Host::holdClock(bool held) {
+  if (held || clockHeld_) lastCounter_ = 0;  // the time held is not counted
+  clockHeld_ = held;
+}
+
 ClockStep clockStep(Uint64 elapsed, Uint64 freq, rt::Time cap) {
   const Uint64 ups = Uint64(rt::kUnitsPerSecond);
   if (freq == 0 || cap <= 0) return {0, elapsed};
@@ -198,8 +203,9 @@ bool Host::frame() {
   syncSize();
   syncTouchTarget();
 
-  // Whole clock units since the last frame; the remainder carries over.
-  if (lastCounter_ == 0) lastCounter_ = start;
+  // Whole clock units since the last frame (none while the clock is held);
+  // the remainder carries over.
+  if (lastCounter_ == 0 || clockHeld_) lastCounter_ = start;
   const ClockStep step = clockStep(start - lastCounter_, freq, rt::fromMs(maxStepMs));
   lastCounter_ += step.used;
   const rt::Time units = step.units;

@@ -2,7 +2,8 @@
 //
 // frame() pumps SDL's events into the display root, reads the wall clock (the
 // only place that does), advances the runtime by the time since the previous
-// frame (at most 250 ms, so a stall does not fast-forward the game), and has
+// frame (at most 250 ms, so a stall does not fast-forward the game; none while
+// the clock is held, holdClock), and has
 // the renderer draw and presents only when the picture changed (an idle screen
 // costs a tree walk per tick, nothing more). It never blocks except in present
 // (vsync) and, on the desktop, a wait for the rest of a 60 Hz frame that an
@@ -79,6 +80,11 @@ class Host {
   bool drawFrames = true;
   // Sleep off the rest of a 60 Hz frame (off for runs as fast as possible).
   bool throttle = true;
+  // Holds the game's clock while the game cannot be seen (a page covered by
+  // its "turn your phone" picture, or hidden): frames then feed no wall time
+  // to the game, and the time held is dropped, never made up after. Events
+  // (input, the lifecycle) are handled as ever.
+  void holdClock(bool held);
   bool active() const { return active_; }
 
  private:
@@ -94,7 +100,8 @@ class Host {
   rt::Runtime& runtime_;
   bool quit_ = false, active_ = true;
   int width_ = 0, height_ = 0;  // the picture: the size given to the stage, pixels
-  Uint64 lastCounter_ = 0;
+  Uint64 lastCounter_ = 0;  // performance counter the clock has counted up to (0: from the next frame)
+  bool clockHeld_ = false;  // see holdClock
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;
   SDL_Cursor* arrow_ = nullptr;

@@ -1,4 +1,5 @@
-// Sound: the built-in tune "bgSound" played through SDL2_mixer.
+// Sound: the built-in tune "bgSound", played through SDL2_mixer on the desktop
+// and through the browser's Web Audio in a page (platform/sound/audio_output.h).
 //
 // play() starts a new copy from a position with a repeat count; copies add up
 // and play together. stopAll() is the only stop. Without an audio device (or in
@@ -13,6 +14,8 @@
 #include "platform/services/request_log.h"
 
 namespace platform {
+
+class AudioOutput;
 
 class Audio {
  public:
@@ -43,8 +46,7 @@ class Audio {
   void finishTune();
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<AudioOutput> out_;  // what makes the sound
   RequestLog& log_;
   int copies_ = 0;
 };

@@ -17,6 +17,17 @@
 // without it. A
 // storage that is refused (disabled, private mode) or full keeps the record
 // for the session and says so once; a full one is tried again at the next flush.
+//
+// One writer per origin, as one per data directory on the desktop: the page
+// takes the writer's lock before the game starts (platform/web/bridge.js). A
+// store opened in a page that did not get it (the game is open in another
+// tab) reads the record and never writes it: it says so once here, and the
+// page shows a note, at the start and again at each save step that it does
+// not write. Even the writer writes only over the record it read or last
+// wrote itself: a record that another tab saved meanwhile (a page of an
+// earlier build, which knows no lock, or a second writer where the lock is a
+// record with a heartbeat and the writer went unheard) is never overwritten:
+// the store stops saving, as a reader, and says so.
 #include <emscripten.h>
 
 #include <cmath>
@@ -34,12 +45,21 @@ namespace {
 // Keys kept from a stored record, at most.
 constexpr std::size_t kMaxKeys = 64;
 
-// Reads the entry. Returns 0 absent, 1 read (*out: the entries whose value is
-// a finite number, each "<key's UTF-8 bytes> <value> <key>", the key any
-// text), 2 damaged (moved aside; *out: why and where), 3 refused (*out: why).
+// Whether this page saves the progress: 1 it holds the writer's lock (or
+// there is no lock to be had), 0 another page of the game does.
+EM_JS(int, sk_store_writes, (), {
+  var w = Module.skWriter;
+  return w && (!w.writes || w.lost) ? 0 : 1;
+});
+
+// Reads the entry, and keeps its text as the one a write may replace.
+// Returns 0 absent, 1 read (*out: the entries whose value is a finite number,
+// each "<key's UTF-8 bytes> <value> <key>", the key any text), 2 damaged
+// (moved aside when `mayMove`; *out: why and where), 3 refused (*out: why).
 // *size: the bytes of *out (which may hold NULs).
-EM_JS(int, sk_store_read, (const char* entry, char** out, int* size), {
+EM_JS(int, sk_store_read, (const char* entry, int mayMove, char** out, int* size), {
   var name = UTF8ToString(entry);
+  var bases = Module.skStoreBase = Module.skStoreBase || {};
   var put = function(text) {
     var n = lengthBytesUTF8(text) + 1;
     var p = _malloc(n);
@@ -54,6 +74,7 @@ EM_JS(int, sk_store_read, (const char* entry, char** out, int* size), {
     put(String(e && e.name || e));
     return 3;
   }
+  bases[name] = text;
   if (text === null) return 0;
   var record = null, why = "";
   try {
@@ -65,7 +86,12 @@ EM_JS(int, sk_store_read, (const char* entry, char** out, int* size), {
   } catch (e) {
     why = "not JSON";
   }
+  if (record === null && !mayMove) {
+    put(why + "\tleft it as it is for the tab that saves,");
+    return 2;
+  }
   if (record === null) {
+    bases[name] = null;
     var stamp = new Date().toISOString().replace(/[-:]/g, "").replace("T", "-").slice(0, 15);
     var aside = name + ".damaged-" + stamp;
     try {
@@ -87,10 +113,23 @@ EM_JS(int, sk_store_read, (const char* entry, char** out, int* size), {
   return 1;
 });
 
-// Writes the entry. 1 written, 0 refused or full (*why: the browser's reason).
+// Writes the entry over the text read or last written here (or over none).
+// 1 written, 2 not: another page saves the progress now (it took the lock
+// over, or saved this entry meanwhile), 0 refused or full (*why: the
+// browser's reason).
 EM_JS(int, sk_store_write, (const char* entry, const char* json, char** why), {
+  var name = UTF8ToString(entry);
+  var w = Module.skWriter;
+  var bases = Module.skStoreBase = Module.skStoreBase || {};
   try {
-    window.localStorage.setItem(UTF8ToString(entry), UTF8ToString(json));
+    var stored = window.localStorage.getItem(name);
+    if ((w && w.lost) || (stored !== null && stored !== bases[name])) {
+      if (w) w.lost = true;
+      return 2;
+    }
+    var text = UTF8ToString(json);
+    window.localStorage.setItem(name, text);
+    bases[name] = text;
     return 1;
   } catch (e) {
     var text = String(e && e.name || e);
@@ -101,6 +140,9 @@ EM_JS(int, sk_store_write, (const char* entry, const char* json, char** why), {
     return 0;
   }
 });
+
+// The page's note that this tab plays without saving.
+EM_JS(void, sk_store_unsaved, (), { if (Module.skUnsaved) Module.skUnsaved(); });
 
 std::string take(char* p) {
   std::string s = p ? p : "";
@@ -143,7 +185,9 @@ std::size_t keepEntries(std::string_view list, std::map<std::string, double, std
 
 struct Store::Db {
   std::string entry;      // the local-storage key
-  bool writable = false;  // the storage answered
+  bool writable = false;  // the storage answered, and this page saves
+  bool guest = false;     // another page of the game saves: this one never writes
+  Record noted;           // a guest's record when the page last said it is not saved
 };
 
 std::unique_ptr<Store> Store::open(const std::filesystem::path& /*dir*/, std::string_view name,
@@ -153,9 +197,14 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& /*dir*/, std::st
   auto db = std::make_unique<Db>();
   db->entry = "stolen-kisses/" + std::string(name);
   s->file_ = db->entry;
+  db->guest = sk_store_writes() == 0;
+  if (db->guest)
+    diag << "store: the game is already open in another tab or window of this browser; this one "
+            "plays without saving (progress read from " << db->entry
+         << " is kept for this session only)\n";
   char* out = nullptr;
   int size = 0;
-  const int rc = sk_store_read(db->entry.c_str(), &out, &size);
+  const int rc = sk_store_read(db->entry.c_str(), db->guest ? 0 : 1, &out, &size);
   const std::string text = take(out, size);
   if (rc == 3) {
     diag << "store: the browser refuses its storage (" << text
@@ -166,8 +215,8 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& /*dir*/, std::st
   if (rc == 2) {
     const auto tab = text.find('\t');
     diag << "store: " << db->entry << " could not be read as a saved record ("
-         << text.substr(0, tab) << "); moved it to " << text.substr(tab + 1)
-         << " and started from defaults\n";
+         << text.substr(0, tab) << "); " << (db->guest ? "" : "moved it to ")
+         << text.substr(tab + 1) << " and started from defaults\n";
   }
   if (rc == 1) {
     if (const std::size_t left = keepEntries(text, s->record_))
@@ -176,7 +225,8 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& /*dir*/, std::st
            << " letters, digits, '_', '.' or '-', or past the first " << kMaxKeys
            << " keys); the next save leaves them out\n";
   }
-  db->writable = true;
+  db->writable = !db->guest;
+  db->noted = s->record_;
   s->db_ = std::move(db);
   return s;
 }
@@ -189,6 +239,10 @@ Store::~Store() {
 bool Store::persistent() const { return db_ && db_->writable; }
 
 bool Store::flush() {
+  if (db_ && db_->guest && record_ != db_->noted) {
+    db_->noted = record_;  // the page says again that this progress is not saved
+    sk_store_unsaved();
+  }
   if (!persistent()) return false;  // said once when the store was opened
   if (!dirty_) return true;
   std::string json = "{";
@@ -198,7 +252,18 @@ bool Store::flush() {
   }
   json += '}';
   char* why = nullptr;
-  if (sk_store_write(db_->entry.c_str(), json.c_str(), &why) != 1) {
+  const int rc = sk_store_write(db_->entry.c_str(), json.c_str(), &why);
+  if (rc == 2) {
+    *diag_ << "store: another tab or window of the game saves the progress in " << db_->entry
+           << " now; this one plays without saving from here on (its progress is kept for this "
+              "session only)\n";
+    db_->writable = false;
+    db_->guest = true;
+    db_->noted = record_;
+    sk_store_unsaved();
+    return false;
+  }
+  if (rc != 1) {
     const std::string reason = take(why);
     if (!warnedWrite_) {
       *diag_ << "store: progress could not be saved in the browser's storage (" << reason

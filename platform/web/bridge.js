@@ -7,6 +7,11 @@
 //
 // Lifecycle: a hidden tab is the app going to the background, a shown one its
 // return, told to the module at once (a hidden tab gets no animation frames).
+//
+// The writer: of the game's pages open in one browser (tabs, windows, copies
+// under other paths of the origin), one saves the progress
+// (platform/store/store_web.cpp); the game starts once its page knows whether
+// it is that one.
 Module.skSvg = { byPath: {}, byId: [null], total: 0, pending: 0, failed: [] };
 
 Module.skSvgDecodeAll = function (dir) {
@@ -125,23 +130,98 @@ Module.skWatchLifecycle = function () {
   window.addEventListener("pagehide", function () { Module._sk_page_visible(0); });
 };
 
-// Sound: SDL closes its output by disconnecting its script processor, but an
-// audio event already queued would still call into the closed (freed)
-// device. A disconnected processor therefore loses its handler first.
-if (typeof ScriptProcessorNode !== "undefined") {
-  var skDisconnect = ScriptProcessorNode.prototype.disconnect || AudioNode.prototype.disconnect;
-  ScriptProcessorNode.prototype.disconnect = function () {
-    this.onaudioprocess = null;
-    return skDisconnect.apply(this, arguments);
+// One writer per origin. The Web Locks API's lock "stolen-kisses", asked for
+// without queueing for it and held for the page's life: the browser lets it go when
+// the page goes, however it goes, and the page opened next takes it at its
+// start. Where a browser has no Web Locks, a lock record in the local
+// storage, "stolen-kisses/writer" ({tab, at}): its writer refreshes `at` every
+// 2 s and takes it away when its page is left; a record not refreshed for 8 s
+// (4 beats: a page that crashed, or a hidden one whose timers the browser
+// holds back) is free. A writer that finds its record taken by another page
+// stops saving (Module.skWriter.lost). Two pages that start together both
+// write a record: the one whose record is there 100 ms later writes.
+// Module.skWriter: writes (this page saves), how ("locks", "heartbeat", or
+// "none": no storage to guard), lost (another page took over).
+Module.skWriter = { writes: true, how: "", lost: false };
+(function () {
+  var W = Module.skWriter;
+  var name = "stolen-kisses", recordKey = "stolen-kisses/writer";
+  var beatMs = 2000, staleMs = 8000;
+  var heartbeat = function (done) {
+    var me = Date.now().toString(36) + "-" + Math.random().toString(36).slice(2);
+    var read = function () {
+      try {
+        var r = JSON.parse(localStorage.getItem(recordKey));
+        return r && typeof r === "object" ? r : null;
+      } catch (e) {
+        return null;
+      }
+    };
+    var put = function () { localStorage.setItem(recordKey, JSON.stringify({ tab: me, at: Date.now() })); };
+    try {
+      var held = read(), age = held ? Date.now() - Number(held.at) : NaN;
+      if (held && held.tab !== me && age > -staleMs && age < staleMs) return done(false, "heartbeat");
+      put();
+    } catch (e) {
+      return done(true, "none");  // no storage: the store says so itself
+    }
+    setTimeout(function () {
+      var r = read();
+      if (!r || r.tab !== me) return done(false, "heartbeat");
+      var beat = setInterval(function () {
+        var now = read();
+        if (now && now.tab !== me) {
+          W.lost = true;
+          clearInterval(beat);
+          return;
+        }
+        try { put(); } catch (e) {}
+      }, beatMs);
+      done(true, "heartbeat");
+      // (After the game's own pagehide, which saves: the game starts in done().)
+      window.addEventListener("pagehide", function () {
+        var now = read();
+        if (now && now.tab === me) try { localStorage.removeItem(recordKey); } catch (e) {}
+      });
+    }, 100);
   };
-}
-// A resume still pending when SDL closes its audio context is refused by the
-// browser; nothing waits for it, so that refusal is expected, not an error.
-if (typeof AudioContext !== "undefined") {
-  var skResume = AudioContext.prototype.resume;
-  AudioContext.prototype.resume = function () {
-    var pending = skResume.apply(this, arguments);
-    pending.catch(function () {});
-    return pending;
+  var take = function (done) {
+    var locks = navigator.locks;
+    if (!locks || typeof locks.request !== "function") return heartbeat(done);
+    // A browser that never answers (it should at once) gets the record instead.
+    var answered = false;
+    var first = function () {
+      var was = answered;
+      answered = true;
+      clearTimeout(timer);
+      return !was;
+    };
+    var fallback = function () { if (first()) heartbeat(done); };
+    var timer = setTimeout(fallback, 5000);
+    // Asked twice, 400 ms apart: a page reloaded (or left for the next) may
+    // be a moment ahead of the browser letting its old document's lock go.
+    var ask = function (last) {
+      locks.request(name, { ifAvailable: true }, function (lock) {
+        if (answered) return;  // (the record was taken instead: this lock goes at once)
+        if (!lock && !last) return void setTimeout(function () { ask(true); }, 400);
+        first();
+        // The game starts in a task of its own, so that its errors reach the page.
+        setTimeout(function () { done(!!lock, "locks"); }, 0);
+        if (lock) return new Promise(function () {});  // held until the page goes
+      }).catch(fallback);
+    };
+    try {
+      ask(false);
+    } catch (e) {  // (an origin that may not lock)
+      fallback();
+    }
   };
-}
+  Module.preRun = [].concat(Module.preRun || [], [function () {
+    addRunDependency("sk-writer");
+    take(function (writes, how) {
+      W.writes = writes;
+      W.how = how;
+      removeRunDependency("sk-writer");
+    });
+  }]);
+})();

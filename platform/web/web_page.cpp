@@ -24,7 +24,7 @@ EM_JS(void, sk_page_set_fullscreen, (int on), {
   else if (!on && document.fullscreenElement)
     document.exitFullscreen().catch(done);
 });
-EM_JS(double, sk_page_ratio, (), { return window.devicePixelRatio || 1; });
+EM_JS(int, sk_page_hidden, (), { return document.visibilityState === "hidden" ? 1 : 0; });
 EM_JS(void, sk_page_decode, (const char* dir), { Module.skSvgDecodeAll(UTF8ToString(dir)); });
 EM_JS(int, sk_page_pending, (), { return Module.skSvg.pending; });
 EM_JS(int, sk_page_total, (), { return Module.skSvg.total; });
@@ -33,7 +33,7 @@ EM_JS(void, sk_page_ready, (), { if (Module.skReady) Module.skReady(); });
 EM_JS(void, sk_page_loaded, (), { if (Module.skLoaded) Module.skLoaded(); });
 EM_JS(int, sk_page_hold, (), { return Module.skHoldClock ? 1 : 0; });
 
-// The canvas's CSS size times the device pixel ratio, as SDL sizes a hi-dpi canvas.
+// The canvas's CSS size times the drawing's pixel ratio, as SDL sizes a hi-dpi canvas.
 WindowSize canvasPixels() {
   double w = 0, h = 0;
   if (emscripten_get_element_css_size("#canvas", &w, &h) != EMSCRIPTEN_RESULT_SUCCESS) return {};
@@ -81,7 +81,7 @@ void PageDisplay::followViewport() {
 PageDisplay::~PageDisplay() = default;
 
 bool PageDisplay::portrait() const { return sk_page_portrait() != 0; }
-double PageDisplay::pixelRatio() const { return sk_page_ratio(); }
+double PageDisplay::pixelRatio() const { return emscripten_get_device_pixel_ratio(); }
 bool PageDisplay::fullscreen() const { return sk_page_is_fullscreen() != 0; }
 void PageDisplay::setFullscreen(bool on) { sk_page_set_fullscreen(on ? 1 : 0); }
 
@@ -102,6 +102,8 @@ void runFrames(std::function<void()> frame) {
   emscripten_set_main_loop(oneFrame, 0, 1);
   __builtin_unreachable();
 }
+
+bool pageHidden() { return sk_page_hidden() != 0; }
 
 void pageReady() { sk_page_ready(); }
 void pageLoaded() { sk_page_loaded(); }

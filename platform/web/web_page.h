@@ -2,8 +2,10 @@
 // decoding, its lifecycle events and its animation frames.
 //
 // The canvas fills the screen's safe area (the viewport less a notch's and
-// the home indicator's insets, platform/web/index.html) in device pixels (its
-// CSS size x device pixel ratio, kept so by SDL on every resize). The game is played in
+// the home indicator's insets, platform/web/index.html) at the drawing's pixel
+// ratio (its CSS size x the device pixel ratio, at most 2:
+// platform/web/library.js), kept so by SDL on every resize; above a ratio of 2
+// the browser scales the canvas up to the device's pixels. The game is played in
 // landscape: while the viewport is portrait the page shows its "turn your
 // phone" picture and this display reports no size, so the stage's first
 // resize (which fixes the scale) waits for landscape and a rotation to portrait
@@ -41,7 +43,7 @@ class PageDisplay : public Display {
   void setFullscreen(bool on) override;
   // Whether the viewport is taller than wide (the game is not shown then).
   bool portrait() const;
-  // Device pixels per CSS pixel.
+  // The canvas's pixels per CSS pixel: the device's, at most 2.
   double pixelRatio() const;
   double pixelsPerPoint() const override { return pixelRatio(); }
   // Sizes a software canvas to the viewport's device pixels (call before
@@ -63,6 +65,9 @@ double picturesShare();
 // Tells the page to report visibility changes through `visible` (false: the
 // tab is hidden or the page is being left).
 void watchLifecycle(std::function<void(bool visible)> visible);
+
+// Whether the page is hidden (another tab in front, the browser minimised).
+bool pageHidden();
 
 // Runs `frame` once per animation frame from now on; returns to the browser.
 [[noreturn]] void runFrames(std::function<void()> frame);

@@ -2,7 +2,8 @@
 // ESR with the software WebGL of a machine without a GPU, WebKitGTK, and
 // Chromium with no WebGL at all (SDL's software renderer). In each, at a
 // phone's size: the page loads with no errors and is drawn at the device's
-// pixels, a hold on the couple fills the meter until it lets go, a completed
+// pixels (two per CSS pixel at most: a higher ratio is drawn at 2 and scaled
+// up by the browser), a hold on the couple fills the meter until it lets go, a completed
 // level is kept across a reload, and after one visit the page starts and
 // plays with its server stopped. An engine that is not installed here is
 // skipped, saying why. Run by tools/web-test.sh, under xvfb-run: Firefox and
@@ -31,6 +32,7 @@ const variants = [
 for (const v of variants) {
   const engine = engines[v.engine];
   const ratio = v.options.ratio;
+  const drawn = Math.min(ratio, 2);  // the canvas's pixels per CSS pixel
   describe(v.name, { skip: engine.unavailable() || false }, () => {
     let browser, server;
     const open = async (query = "?hold=1") => {
@@ -48,7 +50,7 @@ for (const v of variants) {
       await server?.stop();
     });
 
-    test("the page loads with no errors and draws at the device's pixels", async (t) => {
+    test("the page loads with no errors and draws at the device's pixels, two per CSS pixel at most", async (t) => {
       const page = await open();
       try {
         await run(page, "wait 4400");
@@ -60,15 +62,15 @@ for (const v of variants) {
                    context: c.getContext("2d") ? "2d" : "webgl" };
         });
         assert.deepEqual(shown, { css: [phone.width, phone.height],
-                                  canvas: [phone.width * ratio, phone.height * ratio], context: v.context });
-        const w = phone.width * ratio, h = phone.height * ratio;
+                                  canvas: [phone.width * drawn, phone.height * drawn], context: v.context });
+        const w = phone.width * drawn, h = phone.height * drawn;
         const r = await get(page, "main._scaleFactorX main._scaleFactorY");
         assert.ok(Math.abs(r["main._scaleFactorX"] - w / 1280) < 1e-9, JSON.stringify(r));
         assert.ok(Math.abs(r["main._scaleFactorY"] - h / 810) < 1e-9, JSON.stringify(r));
         // The banner: 320 x 50 CSS pixels at the bottom centre.
         assert.deepEqual(await get(page, "ads.banner:x ads.banner:y ads.banner:scaleX ads.banner:scaleY"),
-                         { "ads.banner:x": (w - 320 * ratio) / 2, "ads.banner:y": h - 50 * ratio,
-                           "ads.banner:scaleX": ratio, "ads.banner:scaleY": ratio });
+                         { "ads.banner:x": (w - 320 * drawn) / 2, "ads.banner:y": h - 50 * drawn,
+                           "ads.banner:scaleX": drawn, "ads.banner:scaleY": drawn });
         if (v.softwareGl) {
           const gl = await page.evaluate(() => {
             const g = document.createElement("canvas").getContext("webgl");
@@ -124,7 +126,7 @@ for (const v of variants) {
           await loaded(page);
           await page.setSize(phone);
           await sleep(300);
-          const w = phone.width * ratio, h = phone.height * ratio;
+          const w = phone.width * drawn, h = phone.height * drawn;
           assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [w, h]);
           const r = await get(page, "main._scaleFactorX main._scaleFactorY");
           assert.ok(Math.abs(r["main._scaleFactorX"] - w / 1280) < 1e-9, JSON.stringify(r));
@@ -133,7 +135,7 @@ for (const v of variants) {
           // a press still lands on what it points at (the title's play button).
           await page.setSize({ width: phone.width + 200, height: phone.height });
           await sleep(300);
-          assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [w + 200 * ratio, h]);
+          assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [w + 200 * drawn, h]);
           await run(page, "wait 4400");
           const [bx, by] = [100 + 640 * phone.width / 1280, 452 * phone.height / 810];
           await page.down(bx, by);

@@ -119,19 +119,20 @@ async function holdOnCouple(page, size, down, up) {
 
 // Decodes two PNG files in the page and compares them pixel by pixel: the
 // mean difference of a channel (0-255) and the share of pixels off by more
-// than 40 in a channel, or the two sizes when they differ.
-async function comparePictures(page, a, b) {
+// than 40 in a channel, or the two sizes when they differ. With `size`
+// ([width, height]) both are first drawn scaled to that size.
+async function comparePictures(page, a, b, size = null) {
   const url = (f) => "data:image/png;base64," + fs.readFileSync(f).toString("base64");
-  return page.evaluate(async ([ua, ub]) => {
+  return page.evaluate(async ([ua, ub, to]) => {
     const load = async (u) => {
       const img = new Image();
       img.src = u;
       await img.decode();
       const c = document.createElement("canvas");
-      c.width = img.width;
-      c.height = img.height;
+      c.width = to ? to[0] : img.width;
+      c.height = to ? to[1] : img.height;
       const ctx = c.getContext("2d");
-      ctx.drawImage(img, 0, 0);
+      ctx.drawImage(img, 0, 0, c.width, c.height);
       return ctx.getImageData(0, 0, c.width, c.height);
     };
     const [x, y] = [await load(ua), await load(ub)];
@@ -148,7 +149,7 @@ async function comparePictures(page, a, b) {
     }
     const n = x.width * x.height;
     return { mean: sum / (3 * n), farShare: far / n };
-  }, [url(a), url(b)]);
+  }, [url(a), url(b), size]);
 }
 
 module.exports = { site, toPlay, sleep, serve, run, get, nextFrames, waitFor, loaded, until, completeLevel1,

@@ -14,7 +14,7 @@ const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const { chromium } = require("playwright-core");
-const { site, toPlay, serve, run, get, nextFrames, until, completeLevel1, holdOnCouple,
+const { site, toPlay, sleep, serve, run, get, nextFrames, until, completeLevel1, holdOnCouple,
         comparePictures } = require("./helpers.cjs");
 
 const desktop = process.env.SK_DESKTOP_BIN || "build/main/stolen-kisses";
@@ -47,22 +47,23 @@ test.after(async () => {
   await server?.stop();
 });
 
-test("the page loads on a phone with no console errors, in device pixels", async () => {
+test("the page loads on a phone with no console errors, at two pixels per CSS pixel at most", async () => {
   const context = await browser.newContext(phone);
   const { page, errors } = await open(context, server.url);
   await until(page, "start");
+  // A ratio of 3 draws at 2, and the browser scales the canvas up to the whole screen.
   const size = await page.evaluate(() => {
-    const c = document.getElementById("canvas");
-    return [c.width, c.height];
+    const c = document.getElementById("canvas"), box = c.getBoundingClientRect();
+    return [c.width, c.height, box.width, box.height];
   });
-  assert.deepEqual(size, [844 * 3, 390 * 3]);
+  assert.deepEqual(size, [844 * 2, 390 * 2, 844, 390]);
   const r = await get(page, "main._scaleFactorX main._scaleFactorY");
-  assert.ok(Math.abs(r["main._scaleFactorX"] - 2532 / 1280) < 1e-9, JSON.stringify(r));
-  assert.ok(Math.abs(r["main._scaleFactorY"] - 1170 / 810) < 1e-9, JSON.stringify(r));
-  // The banner: 320 x 50 points (960 x 150 device pixels) at the bottom centre of the screen.
+  assert.ok(Math.abs(r["main._scaleFactorX"] - 1688 / 1280) < 1e-9, JSON.stringify(r));
+  assert.ok(Math.abs(r["main._scaleFactorY"] - 780 / 810) < 1e-9, JSON.stringify(r));
+  // The banner: 320 x 50 points (640 x 100 of the canvas's pixels) at the bottom centre of the screen.
   assert.deepEqual(await get(page, "ads.banner:x ads.banner:y ads.banner:scaleX ads.banner:scaleY"),
-                   { "ads.banner:x": (2532 - 960) / 2, "ads.banner:y": 1170 - 150,
-                     "ads.banner:scaleX": 3, "ads.banner:scaleY": 3 });
+                   { "ads.banner:x": (1688 - 640) / 2, "ads.banner:y": 780 - 100,
+                     "ads.banner:scaleX": 2, "ads.banner:scaleY": 2 });
   // Nothing over the game scrolls, selects or opens a long-press menu.
   const style = await page.evaluate(() => {
     const s = getComputedStyle(document.body);
@@ -109,7 +110,7 @@ test("a page opened in portrait shows the turn picture and scales only in landsc
   await page.waitForFunction(() => getComputedStyle(document.getElementById("turn")).display === "none");
   await page.waitForTimeout(300);
   const r = await get(page, "main._scaleFactorX");
-  assert.ok(Math.abs(r["main._scaleFactorX"] - 2532 / 1280) < 1e-9, JSON.stringify(r));
+  assert.ok(Math.abs(r["main._scaleFactorX"] - 1688 / 1280) < 1e-9, JSON.stringify(r));
   // Back to portrait: the scale stays as the first resize set it.
   await page.setViewportSize({ width: 390, height: 844 });
   await page.waitForTimeout(300);
@@ -207,12 +208,13 @@ test("on a phone with a notch the game fits the safe area, with its banner and p
   const { page, errors } = await open(context, server.url, "?hold=1&" + notch);
   await run(page, toPlay);
   const canvas = await canvasBox(page);
-  assert.deepEqual(canvas, { ...safeArea, width: 750 * 3, height: 369 * 3 });
+  // (At the phone's ratio of 3 the canvas is drawn at 2 and scaled up.)
+  assert.deepEqual(canvas, { ...safeArea, width: 750 * 2, height: 369 * 2 });
   assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), "rgb(0, 0, 0)");
   const r = await get(page, "main._scaleFactorX main._scaleFactorY ads.banner:bounds pause_mc:bounds " +
                             "pause_mc:touchBounds");
-  assert.ok(Math.abs(r["main._scaleFactorX"] - 2250 / 1280) < 1e-9, JSON.stringify(r));
-  assert.ok(Math.abs(r["main._scaleFactorY"] - 1107 / 810) < 1e-9, JSON.stringify(r));
+  assert.ok(Math.abs(r["main._scaleFactorX"] - 1500 / 1280) < 1e-9, JSON.stringify(r));
+  assert.ok(Math.abs(r["main._scaleFactorY"] - 738 / 810) < 1e-9, JSON.stringify(r));
   // The banner, 320 x 50, at the bottom centre of the safe area.
   const banner = cssBox(r["ads.banner:bounds"], canvas);
   for (const [k, want] of Object.entries({ x: 47 + (750 - 320) / 2, y: 369 - 50, w: 320, h: 50 }))
@@ -367,6 +369,108 @@ test("a hidden tab is the app going to the background, and back", async () => {
   await visibility("visible");
   const shown = await run(page, "log");
   assert.ok(shown[0].some((r) => r.type === "music-start"), JSON.stringify(shown));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// The game's clock, read through the console: its time and the countdown.
+const clock = (page) => get(page, "clock:ms level.timerCnt");
+// The tab hidden or shown, as the browser says it (frames still come here,
+// which a really hidden tab does not get: the clock must stand all the same).
+const setVisibility = (page, state) => page.evaluate((s) => {
+  Object.defineProperty(document, "visibilityState", { configurable: true, get: () => s });
+  document.dispatchEvent(new Event("visibilitychange"));
+}, state);
+
+// While the game cannot be seen (the turn picture over it, a hidden tab) its
+// clock stands: the countdown does not run behind the picture, and the time
+// is not made up once the game shows again. The lifecycle goes on as before.
+test("the game's clock stands while the page shows the turn picture or is hidden", async () => {
+  const context = await browser.newContext(phone);
+  const { page, errors } = await open(context, server.url, "?seed=3&hold=1");
+  await run(page, toPlay);
+  await page.evaluate(() => window.sk.holdClock(false));  // the wall clock drives the game
+  const start = await clock(page);
+  await sleep(1500);
+  const ran = await clock(page);
+  assert.ok(ran["clock:ms"] - start["clock:ms"] > 1000, JSON.stringify([start, ran]));
+  assert.ok(ran["level.timerCnt"] < start["level.timerCnt"], JSON.stringify([start, ran]));
+  const stands = async (what, cover, uncover) => {
+    await cover();
+    await nextFrames(page);
+    const before = await clock(page);
+    await sleep(2500);
+    assert.deepEqual(await clock(page), before, what);
+    await uncover();
+    const shown = Date.now();
+    await sleep(1000);
+    const after = await clock(page);
+    const away = after["clock:ms"] - before["clock:ms"];
+    assert.ok(away > 300 && away <= Date.now() - shown + 50, `${what}: ${away} ms of game time after it`);
+  };
+  await stands("portrait", () => page.setViewportSize({ width: 390, height: 844 }),
+               () => page.setViewportSize({ width: 844, height: 390 }));
+  await run(page, "log");
+  await stands("hidden", () => setVisibility(page, "hidden"), () => setVisibility(page, "visible"));
+  const log = (await run(page, "log"))[0].map((r) => r.type);
+  assert.deepEqual(log.filter((t) => t === "sound-stop-all" || t === "music-start"), ["sound-stop-all", "music-start"]);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// The tune plays from one looping buffer in the browser's audio thread: no
+// sample is made on the page's thread. Every start is a new copy from the
+// beginning, the one stop stops all, and a relaunch finds the tune made.
+test("the tune loops from one Web Audio buffer, started and stopped as the game says", async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => {
+    const heard = window.skHeard = { buffers: 0, processors: 0, sources: [] };
+    const proto = AudioContext.prototype;
+    const createBuffer = proto.createBuffer, createBufferSource = proto.createBufferSource;
+    proto.createBuffer = function (...a) { heard.buffers += 1; return createBuffer.apply(this, a); };
+    proto.createScriptProcessor = function () { heard.processors += 1; throw new Error("no script processor"); };
+    proto.createBufferSource = function () {
+      const node = createBufferSource.call(this), seen = { loop: null, offset: null, stopped: false };
+      heard.sources.push(seen);
+      const start = node.start, stop = node.stop;
+      node.start = function (when, offset) {
+        // The loudest sample of each channel: the tune, not silence nor noise.
+        const peak = (c) => node.buffer.getChannelData(c).reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+        Object.assign(seen, { loop: node.loop, offset: offset || 0, seconds: node.buffer.duration,
+                              channels: node.buffer.numberOfChannels, peaks: [peak(0), peak(1)] });
+        return start.apply(node, arguments);
+      };
+      node.stop = function () { seen.stopped = true; return stop.apply(node, arguments); };
+      return node;
+    };
+  });
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  const heard = () => page.evaluate(() => ({
+    buffers: skHeard.buffers, processors: skHeard.processors,
+    playing: skHeard.sources.filter((s) => s.offset !== null && !s.stopped),
+    started: skHeard.sources.filter((s) => s.offset !== null).length,
+    running: Module.skAudio.context.state === "running" }));
+  const copies = async () => (await get(page, "sound:copies"))["sound:copies"];
+  await run(page, "wait 4400");  // the title starts the music
+  let h = await heard();
+  assert.equal(await copies(), 1);
+  assert.equal(h.playing.length, 1, JSON.stringify(h));
+  const { seconds, peaks } = h.playing[0];
+  assert.deepEqual(h.playing[0], { loop: true, offset: 0, seconds, channels: 2, peaks, stopped: false });
+  assert.ok(Math.abs(seconds - 36.57) < 0.05, JSON.stringify(h.playing[0]));
+  assert.ok(peaks.every((p) => p > 0.1 && p <= 1), JSON.stringify(peaks));
+  await run(page, "click mute_mc");  // mute: all stops
+  h = await heard();
+  assert.equal(await copies(), 0);
+  assert.deepEqual([h.playing.length, h.started], [0, 1]);
+  await run(page, "click mute_mc");  // unmute: a new copy from the beginning
+  h = await heard();
+  assert.equal(await copies(), 1);
+  assert.deepEqual([h.playing.length, h.started, h.playing[0].offset, h.playing[0].loop], [1, 2, 0, true]);
+  await run(page, "relaunch\nwait 4400");  // the tune was made once, for the page's life
+  h = await heard();
+  assert.deepEqual([h.buffers, h.processors, h.playing.length, h.started], [1, 0, 1, 3]);
+  assert.ok(h.running, "the audio runs");
   assert.deepEqual(errors, []);
   await context.close();
 });
@@ -576,6 +680,146 @@ test("a storage that refuses writes keeps progress for the session and says so o
   await context.close();
 });
 
+// One writer per origin: of two tabs of the game, the one opened first saves;
+// the other reads the progress, plays without saving and says so, in the
+// page's console and in a note over the game. The writer's lock is the
+// browser's Web Locks, or, where a browser has none, a lock record with a
+// heartbeat in the local storage.
+const noLocks = () => {
+  Object.defineProperty(Navigator.prototype, "locks", { configurable: true, get: () => undefined });
+};
+const stored = (page) => page.evaluate(() => localStorage.getItem("stolen-kisses/levels"));
+const noteShown = (page) => page.evaluate(() => {
+  const n = document.getElementById("note");
+  return n.style.display === "block" ? n.textContent : null;
+});
+const hideNote = (page) => page.evaluate(() => { document.getElementById("note").style.display = "none"; });
+const unsavedNote = "The game is open in another tab: this one plays without saving";
+// A stage in play won, up to its panel, which saves the score.
+const kiss = "set level.caughtVar false\nset level.caughtVar1 false\nset level.caughtVar2 false\n" +
+             "set level.loaderFrame 89\npress char_mc\nticks 10\nrelease\nwait 1500";
+const locking = [
+  { name: "the browser's Web Locks", init: null },
+  { name: "a lock record with a heartbeat (no Web Locks)", init: noLocks },
+];
+for (const lock of locking) {
+  test(`two tabs with ${lock.name}: the first saves, the second reads and plays without saving`, async () => {
+    const context = await browser.newContext();
+    if (lock.init) await context.addInitScript(lock.init);
+    const a = await open(context, server.url, "?hold=1");
+    await completeLevel1(a.page);  // level 2 open, a score of 12
+    const saved = await stored(a.page);
+    assert.deepEqual(JSON.parse(saved), { ...JSON.parse(saved), selectCnt: 2, levelScore: 12 });
+    const b = await open(context, server.url, "?hold=1");
+    assert.deepEqual(await get(b.page, "main.selectCnt main.levelScore"), { "main.selectCnt": 2, "main.levelScore": 12 });
+    assert.equal(b.notes.length, 1, b.notes.join("\n"));
+    assert.match(b.notes[0], /already open in another tab.*plays without saving/);
+    assert.equal(await noteShown(b.page), unsavedNote);
+    // The second tab plays a stage: its score is not saved, and it says so again.
+    await hideNote(b.page);
+    await run(b.page, toPlay + "\n" + kiss);
+    assert.ok((await get(b.page, "main.levelScore"))["main.levelScore"] > 12);
+    assert.equal(await stored(b.page), saved);
+    assert.equal(await noteShown(b.page), unsavedNote);
+    // The first tab plays on and saves; the second, idle, going hidden writes nothing.
+    await run(a.page, "click leve2\nwait 5700\n" + kiss);
+    const after = JSON.parse(await stored(a.page));
+    assert.equal(after.selectCnt, 2);
+    assert.ok(after.levelScore2 > 0, JSON.stringify(after));
+    await hideTab(b.page);
+    await b.page.close();  // (a closing page saves too)
+    assert.deepEqual(JSON.parse(await stored(a.page)), after);
+    await hideTab(a.page);
+    assert.deepEqual(a.notes, []);
+    assert.deepEqual([a.errors, b.errors], [[], []]);
+    await context.close();
+  });
+
+  test(`with ${lock.name}, the next tab takes over saving at its next start once the writer has gone`, async () => {
+    const context = await browser.newContext();
+    if (lock.init) await context.addInitScript(lock.init);
+    const a = await open(context, server.url, "?hold=1");
+    const b = await open(context, server.url, "?hold=1");
+    await run(a.page, "set main.levelScore 5");
+    await hideTab(a.page);
+    await a.page.close();  // lets the lock go
+    assert.equal(JSON.parse(await stored(b.page)).levelScore, 5);
+    // Still the same start of the second tab: it does not save.
+    await run(b.page, "set main.levelScore 9");
+    await hideTab(b.page);
+    assert.equal(JSON.parse(await stored(b.page)).levelScore, 5);
+    // Its next start takes the lock: it reads what the first saved, and saves.
+    await b.page.reload();
+    await b.page.waitForFunction(() => window.skReady === true);
+    assert.equal(await noteShown(b.page), null);
+    assert.deepEqual(await get(b.page, "main.levelScore"), { "main.levelScore": 5 });
+    await run(b.page, "set main.levelScore 11");
+    await hideTab(b.page);
+    assert.equal(JSON.parse(await stored(b.page)).levelScore, 11);
+    assert.deepEqual([a.errors, b.errors], [[], []]);
+    await context.close();
+  });
+}
+
+// Without Web Locks: a lock record that its writer has stopped refreshing (a
+// page that crashed) is free after 8 s; a fresh one makes this tab a reader;
+// the writer refreshes its own.
+const records = [
+  { name: "left by a page that crashed a minute ago", age: 60000, writes: true },
+  { name: "refreshed a moment ago by another tab", age: 500, writes: false },
+];
+for (const r of records) {
+  test(`a lock record ${r.name} ${r.writes ? "is taken over" : "keeps this tab from saving"}`, async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(noLocks);
+    await context.addInitScript((age) => {
+      if (sessionStorage.getItem("planted")) return;
+      localStorage.setItem("stolen-kisses/writer", JSON.stringify({ tab: "other", at: Date.now() - age }));
+      sessionStorage.setItem("planted", "1");
+    }, r.age);
+    const { page, errors, notes } = await open(context, server.url, "?hold=1");
+    await run(page, "set main.levelScore 3");
+    await hideTab(page);
+    assert.equal((await stored(page)) !== null, r.writes);
+    assert.equal(notes.length, r.writes ? 0 : 1, notes.join("\n"));
+    const held = () => page.evaluate(() => JSON.parse(localStorage.getItem("stolen-kisses/writer")));
+    const first = await held();
+    await sleep(2500);
+    const later = await held();
+    if (r.writes) {
+      assert.notEqual(first.tab, "other");
+      assert.equal(later.tab, first.tab);
+      assert.ok(later.at > first.at, JSON.stringify([first, later]));
+    } else {
+      assert.deepEqual(later, first);  // the other tab's, untouched
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
+
+// Even the writer writes only over the record it read or wrote: one that was
+// saved meanwhile by something else (a tab of an earlier build, which takes
+// no lock) is left as it is, and the writer stops saving and says so.
+test("the writer never writes over a record another tab saved meanwhile", async () => {
+  const context = await browser.newContext();
+  const { page, errors, notes } = await open(context, server.url, "?hold=1");
+  await run(page, "set main.levelScore 4");
+  await hideTab(page);
+  assert.equal(JSON.parse(await stored(page)).levelScore, 4);
+  const theirs = JSON.stringify({ selectCnt: 3, levelScore: 40 });
+  await page.evaluate((t) => localStorage.setItem("stolen-kisses/levels", t), theirs);
+  await setVisibility(page, "visible");
+  await run(page, "set main.levelScore 7");
+  await hideTab(page);
+  assert.equal(await stored(page), theirs);
+  assert.equal(notes.length, 1, notes.join("\n"));
+  assert.match(notes[0], /another tab or window of the game saves the progress.*plays without saving/);
+  assert.equal(await noteShown(page), unsavedNote);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 const moments = [
   { name: "the title", script: "wait 4400" },
   { name: "a scene in play", script: toPlay + "\nwait 1500" },
@@ -603,6 +847,37 @@ for (const moment of moments) {
     }
   });
 }
+
+// Above a ratio of 2 the rasters are those of a ratio of 2 and the browser
+// scales the picture up: a phone at 3 keeps the texture memory of one at 2,
+// and its picture, the whole screen, is the ratio-2 picture scaled.
+test("a phone at a ratio of 3 draws the ratio-2 picture scaled up, with its rasters", async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-ratio-"));
+  try {
+    const seen = {};
+    for (const ratio of [2, 3]) {
+      const context = await browser.newContext({ ...phone, deviceScaleFactor: ratio });
+      const { page, errors } = await open(context, server.url, "?seed=5&hold=1");
+      await run(page, toPlay + "\nwait 1500");
+      await nextFrames(page);
+      const file = path.join(dir, `scene-${ratio}.png`);
+      await page.screenshot({ path: file });
+      seen[ratio] = { file, textureBytes: (await page.evaluate(() => window.sk.stats())).textureBytes };
+      assert.deepEqual(errors, []);
+      if (ratio === 3) {
+        const d = await comparePictures(page, seen[2].file, file, [844 * 2, 390 * 2]);
+        t.diagnostic(`textures at 2: ${seen[2].textureBytes} bytes, at 3: ${seen[3].textureBytes}; ` +
+                     `mean difference ${d.mean}, share of pixels off by more than 40: ${d.farShare}`);
+        assert.ok(d.mean < 1.5 && d.farShare < 0.003, JSON.stringify(d));
+        assert.ok(seen[3].textureBytes > 0 && seen[3].textureBytes <= seen[2].textureBytes * 1.02,
+                  JSON.stringify([seen[2].textureBytes, seen[3].textureBytes]));
+      }
+      await context.close();
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
 
 // A GET of `file` from the server with `headers`: status, headers, body as sent.
 function fetchRaw(url, headers) {
