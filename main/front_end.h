@@ -74,7 +74,8 @@ class FrontEnd {
   // Closes the session as a normal exit would (its store written out) and
   // starts the next on the same data, display and renderer.
   Session& relaunch();
-  // Writes every score and play time and the store out (a lost display).
+  // Writes every score and play time and the store out (a lost display, a
+  // page about to be left), the game going on as it was.
   void save() { session_->save(); }
   // The host's longest step from now on, and after every relaunch, ms.
   void setMaxStepMs(double ms);

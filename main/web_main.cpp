@@ -13,8 +13,9 @@
 // The page's script reaches the game through these functions: sk_console
 // (console lines in, their JSON lines out), sk_hold_clock (stop or restart the
 // wall clock, so a script alone moves time, as in the headless console),
-// sk_page_stats (frame costs and memory) and sk_page_visible
-// (platform/web/web_page.cpp: the tab hidden or shown).
+// sk_page_stats (frame costs and memory), sk_page_visible and
+// sk_page_leaving (platform/web/web_page.cpp: the tab hidden or shown, the
+// page about to be left).
 #include <emscripten.h>
 
 #include <emscripten/heap.h>
@@ -78,6 +79,10 @@ class Page {
       SDL_Event e{};
       e.type = visible ? SDL_APP_DIDENTERFOREGROUND : SDL_APP_WILLENTERBACKGROUND;
       game_->host().handle(e);
+    }, [this] {
+      // About to be left: saved at once, as the page may not see another
+      // frame; nothing else changes, as the page may stay after all.
+      game_->save();
     });
   }
 
@@ -103,7 +108,8 @@ class Page {
     display_.followViewport();
     const double start = emscripten_get_now();
     // A page cannot close itself: a quit (Ctrl+Q) has saved the game, which
-    // then starts again as a new visit would.
+    // then starts again as a new visit would. (The page being left is no
+    // quit: platform/web/web_page.h.)
     if (!game_->frame()) restart();
     frameMs_[frames_++ % frameMs_.size()] = float(emscripten_get_now() - start);
   }

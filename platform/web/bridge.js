@@ -128,6 +128,9 @@ Module.skWatchLifecycle = function () {
   });
   // Closing or leaving the page: write what is not written yet.
   window.addEventListener("pagehide", function () { Module._sk_page_visible(0); });
+  // About to be left, which may yet not happen (the leaving cancelled, the
+  // page kept to come back to): written out too, and the game goes on.
+  window.addEventListener("beforeunload", function () { Module._sk_page_leaving(); });
 };
 
 // One writer per origin. The Web Locks API's lock "stolen-kisses", asked for

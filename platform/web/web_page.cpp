@@ -1,5 +1,6 @@
 #include "platform/web/web_page.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -11,6 +12,7 @@ namespace platform::web {
 namespace {
 
 std::function<void(bool)> g_visible;
+std::function<void()> g_leaving;
 std::function<void()> g_frame;
 
 EM_JS(int, sk_page_portrait, (), {
@@ -92,8 +94,12 @@ double picturesShare() {
   return total <= 0 ? 1.0 : 1.0 - double(sk_page_pending()) / total;
 }
 
-void watchLifecycle(std::function<void(bool)> visible) {
+void watchLifecycle(std::function<void(bool)> visible, std::function<void()> leaving) {
   g_visible = std::move(visible);
+  g_leaving = std::move(leaving);
+  // SDL posts this for `beforeunload` alone in a page; the page's own
+  // listener (platform/web/bridge.js) reports that instead.
+  SDL_EventState(SDL_APP_TERMINATING, SDL_IGNORE);
   sk_page_watch();
 }
 
@@ -114,4 +120,7 @@ bool clockHeldFromStart() { return sk_page_hold() != 0; }
 // Called by the page's script.
 extern "C" EMSCRIPTEN_KEEPALIVE void sk_page_visible(int visible) {
   if (platform::web::g_visible) platform::web::g_visible(visible != 0);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void sk_page_leaving() {
+  if (platform::web::g_leaving) platform::web::g_leaving();
 }

@@ -1,6 +1,10 @@
 // The game's place in a web page: the canvas as a Display, the page's picture
 // decoding, its lifecycle events and its animation frames.
 //
+// Lifecycle: a hidden tab and a page left (`pagehide`) are the app going to
+// the background; a page about to be left (`beforeunload`) is told apart,
+// since the page may stay (watchLifecycle).
+//
 // The canvas fills the screen's safe area (the viewport less a notch's and
 // the home indicator's insets, platform/web/index.html) at the drawing's pixel
 // ratio (its CSS size x the device pixel ratio, at most 2:
@@ -63,8 +67,13 @@ bool picturesReady();
 double picturesShare();
 
 // Tells the page to report visibility changes through `visible` (false: the
-// tab is hidden or the page is being left).
-void watchLifecycle(std::function<void(bool visible)> visible);
+// tab is hidden or the page is being left: `pagehide`), and the browser's
+// asking whether the page may be left (`beforeunload`) through `leaving`.
+// That ask is no quit: it may yet be cancelled, or the page kept in the
+// back/forward cache and shown again, so the game goes on as it was. SDL's
+// quit for it (SDL_APP_TERMINATING, which the host would answer as a closed
+// window) is ignored from here on.
+void watchLifecycle(std::function<void(bool visible)> visible, std::function<void()> leaving);
 
 // Whether the page is hidden (another tab in front, the browser minimised).
 bool pageHidden();

@@ -549,6 +549,40 @@ test("Ctrl+Q in the page saves and starts the game again instead of freezing it"
   await page.waitForFunction(() => JSON.parse(window.sk.console("get clock:ms"))["clock:ms"] === 0);
   await run(page, "wait 4400");
   assert.deepEqual(await get(page, "main:label main.levelScore"), { "main:label": "start", "main.levelScore": 44 });
+  // The new session too goes on when the page is about to be left.
+  const before = await get(page, "main:label clock:ms");
+  await page.evaluate(() => window.dispatchEvent(new Event("beforeunload")));
+  await nextFrames(page);
+  assert.deepEqual(await get(page, "main:label clock:ms"), before);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// The browser asking whether the page may be left is no quit: the leaving
+// may be cancelled, or the page kept to come back to. The progress is written
+// at once, in the event itself, and the game goes on where it was: the same
+// session, its clock running, its tune playing, its store still written to.
+test("a page about to be left saves, and plays on where it was if it stays", async () => {
+  const context = await browser.newContext();
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  await run(page, toPlay + "\nset main.levelScore 66\nlog");
+  const before = await get(page, "main:label clock:ms level.timerCnt");
+  const stored = await page.evaluate(() => {
+    window.dispatchEvent(new Event("beforeunload"));
+    return JSON.parse(localStorage.getItem("stolen-kisses/levels"));
+  });
+  assert.equal(stored?.levelScore, 66);
+  await page.evaluate(() => window.sk.holdClock(false));  // the wall clock drives the game
+  await sleep(1000);
+  const after = await get(page, "main:label clock:ms level.timerCnt");
+  assert.equal(after["main:label"], before["main:label"]);
+  assert.ok(after["clock:ms"] - before["clock:ms"] > 500, JSON.stringify([before, after]));
+  assert.ok(after["level.timerCnt"] < before["level.timerCnt"], JSON.stringify([before, after]));
+  const log = (await run(page, "log"))[0].map((r) => r.type);
+  assert.deepEqual(log.filter((t) => t === "sound-stop-all" || t === "music-start"), [], log.join(" "));
+  await run(page, "set main.levelScore 67");
+  await hideTab(page);
+  assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem("stolen-kisses/levels"))).levelScore, 67);
   assert.deepEqual(errors, []);
   await context.close();
 });
