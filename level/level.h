@@ -141,6 +141,8 @@ class Level : public rt::Clip, public rt::HasFields, private WatchPort {
              void (Level::*then)() = nullptr);
   // The level is shown and is the shell's running level.
   bool live() const;
+  // Shows another of the shell's screens, which takes the level off the display.
+  void leaveFor(std::string_view screen);
   // `step`, to run later: only if the level is still live and no stage start
   // or leaving came since (the stage it belongs to is still the current one).
   std::function<void()> guarded(void (Level::*step)());

@@ -83,7 +83,7 @@ void Level::confirmHome(rt::Event&) {
   });
 }
 
-void Level::leaveToTitle() { shell_.showScreen("start"); }
+void Level::leaveToTitle() { leaveFor("start"); }
 
 void Level::declineHome(rt::Event&) {
   show("action_mc", false);
