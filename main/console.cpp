@@ -4,6 +4,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "main/invariants.h"
 #include "main/screenshot.h"
 #include "runtime/fields.h"
 #include "runtime/json.h"
@@ -21,6 +22,7 @@ Console::Console(Session& live, std::function<Session&()> relaunch, std::ostream
     : out_(out), diag_(diag), session_(&live), relaunch_(std::move(relaunch)) {}
 
 Console::~Console() {
+  invariants_.reset();
   shots_.reset();
   owned_.reset();
 }
@@ -50,6 +52,7 @@ int Console::run(std::istream& in) {
 }
 
 bool Console::line(const std::string& text) {
+  ++lineNumber_;
   std::istringstream in(text);
   std::string verb;
   if (!(in >> verb) || verb[0] == '#') return true;
@@ -63,6 +66,7 @@ bool Console::line(const std::string& text) {
     error("'" + verb + "' takes " + std::string(c->takes));
   else
     goOn = (this->*(c->run))(args);
+  if (invariants_ && goOn) goOn = checkInvariants();
   out_.flush();
   return goOn;
 }

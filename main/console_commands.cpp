@@ -7,6 +7,8 @@
 #include <ostream>
 
 #include "main/console.h"
+#include "main/invariants.h"
+#include "main/recorder.h"
 #include "main/screenshot.h"
 #include "platform/request_log.h"
 #include "runtime/json.h"
@@ -47,6 +49,8 @@ bool pointAt(rt::Stage& st, rt::DisplayObject& obj, rt::Point& out) {
   return true;
 }
 
+}  // namespace
+
 // Whether writing `target` would write over the progress record `record` or
 // one of the files the store keeps beside it (its journal, the copy a new
 // record is made in, damaged records set aside: every "<record>..." in its
@@ -66,8 +70,6 @@ bool writesOverProgress(const std::filesystem::path& record, const std::filesyst
     if (fs::equivalent(to, own, ec)) return true;
   return false;
 }
-
-}  // namespace
 
 const Console::Command* Console::command(std::string_view verb) {
   static const Command kCommands[] = {
@@ -92,6 +94,16 @@ const Console::Command* Console::command(std::string_view verb) {
       {"relaunch", 0, 0, "0 arguments", &Console::relaunch},
       {"screenshot", 1, 1, "1 argument", &Console::screenshot},
       {"quit", 0, kAny, "any words", &Console::quit},
+      // Records and soaks (console_replay.cpp).
+      {"moveat", 2, 2, "2 arguments", &Console::moveAt},
+      {"seed", 1, 1, "1 argument", &Console::seed},
+      {"ad-auto-ready", 1, 1, "1 argument", &Console::adAutoReady},
+      {"pixel-ratio", 1, 1, "1 argument", &Console::pixelRatio},
+      {"store-set", 2, 2, "2 arguments", &Console::storeSet},
+      {"digest", 0, 1, "nothing, or text", &Console::digest},
+      {"expect-digest", 2, 2, "2 arguments", &Console::expectDigest},
+      {"invariants", 1, 1, "1 argument", &Console::invariants},
+      {"monkey", 2, 3, "a seed, a number of events and perhaps a file", &Console::monkey},
   };
   for (const Command& c : kCommands)
     if (c.verb == verb) return &c;
@@ -168,7 +180,8 @@ bool Console::set(const Args& a) {
   // The value is the rest of the line, so that a list may be written [1, 2, 3].
   std::string value = a[1];
   for (std::size_t i = 2; i < a.size(); ++i) value += " " + a[i];
-  if (!names().set(a[0], value)) error("cannot set " + a[0] + " to " + value);
+  if (!names().set(a[0], value)) return error("cannot set " + a[0] + " to " + value);
+  told("set " + a[0] + " " + value);
   return true;
 }
 
@@ -179,6 +192,9 @@ bool Console::rand(const Args& a) {
     if (values[i] < 0 || values[i] >= 1) return error("random values lie in [0, 1): " + a[i]);
   }
   for (double r : values) session_->runtime().random().queue(r);
+  std::string line = "rand";
+  for (const std::string& w : a) line += " " + w;
+  told(line);
   return true;
 }
 
@@ -203,6 +219,7 @@ bool Console::resize(const Args& a) {
 
 bool Console::adReady(const Args&) {
   session_->ads().makeReady();
+  told("ad-ready");
   return true;
 }
 
@@ -211,6 +228,7 @@ bool Console::loading(const Args& a) {
   if (!inRange(a[0], 0, 100, "loading takes a percentage from 0 to 100", p)) return true;
   if (relaunch_) return error("loading: this game measures its own loading");
   loadedShare_ = p / 100.0;
+  told("loading " + a[0]);
   return true;
 }
 
@@ -225,7 +243,11 @@ bool Console::log(const Args&) {
 
 bool Console::relaunch(const Args&) {
   shots_.reset();
+  // (A session that runs elsewhere tells its own recorder.)
+  if (recorder_ && !relaunch_) recorder_->relaunching();
   startSession();
+  if (recorder_ && !relaunch_) recorder_->relaunched(*session_);
+  if (invariants_) invariants_->relaunched(*session_);
   return true;
 }
 

@@ -23,6 +23,7 @@
 
 #include "main/console.h"
 #include "main/options.h"
+#include "main/recorder.h"
 #include "main/session.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
@@ -60,7 +61,17 @@ int runScript(const game::Options& opt) {
     in = &file;
   }
   game::Console console(so, std::cout, std::cerr);
-  return console.run(*in);
+  game::RecordFile record;
+  std::string why;
+  if (opt.record && !record.open(*opt.record, console.session(), "the script " + *opt.script, why)) {
+    std::cerr << "stolen-kisses: " << why << "\n";
+    return 2;
+  }
+  console.setRecorder(record.recorder());
+  const int status = console.run(*in);
+  console.setRecorder(nullptr);
+  record.finish(std::cout);
+  return status;
 }
 
 // The desktop matches the window to the installed .desktop file by its class
@@ -131,6 +142,13 @@ int runWindow(const game::Options& opt) {
   so.seed = opt.seed;
   so.adAutoReadyMs = 4000;
   game::Session session(so, std::cerr);
+  // (Before the host, whose first resize of the display root is an event.)
+  game::RecordFile record;
+  std::string why;
+  if (opt.record && !record.open(*opt.record, session, "a window session", why)) {
+    std::cerr << "stolen-kisses: " << why << "\n";
+    return 2;
+  }
   platform::Host host(video, renderer, session.runtime());
   // The content the preloader waits for: the art of the preloader and the
   // title (with its hidden games panel) made, and the tune. Later screens'
@@ -149,6 +167,7 @@ int runWindow(const game::Options& opt) {
     return (renderer.prefetchedShare() + double(session.audio().bytesMade()) / soundBytes) / 2;
   };
 
+  if (record.recorder()) record.recorder()->latchLoading();
   host.onQuit = [&session] { session.save(); };
   host.onBackground = [&session] { session.save(); };
   // The screens a player goes to next, made ahead: from the title the mode
@@ -158,6 +177,8 @@ int runWindow(const game::Options& opt) {
   const std::map<int, std::pair<int, int>> next = {{3, {4, 4}}, {4, {5, 6}}};
   int shown = 0;
   while (host.frame()) {
+    // Between two frames: the loaded share the next one's steps will read.
+    if (record.recorder()) record.recorder()->sample();
     if (!prefetched && renderer.drawCalls() > 0) {
       renderer.prefetch(session.runtime().stage(), artOf("main", 1, 3));
       prefetched = true;
@@ -169,6 +190,7 @@ int runWindow(const game::Options& opt) {
       renderer.prefetch(session.runtime().stage(),
                         artOf("main", it->second.first, it->second.second));
   }
+  record.finish(std::cout);
   return 0;
 }
 

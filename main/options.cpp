@@ -21,6 +21,8 @@ std::string usage(const std::filesystem::path& dataDir) {
          "  --seed N         seed the random source with N\n"
          "  --script FILE    run the scripted console headless, with no display\n"
          "                   (FILE '-' reads standard input)\n"
+         "  --record FILE    write the session (the window's or the script's) to FILE\n"
+         "                   as a console script that replays it with --script\n"
          "  --version        print the version\n"
          "  --help           show this help\n"
          "\n"
@@ -92,6 +94,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return false;
       }
       o.script = v;
+    } else if (a == "--record") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--record needs a file";
+        return false;
+      }
+      o.record = v;
     } else {
       error = "unknown option '" + a + "' (see --help)";
       return false;

@@ -17,6 +17,7 @@ struct Options {
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::uint64_t> seed;
   std::optional<std::string> script;  // "-" for standard input
+  std::optional<std::string> record;  // write the session as a console script here
 };
 
 // Parses argv[1..]; on a bad option or value returns false with a one-line message.

@@ -157,7 +157,9 @@ void DisplayObject::dispatch(Event& e) {
   e.currentTarget = this;
   for (const auto& h : run) {
     // A handler unbound by an earlier one in this dispatch does not run.
-    if (hasListener(e.type, h)) h(e);
+    if (!hasListener(e.type, h) || h.expired()) continue;
+    if (runtime_->beforeHandler) runtime_->beforeHandler(e, h.ownerObject());
+    h(e);
   }
 }
 

@@ -8,6 +8,7 @@
 // it gets Out.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,15 @@ class Stage : public DisplayObject {
   // The container that a press at (x, y) would reach; the root when nothing else.
   DisplayObject* hitTest(double x, double y);
 
+  // The input and platform events above, told after each was handled (a
+  // recorder's hook; empty: none): pointer events with their position in root
+  // units, Resize with the new size, the others with zeros.
+  enum class Input { Down, Up, Move, Resize, Activate, Deactivate };
+  std::function<void(Input, double, double)> onInput;
+
  private:
+  void told(Input what, double a, double b);
+  void releaseAt(double x, double y);  // the release and click of pointerUp
   std::vector<std::weak_ptr<DisplayObject>> chainAt(double x, double y);
   void updateHover(double x, double y);
 
