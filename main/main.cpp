@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "main/console.h"
+#include "main/monkey.h"
 #include "main/options.h"
 #include "main/recorder.h"
 #include "main/session.h"
@@ -141,6 +142,7 @@ int runWindow(const game::Options& opt) {
   so.dataDir = opt.dataDir ? *opt.dataDir : game::defaultDataDir();
   so.seed = opt.seed;
   so.adAutoReadyMs = 4000;
+  so.openLinks = !opt.monkey;  // a monkey presses every link: none opens a browser
   game::Session session(so, std::cerr);
   // (Before the host, whose first resize of the display root is an event.)
   game::RecordFile record;
@@ -168,6 +170,9 @@ int runWindow(const game::Options& opt) {
   };
 
   if (record.recorder()) record.recorder()->latchLoading();
+  std::optional<game::LiveMonkey> monkey;
+  if (opt.monkey)
+    monkey.emplace(session, *opt.monkey, opt.monkeyEvents, std::cout, std::cerr, record.recorder());
   host.onQuit = [&session] { session.save(); };
   host.onBackground = [&session] { session.save(); };
   // The screens a player goes to next, made ahead: from the title the mode
@@ -179,6 +184,7 @@ int runWindow(const game::Options& opt) {
   while (host.frame()) {
     // Between two frames: the loaded share the next one's steps will read.
     if (record.recorder()) record.recorder()->sample();
+    if (monkey && !monkey->step()) break;
     if (!prefetched && renderer.drawCalls() > 0) {
       renderer.prefetch(session.runtime().stage(), artOf("main", 1, 3));
       prefetched = true;
@@ -191,7 +197,7 @@ int runWindow(const game::Options& opt) {
                         artOf("main", it->second.first, it->second.second));
   }
   record.finish(std::cout);
-  return 0;
+  return monkey && monkey->broken() ? 1 : 0;
 }
 
 }  // namespace

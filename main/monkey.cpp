@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "main/console.h"
+#include "main/recorder.h"
+#include "runtime/fields.h"
+
 #include "runtime/json.h"
 
 namespace game {
@@ -146,6 +150,45 @@ std::string Monkey::next(Session& s) {
     return "relaunch";
   }
   return waitLine(false);
+}
+
+LiveMonkey::LiveMonkey(Session& session, std::uint64_t seed, std::uint64_t events, std::ostream& out,
+                       std::ostream& diag, Recorder* recorder)
+    : session_(session), monkey_(seed), left_(events) {
+  console_ = std::make_unique<Console>(session, [&session]() -> Session& { return session; }, out, diag);
+  console_->setRecorder(recorder);
+  console_->line("invariants on");
+  for (const std::string& line : Monkey::setUp(seed))
+    if (line != "relaunch") setUp_.push_back(line);
+}
+
+LiveMonkey::~LiveMonkey() = default;
+
+bool LiveMonkey::step() {
+  rt::Scheduler& clock = session_.runtime().clock();
+  // A few events a frame at most: the frames go on between them.
+  for (int n = 0; n < 8 && !ended_ && clock.now() >= due_; ++n) {
+    std::string line;
+    if (!setUp_.empty()) {
+      line = setUp_.front();
+      setUp_.erase(setUp_.begin());
+    } else {
+      do line = monkey_.next(session_);
+      while (line == "relaunch");
+      if (left_ && --left_ == 0) ended_ = true;
+    }
+    // Its waits are the window's time going by, not steps of the clock.
+    double amount = 0;
+    const bool isWait = line.rfind("wait ", 0) == 0, isTicks = line.rfind("ticks ", 0) == 0;
+    if (isWait || isTicks) {
+      const std::string word = line.substr(line.find(' ') + 1);
+      rt::parseNumber(word, amount);
+      due_ = clock.now() + (isWait ? rt::fromMs(amount) : rt::Time(amount) * rt::kUnitsPerTick);
+      continue;
+    }
+    if (!console_->line(line) || console_->failed()) broken_ = ended_ = true;
+  }
+  return !ended_;
 }
 
 }  // namespace game

@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@
 #include "main/session.h"
 
 namespace game {
+
+class Console;
+class Recorder;
 
 class Monkey {
  public:
@@ -48,6 +53,33 @@ class Monkey {
   bool down_ = false;      // the pointer is held
   bool onCouple_ = false;  // ... on the couple (a kiss)
   bool active_ = true;     // the app is in the foreground
+};
+
+// The monkey playing a game that runs on its own clock (the window's): its
+// events between two frames, its waits in that clock's time, the invariants
+// checked after every event, through a console over the running session
+// (recorded into `recorder`, if any). A window cannot relaunch: the run's
+// set-up writes the open levels for the next start, and later relaunches are
+// left out.
+class LiveMonkey {
+ public:
+  // events: how many to run before the run ends (0: no end).
+  LiveMonkey(Session& session, std::uint64_t seed, std::uint64_t events, std::ostream& out,
+             std::ostream& diag, Recorder* recorder);
+  ~LiveMonkey();
+  // Runs the events that are due; false once the run is over: all its events
+  // ran, or an invariant broke (said on `out`, see broken()).
+  bool step();
+  bool broken() const { return broken_; }
+
+ private:
+  Session& session_;
+  Monkey monkey_;
+  std::unique_ptr<Console> console_;
+  std::vector<std::string> setUp_;  // the set-up's lines still to run
+  rt::Time due_ = 0;                // the clock's time of the next event
+  std::uint64_t left_;              // events still to run (0: no end)
+  bool ended_ = false, broken_ = false;
 };
 
 }  // namespace game

@@ -23,6 +23,8 @@ std::string usage(const std::filesystem::path& dataDir) {
          "                   (FILE '-' reads standard input)\n"
          "  --record FILE    write the session (the window's or the script's) to FILE\n"
          "                   as a console script that replays it with --script\n"
+         "  --monkey SEED[:N] the window played by the monkey from SEED (N events,\n"
+         "                   then quit; the game's invariants checked, links not opened)\n"
          "  --version        print the version\n"
          "  --help           show this help\n"
          "\n"
@@ -101,6 +103,17 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return false;
       }
       o.record = v;
+    } else if (a == "--monkey") {
+      if (!value(v)) return false;
+      const std::size_t colon = v.find(':');
+      std::uint64_t seed = 0, events = 0;
+      if (!parseUnsigned(v.substr(0, colon), seed) ||
+          (colon != std::string::npos && (!parseUnsigned(v.substr(colon + 1), events) || events == 0))) {
+        error = "--monkey takes a seed and perhaps a number of events, like 7 or 7:5000, not '" + v + "'";
+        return false;
+      }
+      o.monkey = seed;
+      o.monkeyEvents = events;
     } else {
       error = "unknown option '" + a + "' (see --help)";
       return false;
