@@ -145,7 +145,8 @@ bool Console::checkInvariants() {
   }
   std::ofstream f(monkeyFile_, std::ios::binary | std::ios::trunc);
   f << "# monkey " << monkeySeed_ << ": invariant broken at " << event << ": " << why << "\n"
-    << "# run: stolen-kisses --script FILE --data-dir DIR (DIR empty, as the monkey's was)\n"
+    << "# run: stolen-kisses --script FILE --data-dir DIR, DIR holding the progress the run\n"
+    << "# started from (an empty one, as for the monkey's own runs)\n"
     << "invariants on\n"
     << *monkeyScript_;
   f.close();
@@ -227,7 +228,7 @@ bool Console::monkey(const Args& a) {
   };
 
   bool ok = true;
-  for (const std::string& text : Monkey::setUp(seedValue))
+  for (const std::string& text : Monkey::setUp(seedValue, *session_))
     if (!(ok = run(text))) break;
   Monkey monkey(seedValue);
   std::uint64_t done = 0;

@@ -62,9 +62,9 @@ void Invariants::watchHandlers() {
                                          "added-to-stage", "resize", "activate", "deactivate"};
     const std::string type = kTypes[static_cast<int>(e.type)];
     if (on && !on->onStage())
-      *why = "a " + type + " handler bound on " + nameOf(on) + ", which is off the display list, ran";
+      *why = "a handler for " + type + " bound on " + nameOf(on) + ", which is off the display list, ran";
     else if (owner && !owner->onStage())
-      *why = "a " + type + " handler of " + nameOf(owner) +
+      *why = "a handler for " + type + " of " + nameOf(owner) +
              ", which is off the display list, ran (bound on " + nameOf(on) + ")";
   };
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "main/console.h"
+#include "main/console_names.h"
 #include "main/recorder.h"
 #include "runtime/fields.h"
 
@@ -29,9 +30,17 @@ bool reaches(rt::Stage& st, rt::DisplayObject& o, rt::Point p) {
 
 }  // namespace
 
-std::vector<std::string> Monkey::setUp(std::uint64_t seed) {
-  return {"store-set selectCnt 4", "store-set selectCnt1 8", "relaunch",
-          "seed " + std::to_string(seed)};
+std::vector<std::string> Monkey::setUp(std::uint64_t seed, Session& s) {
+  std::vector<std::string> lines;
+  auto open = [&s](const char* name, double last) {
+    std::string json;
+    double v = 0;
+    return ConsoleNames(s).get(name, json) && rt::parseNumber(json, v) && v >= last;
+  };
+  if (!open("main.selectCnt", 4) || !open("main.selectCnt1", 8))
+    lines = {"store-set selectCnt 4", "store-set selectCnt1 8", "relaunch"};
+  lines.push_back("seed " + std::to_string(seed));
+  return lines;
 }
 
 std::string Monkey::at(const char* verb, Session& s, double x, double y) {
@@ -158,7 +167,7 @@ LiveMonkey::LiveMonkey(Session& session, std::uint64_t seed, std::uint64_t event
   console_ = std::make_unique<Console>(session, [&session]() -> Session& { return session; }, out, diag);
   console_->setRecorder(recorder);
   console_->line("invariants on");
-  for (const std::string& line : Monkey::setUp(seed))
+  for (const std::string& line : Monkey::setUp(seed, session))
     if (line != "relaunch") setUp_.push_back(line);
 }
 

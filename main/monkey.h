@@ -36,8 +36,9 @@ class Monkey {
   explicit Monkey(std::uint64_t seed) : random_(seed) {}
 
   // The lines that set a run up: every level open (as saved progress, read
-  // by a relaunch) and the game's random source on the monkey's seed.
-  static std::vector<std::string> setUp(std::uint64_t seed);
+  // by a relaunch, unless the session has them open already) and the game's
+  // random source on the monkey's seed.
+  static std::vector<std::string> setUp(std::uint64_t seed, Session& session);
   // The next event as one console line.
   std::string next(Session& session);
 

@@ -176,7 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"--window 800x-5", "800x-5"}, BadCase{"--window axb", "axb"},
                     BadCase{"--seed", "--seed"}, BadCase{"--seed -3", "-3"},
                     BadCase{"--seed 12abc", "12abc"}, BadCase{"--data-dir", "--data-dir"},
-                    BadCase{"--script", "--script"}, BadCase{"extra", "extra"}));
+                    BadCase{"--script", "--script"}, BadCase{"extra", "extra"},
+                    BadCase{"--record", "--record"}, BadCase{"--monkey x", "'x'"},
+                    BadCase{"--monkey 3:0", "'3:0'"}, BadCase{"--monkey 3:4:5", "'3:4:5'"}));
 
 TEST(Console, ScriptFromStandardInputPrintsOneJsonLinePerQuery) {
   fs::path data = fs::temp_directory_path() / "sk-cli-data-stdin";
@@ -224,6 +226,32 @@ TEST(Console, AScriptThatIsADirectoryIsRefused) {
   EXPECT_EQ(lines(r.out), 1) << r.out;
   EXPECT_EQ(r.out.rfind("{\"error\":", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("directory"), std::string::npos) << r.out;
+  fs::remove_all(dir);
+}
+
+// A script run's --record writes what it did as a script that replays it
+// (here on another data directory and seed) to the digest printed at its end;
+// the record is never written over the progress.
+TEST(Record, AScriptRunReplaysToTheDigestItEndsWith) {
+  const fs::path dir = fs::temp_directory_path() / ("sk-cli-record-" + std::to_string(getpid()));
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  const std::string rec = (dir / "run.rec").string();
+  Outcome first = game("--script - --seed 5 --data-dir " + (dir / "a").string() + " --record " + rec,
+                       "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 6000\npress char_mc\n"
+                       "wait 2000\nrelease\nget level.loaderFrame\n");
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(lines(first.out), 2) << first.out;  // the get, and the digest
+  const std::string digest = first.out.substr(first.out.find('\n') + 1);
+  EXPECT_EQ(digest.rfind("{\"digest\":\"", 0), 0u) << digest;
+  Outcome replay = game("--script " + rec + " --seed 6 --data-dir " + (dir / "b").string());
+  EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+  EXPECT_EQ(replay.out, digest);
+
+  Outcome over = game("--script - --data-dir " + (dir / "a").string() + " --record " +
+                      (dir / "a" / "levels.db").string(), "wait 10\n");
+  EXPECT_EQ(over.status, 2);
+  EXPECT_NE(over.err.find("would overwrite the progress file"), std::string::npos) << over.err;
   fs::remove_all(dir);
 }
 
