@@ -11,8 +11,9 @@
 // The page's script reaches the game through these functions: sk_console
 // (console lines in, their JSON lines out), sk_hold_clock (stop or restart the
 // wall clock, so a script alone moves time, as in the headless console),
-// sk_page_stats (frame costs and memory) and sk_page_visible
-// (platform/web_page.cpp: the tab hidden or shown).
+// sk_page_stats (frame costs and memory), sk_record (the session's record so
+// far, when the page was opened with ?record=1: a script that replays it
+// headless) and sk_page_visible (platform/web_page.cpp: the tab hidden or shown).
 #include <emscripten.h>
 
 #include <emscripten/heap.h>
@@ -26,6 +27,7 @@
 
 #include "main/console.h"
 #include "main/options.h"
+#include "main/recorder.h"
 #include "main/session.h"
 #include "platform/assets.h"
 #include "platform/host.h"
@@ -53,6 +55,8 @@ class Page {
       stepMs_ = 0;
       options_.adAutoReadyMs = -1;
     }
+    // A page keeps its record in memory and hands it out (sk_record).
+    if (opt.record) recorder_ = std::make_unique<game::Recorder>(recordText_);
     start();
     platform::web::decodePictures(assets_.art.string());
     platform::web::watchLifecycle([this](bool visible) {
@@ -86,6 +90,8 @@ class Page {
       }
     }
     host_->drawFrames = shown_ && !display_.portrait();
+    // Before the frame's clock step: the loaded share its ticks will read.
+    if (recorder_) recorder_->sample();
     const double start = emscripten_get_now();
     // A page cannot close itself: a quit (Ctrl+Q) has saved the game, which
     // then starts again as a new visit would.
@@ -121,6 +127,9 @@ class Page {
     return result_;
   }
 
+  // The record so far, ended as it would end now (empty: not recording).
+  std::string record() { return recorder_ ? recordText_.str() + recorder_->tail() : std::string(); }
+
   void holdClock(bool hold) {
     stepMs_ = hold ? 0 : 250;
     host_->maxStepMs = stepMs_;
@@ -138,6 +147,14 @@ class Page {
       return 0.2 * platform::web::picturesShare() + 0.8 * rest;
     };
     session_->ads().setPixelsPerPoint(display_.pixelRatio());
+    // (Before the host, whose first resize of the display root is an event.)
+    if (recorder_ && recording_) {
+      recorder_->relaunched(*session_);
+    } else if (recorder_) {
+      recording_ = true;
+      recorder_->begin(*session_, "a page session");
+      recorder_->latchLoading();
+    }
     // A relaunch finds the art in already: the new session's tune is made at
     // once, so that its preloader sees everything loaded, as it would headless.
     tuneMade_ = artLoaded_;
@@ -153,6 +170,7 @@ class Page {
     console_ = std::make_unique<game::Console>(*session_, [this]() -> game::Session& {
       return relaunch();
     }, out_, std::cerr);
+    console_->setRecorder(recorder_.get());
   }
 
   // A new session, and a console over it.
@@ -163,6 +181,7 @@ class Page {
 
   // Closes the game as a normal exit would and starts the next on the same storage.
   game::Session& relaunch() {
+    if (recorder_) recorder_->relaunching();
     host_.reset();
     session_.reset();
     start();
@@ -173,8 +192,11 @@ class Page {
   platform::AssetPaths assets_;
   platform::Renderer renderer_;
   game::SessionOptions options_;
+  std::ostringstream recordText_;  // the record, when recording
   std::unique_ptr<game::Session> session_;
   std::unique_ptr<platform::Host> host_;
+  std::unique_ptr<game::Recorder> recorder_;  // null: not recording (goes before the session)
+  bool recording_ = false;                    // the record has begun
   std::ostringstream out_;
   std::unique_ptr<game::Console> console_;
   std::string result_;
@@ -196,6 +218,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sk_console(const char* lines) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void sk_hold_clock(int hold) {
   if (g_page) g_page->holdClock(hold != 0);
+}
+
+// The session's record so far (?record=1), a console script; empty when not recording.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sk_record() {
+  static std::string text;
+  text = g_page ? g_page->record() : std::string();
+  return text.c_str();
 }
 
 // Frame costs and memory, for measuring the page: reset first, then read.
