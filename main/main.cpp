@@ -172,7 +172,12 @@ int runWindow(const game::Options& opt) {
   if (record.recorder()) record.recorder()->latchLoading();
   std::optional<game::LiveMonkey> monkey;
   if (opt.monkey)
-    monkey.emplace(session, *opt.monkey, opt.monkeyEvents, std::cout, std::cerr, record.recorder());
+    monkey.emplace(session, *opt.monkey, opt.monkeyEvents, std::cout, std::cerr, record.recorder(),
+                   [&host](bool active) {  // as the system tells the window
+                     SDL_Event e{};
+                     e.type = active ? SDL_APP_DIDENTERFOREGROUND : SDL_APP_WILLENTERBACKGROUND;
+                     host.handle(e);
+                   });
   host.onQuit = [&session] { session.save(); };
   host.onBackground = [&session] { session.save(); };
   // The screens a player goes to next, made ahead: from the title the mode

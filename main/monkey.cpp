@@ -162,8 +162,8 @@ std::string Monkey::next(Session& s) {
 }
 
 LiveMonkey::LiveMonkey(Session& session, std::uint64_t seed, std::uint64_t events, std::ostream& out,
-                       std::ostream& diag, Recorder* recorder)
-    : session_(session), monkey_(seed), left_(events) {
+                       std::ostream& diag, Recorder* recorder, std::function<void(bool)> lifecycle)
+    : session_(session), monkey_(seed), lifecycle_(std::move(lifecycle)), left_(events) {
   console_ = std::make_unique<Console>(session, [&session]() -> Session& { return session; }, out, diag);
   console_->setRecorder(recorder);
   console_->line("invariants on");
@@ -194,6 +194,10 @@ bool LiveMonkey::step() {
       rt::parseNumber(word, amount);
       due_ = clock.now() + (isWait ? rt::fromMs(amount) : rt::Time(amount) * rt::kUnitsPerTick);
       continue;
+    }
+    if (lifecycle_ && (line == "activate" || line == "deactivate")) {
+      lifecycle_(line == "activate");
+      line = "wait 0";  // (a line that changes nothing: the invariants, after the event)
     }
     if (!console_->line(line) || console_->failed()) broken_ = ended_ = true;
   }

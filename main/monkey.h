@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -64,9 +65,11 @@ class Monkey {
 // left out.
 class LiveMonkey {
  public:
-  // events: how many to run before the run ends (0: no end).
+  // events: how many to run before the run ends (0: no end). `lifecycle`, if
+  // set, takes the activations and deactivations to the platform's own path
+  // (the window's host, which also saves on going to the background).
   LiveMonkey(Session& session, std::uint64_t seed, std::uint64_t events, std::ostream& out,
-             std::ostream& diag, Recorder* recorder);
+             std::ostream& diag, Recorder* recorder, std::function<void(bool active)> lifecycle = {});
   ~LiveMonkey();
   // Runs the events that are due; false once the run is over: all its events
   // ran, or an invariant broke (said on `out`, see broken()).
@@ -76,6 +79,7 @@ class LiveMonkey {
  private:
   Session& session_;
   Monkey monkey_;
+  std::function<void(bool)> lifecycle_;
   std::unique_ptr<Console> console_;
   std::vector<std::string> setUp_;  // the set-up's lines still to run
   rt::Time due_ = 0;                // the clock's time of the next event
