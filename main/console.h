@@ -138,18 +138,18 @@ class Console {
   std::unique_ptr<Screenshotter> shots_;
   double loadedShare_ = 1.0;  // what `loading` set: the share of content loaded, 0..1
   bool failed_ = false;
-  std::uint64_t lineNumber_ = 0;         // lines read so far (the current one included)
-  Recorder* recorder_ = nullptr;         // records the events applied here (null: none)
+  std::uint64_t lineNumber_ = 0;            // lines read so far (the current one included)
+  Recorder* recorder_ = nullptr;            // records the events applied here (null: none)
   std::unique_ptr<Invariants> invariants_;  // checked after every line while set
-  std::uint64_t checkedLines_ = 0;       // lines checked since the invariants were turned on
-  std::uint64_t checkFrom_ = 0;          // the first line number they are checked after
+  std::uint64_t checkedLines_ = 0;          // lines checked since the invariants were turned on
+  std::uint64_t checkFrom_ = 0;             // the first line number they are checked after
   // The monkey's run while it goes: its seed, its lines and where they are
   // written when an invariant breaks (null script: no monkey runs).
   std::string* monkeyScript_ = nullptr;
   std::string monkeySeed_, monkeyFile_;
   // A replay's checkpoints: the first that differed is reported, once.
   bool diverged_ = false;
-  std::string agreed_ = "its start";     // where the replay last agreed with the record
+  std::string agreed_ = "its start";  // where the replay last agreed with the record
 };
 
 }  // namespace game

@@ -158,14 +158,15 @@ bool Console::checkInvariants() {
 
 bool Console::monkey(const Args& a) {
   std::uint64_t seedValue;
-  if (!whole64(a[0], seedValue)) return error("monkey takes a seed (a whole number), a number of events and perhaps a file");
+  if (!whole64(a[0], seedValue))
+    return error("monkey takes a seed (a whole number), a number of events and perhaps a file");
   double events;
   if (!inRange(a[1], 1, 1e12, "monkey takes from 1 to 10^12 events", events)) return true;
   if (events != std::floor(events)) return error("monkey takes a whole number of events");
   namespace fs = std::filesystem;
   const fs::path record = session_->store().file();
   const std::string name = "monkey-" + a[0] + ".script";
-  fs::path file = a.size() > 2 ? fs::path(a[2])
+  fs::path file = a.size() > 2     ? fs::path(a[2])
                   : record.empty() ? fs::temp_directory_path() / name
                                    : record.parent_path() / name;
   if (writesOverProgress(record, file))
@@ -196,15 +197,16 @@ bool Console::monkey(const Args& a) {
   };
   std::map<std::string, Counts> levels;
   std::uint64_t relaunches = 0;
-  std::string level;                 // the running level's class ("": none)
+  std::string level;                    // the running level's class ("": none)
   std::weak_ptr<const void> levelLife;  // and that level's life
-  double stagesDone = 1;             // its level_inc
-  bool failing = false;              // its endVar
+  double stagesDone = 1;                // its level_inc
+  bool failing = false;                 // its endVar
   auto follow = [&](const std::string& text) {
     if (text == "relaunch") ++relaunches, level.clear();
     std::string json;
     ConsoleNames n = names();
-    const std::string now = n.get("main.bgClip", json) && json != "null" ? json.substr(1, json.size() - 2) : "";
+    const std::string now =
+        n.get("main.bgClip", json) && json != "null" ? json.substr(1, json.size() - 2) : "";
     double inc = 1, fail = 0;
     std::string v;
     if (n.get("level.level_inc", v)) rt::parseNumber(v, inc);
@@ -221,7 +223,8 @@ bool Console::monkey(const Args& a) {
     }
     if (now.empty()) return;
     Counts& c = levels[now];
-    if (inc > stagesDone) c.won += std::uint64_t(inc - stagesDone), c.completed += inc >= 5 && stagesDone < 5;
+    if (inc > stagesDone)
+      c.won += std::uint64_t(inc - stagesDone), c.completed += inc >= 5 && stagesDone < 5;
     if (fail && !failing) ++c.failed;
     stagesDone = inc;
     failing = fail;
@@ -253,8 +256,10 @@ bool Console::monkey(const Args& a) {
                      ",\"relaunches\":" + std::to_string(relaunches) + ",\"levels\":{";
   bool first = true;
   for (const auto& [cls, c] : levels) {
-    line += (first ? "" : ",") + rt::jsonString(cls) + ":{\"entered\":" + std::to_string(c.entered) +
-            ",\"stagesWon\":" + std::to_string(c.won) + ",\"stagesFailed\":" + std::to_string(c.failed) +
+    line += (first ? "" : ",") + rt::jsonString(cls) +
+            ":{\"entered\":" + std::to_string(c.entered) +
+            ",\"stagesWon\":" + std::to_string(c.won) +
+            ",\"stagesFailed\":" + std::to_string(c.failed) +
             ",\"completed\":" + std::to_string(c.completed) + "}";
     first = false;
   }

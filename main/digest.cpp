@@ -1,6 +1,7 @@
 #include "main/digest.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -48,8 +49,10 @@ void canonicalJson(std::string& out, const std::string& json) {
       std::size_t j = i + 1;
       while (j < json.size() && std::strchr("0123456789.eE+-", json[j])) ++j;
       double v = 0;
-      if (rt::parseNumber(std::string_view(json).substr(i, j - i), v)) num(out, v);
-      else out.append(json, i, j - i);
+      if (rt::parseNumber(std::string_view(json).substr(i, j - i), v))
+        num(out, v);
+      else
+        out.append(json, i, j - i);
       i = j;
     } else {
       out += c;
@@ -114,8 +117,10 @@ class Writer {
       out_ += v.yoyo ? " 1" : " 0";
       for (const auto& to : v.to) {
         out_ += ' ';
-        if (to) num(out_, *to);
-        else out_ += '-';
+        if (to)
+          num(out_, *to);
+        else
+          out_ += '-';
       }
       out_ += '\n';
     }

@@ -27,9 +27,9 @@ std::string nameOf(const rt::DisplayObject* o) {
   std::string out;
   for (; o; o = o->parent()) {
     auto* clip = dynamic_cast<const rt::Clip*>(o);
-    const std::string n = !o->name.empty()                     ? o->name
-                          : clip && !clip->className.empty()   ? "(" + clip->className + ")"
-                                                               : "?";
+    const std::string n = !o->name.empty()                   ? o->name
+                          : clip && !clip->className.empty() ? "(" + clip->className + ")"
+                                                             : "?";
     out = out.empty() ? n : n + "." + out;
   }
   return out;
@@ -58,11 +58,13 @@ void Invariants::watchHandlers() {
     auto why = fault.lock();
     if (!why || !why->empty()) return;
     const rt::DisplayObject* on = e.currentTarget;
-    static const char* const kTypes[] = {"press", "release", "click", "over", "out", "enter-frame",
-                                         "added-to-stage", "resize", "activate", "deactivate"};
+    static const char* const kTypes[] = {"press",    "release",     "click",          "over",
+                                         "out",      "enter-frame", "added-to-stage", "resize",
+                                         "activate", "deactivate"};
     const std::string type = kTypes[static_cast<int>(e.type)];
     if (on && !on->onStage())
-      *why = "a handler for " + type + " bound on " + nameOf(on) + ", which is off the display list, ran";
+      *why = "a handler for " + type + " bound on " + nameOf(on) +
+             ", which is off the display list, ran";
     else if (owner && !owner->onStage())
       *why = "a handler for " + type + " of " + nameOf(owner) +
              ", which is off the display list, ran (bound on " + nameOf(on) + ")";
@@ -120,9 +122,11 @@ std::string Invariants::timers() {
         for (const auto& h : handles)
           if (h.second == double(id)) return;
         std::string named;
-        for (const auto& h : handles) named += (named.empty() ? "" : ", ") + h.first + " " + number(h.second);
+        for (const auto& h : handles)
+          named += (named.empty() ? "" : ", ") + h.first + " " + number(h.second);
         why = "the level runs a repeating timer of " + number(rt::toMs(period)) +
-              " ms that no handle names (" + named + "): a second countdown, play-time clock or peeker interval";
+              " ms that no handle names (" + named +
+              "): a second countdown, play-time clock or peeker interval";
       });
   return why;
 }
@@ -152,8 +156,7 @@ std::string Invariants::never_back() {
     if (!read(*session_, n, v)) continue;
     auto [it, fresh] = highest_.try_emplace(n, v);
     if (fresh) continue;
-    if (v < it->second)
-      return n + " went back from " + number(it->second) + " to " + number(v);
+    if (v < it->second) return n + " went back from " + number(it->second) + " to " + number(v);
     it->second = v;
   }
   return {};
@@ -169,15 +172,17 @@ std::string Invariants::store() {
     if (storeExisted_) return "the progress record " + file + " is gone";
     return {};
   }
-  const std::array<std::int64_t, 3> seen = {std::int64_t(st.st_ino), std::int64_t(st.st_size),
-                                            std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+  const std::array<std::int64_t, 3> seen = {
+      std::int64_t(st.st_ino), std::int64_t(st.st_size),
+      std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
   if (storeExisted_ && seen == storeSeen_) return {};
   storeExisted_ = true;
   storeSeen_ = seen;
   sqlite3* db = nullptr;
   std::string why;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    why = "the progress record does not open: " + std::string(db ? sqlite3_errmsg(db) : "no memory");
+    why =
+        "the progress record does not open: " + std::string(db ? sqlite3_errmsg(db) : "no memory");
   } else {
     sqlite3_busy_timeout(db, 1000);
     sqlite3_stmt* q = nullptr;
@@ -191,7 +196,8 @@ std::string Invariants::store() {
         const double v = sqlite3_column_double(q, 1);
         auto [it, fresh] = highest_.try_emplace(key, v);
         if (!fresh && v < it->second)
-          why = "the saved " + key.substr(6) + " went back from " + number(it->second) + " to " + number(v);
+          why = "the saved " + key.substr(6) + " went back from " + number(it->second) + " to " +
+                number(v);
         else
           it->second = v;
       }

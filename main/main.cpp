@@ -64,7 +64,8 @@ int runScript(const game::Options& opt) {
   game::Console console(so, std::cout, std::cerr);
   game::RecordFile record;
   std::string why;
-  if (opt.record && !record.open(*opt.record, console.session(), "the script " + *opt.script, why)) {
+  if (opt.record &&
+      !record.open(*opt.record, console.session(), "the script " + *opt.script, why)) {
     std::cerr << "stolen-kisses: " << why << "\n";
     return 2;
   }

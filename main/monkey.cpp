@@ -6,7 +6,6 @@
 #include "main/console_names.h"
 #include "main/recorder.h"
 #include "runtime/fields.h"
-
 #include "runtime/json.h"
 
 namespace game {
@@ -53,10 +52,14 @@ std::string Monkey::waitLine(bool holding) {
   // now and then long enough for a countdown to run out.
   const double r = uniform(0, 1);
   double ms;
-  if (r < (holding ? 0.8 : 0.6)) ms = std::floor(uniform(0, 200));
-  else if (r < 0.93) ms = std::floor(uniform(200, 1500));
-  else if (r < 0.997) ms = std::floor(uniform(1500, 8000));
-  else ms = std::floor(uniform(8000, 90000));
+  if (r < (holding ? 0.8 : 0.6))
+    ms = std::floor(uniform(0, 200));
+  else if (r < 0.93)
+    ms = std::floor(uniform(200, 1500));
+  else if (r < 0.997)
+    ms = std::floor(uniform(1500, 8000));
+  else
+    ms = std::floor(uniform(8000, 90000));
   if (chance(0.1)) ms += std::floor(uniform(0, 1000)) / 1000;  // off the frame grid
   return "wait " + rt::jsonNumber(ms);
 }
@@ -80,20 +83,26 @@ std::string Monkey::press(Session& s) {
   rt::DisplayObject* couple = nullptr;
   std::vector<rt::DisplayObject*> watchers;
   for (rt::DisplayObject* o : items) {
-    if (o->name == "next_btn" || o->name == "try_btn" || o->name == "close_btn") panel = o;
-    else if (o->name == "hit" && o->buttonMode) watchers.push_back(o);
-    else if (o->name == "char_mc") couple = o;
+    if (o->name == "next_btn" || o->name == "try_btn" || o->name == "close_btn")
+      panel = o;
+    else if (o->name == "hit" && o->buttonMode)
+      watchers.push_back(o);
+    else if (o->name == "char_mc")
+      couple = o;
   }
   rt::DisplayObject* pick = nullptr;
   // (Rarely anything else while a stage runs: a level takes minutes to win.)
   if (chance(couple ? 0.97 : 0.75)) {
-    if (panel && chance(0.6)) pick = panel;
+    if (panel && chance(0.6))
+      pick = panel;
     else if (!watchers.empty() && chance(0.9))
       pick = watchers[std::uniform_int_distribution<std::size_t>(0, watchers.size() - 1)(random_)];
-    else if (couple && chance(0.95)) pick = couple;
+    else if (couple && chance(0.95))
+      pick = couple;
   }
   for (int tries = 0; tries < 4 && !items.empty(); ++tries) {
-    if (!pick) pick = items[std::uniform_int_distribution<std::size_t>(0, items.size() - 1)(random_)];
+    if (!pick)
+      pick = items[std::uniform_int_distribution<std::size_t>(0, items.size() - 1)(random_)];
     std::string line = pressOn(s, *pick);
     if (!line.empty()) {
       onCouple_ = pick == couple;
@@ -121,7 +130,8 @@ std::string Monkey::next(Session& s) {
       bool looked = false, caught = false;
       for (rt::DisplayObject* o : items) {
         if (o->name == "hit" && o->buttonMode) looked = true;
-        if (auto* cl = dynamic_cast<rt::Clip*>(o); cl && o->name == "char_mc" && cl->currentFrame() == 3)
+        if (auto* cl = dynamic_cast<rt::Clip*>(o);
+            cl && o->name == "char_mc" && cl->currentFrame() == 3)
           caught = true;
       }
       letGo = caught || looked ? 0.6 : 0.04;
@@ -145,7 +155,9 @@ std::string Monkey::next(Session& s) {
     onCouple_ = false;
     return anywhere("pressat");
   }
-  if (r < 0.41) return at("moveat", s, uniform(-50, st.fullScreenWidth + 50), uniform(-50, st.fullScreenHeight + 50));
+  if (r < 0.41)
+    return at("moveat", s, uniform(-50, st.fullScreenWidth + 50),
+              uniform(-50, st.fullScreenHeight + 50));
   if (r < 0.42) return anywhere("releaseat");
   if (r < 0.5) return "ticks " + std::to_string(1 + int(uniform(0, 5)));
   if (r < 0.506) {
@@ -161,10 +173,12 @@ std::string Monkey::next(Session& s) {
   return waitLine(false);
 }
 
-LiveMonkey::LiveMonkey(Session& session, std::uint64_t seed, std::uint64_t events, std::ostream& out,
-                       std::ostream& diag, Recorder* recorder, std::function<void(bool)> lifecycle)
+LiveMonkey::LiveMonkey(Session& session, std::uint64_t seed, std::uint64_t events,
+                       std::ostream& out, std::ostream& diag, Recorder* recorder,
+                       std::function<void(bool)> lifecycle)
     : session_(session), monkey_(seed), lifecycle_(std::move(lifecycle)), left_(events) {
-  console_ = std::make_unique<Console>(session, [&session]() -> Session& { return session; }, out, diag);
+  console_ = std::make_unique<Console>(
+      session, [&session]() -> Session& { return session; }, out, diag);
   console_->setRecorder(recorder);
   console_->line("invariants on");
   for (const std::string& line : Monkey::setUp(seed, session))

@@ -44,7 +44,9 @@ class Monkey {
   std::string next(Session& session);
 
  private:
-  double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random_); }
+  double uniform(double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random_);
+  }
   bool chance(double p) { return uniform(0, 1) < p; }
   std::string waitLine(bool holding);
   std::string press(Session& session);
@@ -69,7 +71,8 @@ class LiveMonkey {
   // set, takes the activations and deactivations to the platform's own path
   // (the window's host, which also saves on going to the background).
   LiveMonkey(Session& session, std::uint64_t seed, std::uint64_t events, std::ostream& out,
-             std::ostream& diag, Recorder* recorder, std::function<void(bool active)> lifecycle = {});
+             std::ostream& diag, Recorder* recorder,
+             std::function<void(bool active)> lifecycle = {});
   ~LiveMonkey();
   // Runs the events that are due; false once the run is over: all its events
   // ran, or an invariant broke (said on `out`, see broken()).

@@ -108,8 +108,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       const std::size_t colon = v.find(':');
       std::uint64_t seed = 0, events = 0;
       if (!parseUnsigned(v.substr(0, colon), seed) ||
-          (colon != std::string::npos && (!parseUnsigned(v.substr(colon + 1), events) || events == 0))) {
-        error = "--monkey takes a seed and perhaps a number of events, like 7 or 7:5000, not '" + v + "'";
+          (colon != std::string::npos &&
+           (!parseUnsigned(v.substr(colon + 1), events) || events == 0))) {
+        error = "--monkey takes a seed and perhaps a number of events, like 7 or 7:5000, not '" +
+                v + "'";
         return false;
       }
       o.monkey = seed;

@@ -16,8 +16,8 @@ struct Options {
   int width = 1280, height = 810;
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::uint64_t> seed;
-  std::optional<std::string> script;  // "-" for standard input
-  std::optional<std::string> record;  // write the session as a console script here
+  std::optional<std::string> script;    // "-" for standard input
+  std::optional<std::string> record;    // write the session as a console script here
   std::optional<std::uint64_t> monkey;  // the window played by the monkey, from this seed
   std::uint64_t monkeyEvents = 0;       // ... for this many events, then a normal quit (0: no end)
 };

@@ -98,14 +98,24 @@ void Recorder::input(rt::Stage::Input what, double a, double b) {
     return std::string(verb) + ' ' + rt::jsonNumber(d.x) + ' ' + rt::jsonNumber(d.y);
   };
   switch (what) {
-    case In::Down: event(at("pressat")); break;
-    case In::Up: event(at("releaseat")); break;
-    case In::Move: event(at("moveat")); break;
+    case In::Down:
+      event(at("pressat"));
+      break;
+    case In::Up:
+      event(at("releaseat"));
+      break;
+    case In::Move:
+      event(at("moveat"));
+      break;
     case In::Resize:
       event("resize " + std::to_string(int(a)) + ' ' + std::to_string(int(b)));
       break;
-    case In::Activate: event("activate"); break;
-    case In::Deactivate: event("deactivate"); break;
+    case In::Activate:
+      event("activate");
+      break;
+    case In::Deactivate:
+      event("deactivate");
+      break;
   }
 }
 

@@ -84,13 +84,13 @@ class Recorder {
 
   std::ostream& out_;
   Session* session_ = nullptr;
-  rt::Time written_ = 0;        // the clock's time of the last line
+  rt::Time written_ = 0;         // the clock's time of the last line
   rt::Time lastCheckpoint_ = 0;  // the clock's time of the last checkpoint
-  std::uint64_t events_ = 0;    // events written so far
+  std::uint64_t events_ = 0;     // events written so far
   bool ended_ = false;
-  bool latched_ = false;                   // the loaded share comes from here
-  std::function<double()> realShare_;      // the session's own loaded share
-  double share_ = 0;                       // the share the game reads now
+  bool latched_ = false;               // the loaded share comes from here
+  std::function<double()> realShare_;  // the session's own loaded share
+  double share_ = 0;                   // the share the game reads now
 };
 
 // A record written to a file: the window's and a script run's --record.

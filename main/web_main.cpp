@@ -15,7 +15,6 @@
 // far, when the page was opened with ?record=1: a script that replays it
 // headless) and sk_page_visible (platform/web_page.cpp: the tab hidden or shown).
 #include <emscripten.h>
-
 #include <emscripten/heap.h>
 #include <malloc.h>
 
@@ -167,9 +166,8 @@ class Page {
   }
 
   void makeConsole() {
-    console_ = std::make_unique<game::Console>(*session_, [this]() -> game::Session& {
-      return relaunch();
-    }, out_, std::cerr);
+    console_ = std::make_unique<game::Console>(
+        *session_, [this]() -> game::Session& { return relaunch(); }, out_, std::cerr);
     console_->setRecorder(recorder_.get());
   }
 

@@ -128,8 +128,8 @@ void Tweener::update() {
 }
 
 void Tweener::forEachTween(const std::function<void(const View&)>& f) const {
-  static constexpr double DisplayObject::*kProps[] = {&DisplayObject::x, &DisplayObject::y,
-                                                      &DisplayObject::scaleX, &DisplayObject::scaleY};
+  static constexpr double DisplayObject::*kProps[] = {
+      &DisplayObject::x, &DisplayObject::y, &DisplayObject::scaleX, &DisplayObject::scaleY};
   for (const Tween& t : tweens_) {
     View v{t.target.expired() ? nullptr : t.raw, t.start, t.duration, t.yoyo, {}};
     for (const Prop& p : t.props)
@@ -140,7 +140,8 @@ void Tweener::forEachTween(const std::function<void(const View&)>& f) const {
 }
 
 void Tweener::finish(TweenId id) {
-  auto it = std::find_if(tweens_.begin(), tweens_.end(), [id](const Tween& t) { return t.id == id; });
+  auto it =
+      std::find_if(tweens_.begin(), tweens_.end(), [id](const Tween& t) { return t.id == id; });
   if (it == tweens_.end()) return;
   Tween t = std::move(*it);
   tweens_.erase(it);

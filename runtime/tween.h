@@ -54,7 +54,8 @@ class Tweener {
     const DisplayObject* target;  // null once the target has died (it writes nothing more)
     Time start, duration;         // clock units
     bool yoyo;                    // endless yoyo (it never completes)
-    std::array<std::optional<double>, 4> to;  // end values of x, y, scaleX, scaleY (unset: not moved)
+    std::array<std::optional<double>, 4>
+        to;  // end values of x, y, scaleX, scaleY (unset: not moved)
   };
   // Every running tween, in the order they were started.
   void forEachTween(const std::function<void(const View&)>& f) const;

@@ -237,9 +237,10 @@ TEST(Record, AScriptRunReplaysToTheDigestItEndsWith) {
   fs::create_directories(dir / "a");
   fs::create_directories(dir / "b");
   const std::string rec = (dir / "run.rec").string();
-  Outcome first = game("--script - --seed 5 --data-dir " + (dir / "a").string() + " --record " + rec,
-                       "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 6000\npress char_mc\n"
-                       "wait 2000\nrelease\nget level.loaderFrame\n");
+  Outcome first =
+      game("--script - --seed 5 --data-dir " + (dir / "a").string() + " --record " + rec,
+           "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 6000\npress char_mc\n"
+           "wait 2000\nrelease\nget level.loaderFrame\n");
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_EQ(lines(first.out), 2) << first.out;  // the get, and the digest
   const std::string digest = first.out.substr(first.out.find('\n') + 1);
@@ -249,15 +250,17 @@ TEST(Record, AScriptRunReplaysToTheDigestItEndsWith) {
   EXPECT_EQ(replay.out, digest);
 
   Outcome over = game("--script - --data-dir " + (dir / "a").string() + " --record " +
-                      (dir / "a" / "levels.db").string(), "wait 10\n");
+                          (dir / "a" / "levels.db").string(),
+                      "wait 10\n");
   EXPECT_EQ(over.status, 2);
   EXPECT_NE(over.err.find("would overwrite the progress file"), std::string::npos) << over.err;
   fs::remove_all(dir);
 }
 
 TEST(Console, SameSeedSameGame) {
-  const std::string script = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 3000\n"
-                             "get level.ranarr level.genArray clock:ms\nlog\n";
+  const std::string script =
+      "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 3000\n"
+      "get level.ranarr level.genArray clock:ms\nlog\n";
   fs::path data = fs::temp_directory_path() / "sk-cli-seed";
   fs::remove_all(data);
   Outcome a = game("--seed 77 --data-dir " + data.string() + " --script -", script);

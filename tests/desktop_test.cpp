@@ -360,22 +360,24 @@ TEST(WindowRecord, ReplaysHeadlessToTheWindowsDigest) {
   const std::string dir = testing_game::freshDir("window-record").string();
   // The game binary with `env` words before it; its status and standard output.
   auto run = [&dir](const std::string& env, const std::string& args) {
-    const std::string cmd = env + " SDL_AUDIODRIVER=dummy " + std::string(SK_GAME_BINARY) + " " + args +
-                            " >" + dir + "/out 2>" + dir + "/err";
+    const std::string cmd = env + " SDL_AUDIODRIVER=dummy " + std::string(SK_GAME_BINARY) + " " +
+                            args + " >" + dir + "/out 2>" + dir + "/err";
     const int raw = std::system(cmd.c_str());
     std::ifstream f(dir + "/out");
     std::string out(std::istreambuf_iterator<char>(f), {});
     return std::pair<int, std::string>(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out);
   };
-  const auto [status, window] = run("DISPLAY=" + server.display(), "--window 1280x810 --monkey 11:40 --data-dir " +
-                                    dir + "/window --record " + dir + "/session.rec");
+  const auto [status, window] =
+      run("DISPLAY=" + server.display(), "--window 1280x810 --monkey 11:40 --data-dir " + dir +
+                                             "/window --record " + dir + "/session.rec");
   ASSERT_EQ(status, 0) << window;
   ASSERT_EQ(window.rfind("{\"digest\":\"", 0), 0u) << window;
   std::ifstream f(dir + "/session.rec");
   const std::string record(std::istreambuf_iterator<char>(f), {});
   for (const char* line : {"\nresize 1280 810\n", "\nloading 0\n", "\nseed 11\n", "\npressat "})
     EXPECT_NE(record.find(line), std::string::npos) << line;
-  const auto [replayed, headless] = run("", "--script " + dir + "/session.rec --data-dir " + dir + "/headless");
+  const auto [replayed, headless] =
+      run("", "--script " + dir + "/session.rec --data-dir " + dir + "/headless");
   EXPECT_EQ(replayed, 0) << headless;
   EXPECT_EQ(headless, window);
   std::filesystem::remove_all(dir);

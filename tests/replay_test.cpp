@@ -99,9 +99,9 @@ TEST(Replay, ARecordedSessionReplaysToItsDigest) {
 
 struct Edit {
   const char* what;
-  const char* verb;   // the edited event is the first line starting so...
-  int nth;            // ... the nth of them (from 0)
-  const char* line;   // ... replaced by this line ("" drops it)
+  const char* verb;  // the edited event is the first line starting so...
+  int nth;           // ... the nth of them (from 0)
+  const char* line;  // ... replaced by this line ("" drops it)
 };
 
 void PrintTo(const Edit& e, std::ostream* os) { *os << e.what; }
@@ -122,8 +122,10 @@ TEST_P(ChangedEvent, TheReplaySaysWhereItFirstDiffers) {
   std::string event;
   for (std::size_t i = at + 1; i < v.size() && event.empty(); ++i)
     if (v[i].rfind("expect-digest ", 0) == 0) event = v[i].substr(14, v[i].find(' ', 14) - 14);
-  if (*e.line) v[at] = e.line;
-  else v.erase(v.begin() + std::ptrdiff_t(at));
+  if (*e.line)
+    v[at] = e.line;
+  else
+    v.erase(v.begin() + std::ptrdiff_t(at));
 
   Game g;
   const auto out = g.run(joined(v));
@@ -132,7 +134,8 @@ TEST_P(ChangedEvent, TheReplaySaysWhereItFirstDiffers) {
   for (const auto& l : out)
     if (l.rfind("{\"error\":", 0) == 0) errors.push_back(l);
   ASSERT_EQ(errors.size(), 1u) << Game::join(out) << "the first difference is said, once";
-  EXPECT_NE(errors[0].find("differs from the record first at event " + event + " ("), std::string::npos)
+  EXPECT_NE(errors[0].find("differs from the record first at event " + event + " ("),
+            std::string::npos)
       << errors[0];
   EXPECT_NE(errors[0].find("last agreed at"), std::string::npos) << errors[0];
 }
@@ -162,19 +165,21 @@ TEST(Digest, CountsWhatChangesPlayAndNothingElse) {
     const char* extra;
     bool counts;
   };
-  for (const Case& c : {Case{"get main.lev level.timerCnt", false}, Case{"log", false},
-                        Case{"set char_mc:alpha 0.5", false}, Case{"digest", false},
-                        Case{"set char_mc:x 10", true}, Case{"set main.levelScore2 9", true},
-                        Case{"rand 0.5", true}, Case{"wait 1", true}, Case{"moveat 3 4", true},
-                        Case{"set level.pauseVar true", true}})
+  for (const Case& c :
+       {Case{"get main.lev level.timerCnt", false}, Case{"log", false},
+        Case{"set char_mc:alpha 0.5", false}, Case{"digest", false}, Case{"set char_mc:x 10", true},
+        Case{"set main.levelScore2 9", true}, Case{"rand 0.5", true}, Case{"wait 1", true},
+        Case{"moveat 3 4", true}, Case{"set level.pauseVar true", true}})
     EXPECT_EQ(digestAfter(play + "\n" + c.extra, 3) != base, c.counts) << c.extra;
 }
 
 TEST(Replay, CheckpointsAndTheDigestRefuseBadWords) {
   Game g;
-  for (const char* bad : {"expect-digest x 0123456789abcdef", "expect-digest 1 0123", "expect-digest 1 0123456789ABCDEZ",
-                          "digest all", "seed -1", "ad-auto-ready -2", "pixel-ratio 0", "store-set nos 3",
-                          "store-set selectCnt 1e9", "invariants maybe", "monkey 1 0", "monkey x 10"}) {
+  for (const char* bad :
+       {"expect-digest x 0123456789abcdef", "expect-digest 1 0123",
+        "expect-digest 1 0123456789ABCDEZ", "digest all", "seed -1", "ad-auto-ready -2",
+        "pixel-ratio 0", "store-set nos 3", "store-set selectCnt 1e9", "invariants maybe",
+        "monkey 1 0", "monkey x 10"}) {
     const auto out = g.run(bad);
     ASSERT_EQ(out.size(), 1u) << bad;
     EXPECT_EQ(out[0].rfind("{\"error\":", 0), 0u) << bad << ": " << out[0];
@@ -207,7 +212,8 @@ class StrayTimer : public level::Watchers {
  public:
   explicit StrayTimer(level::WatchPort& port) : port_(port) {}
   void start() override {
-    port_.clip().runtime().clock().every(500, [] {}, rt::Guard(port_.clip().lifeToken()));
+    port_.clip().runtime().clock().every(
+        500, [] {}, rt::Guard(port_.clip().lifeToken()));
   }
 
  private:
@@ -230,8 +236,9 @@ TEST(Monkey, ABrokenInvariantStopsTheRunAndItsScriptDoesItAgain) {
   };
   auto copyOf = [&dir] {
     auto to = testing_game::freshDir("monkey-copy");
-    std::filesystem::copy(dir, to, std::filesystem::copy_options::recursive |
-                                       std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(dir, to,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
     return to;
   };
   std::string error;
@@ -247,18 +254,21 @@ TEST(Monkey, ABrokenInvariantStopsTheRunAndItsScriptDoesItAgain) {
   EXPECT_NE(error.find("(seed 5)"), std::string::npos) << error;
   EXPECT_NE(error.find("no handle names"), std::string::npos) << error;
   EXPECT_NE(error.find(script.string()), std::string::npos) << error;
-  const std::string event = error.substr(error.find("event ") + 6, error.find(" (seed") - error.find("event ") - 6);
+  const std::string event =
+      error.substr(error.find("event ") + 6, error.find(" (seed") - error.find("event ") - 6);
 
   std::ifstream f(script);
   std::stringstream text;
   text << f.rdbuf();
-  ASSERT_EQ(text.str().rfind("# monkey 5: invariant broken at event " + event, 0), 0u) << text.str().substr(0, 200);
+  ASSERT_EQ(text.str().rfind("# monkey 5: invariant broken at event " + event, 0), 0u)
+      << text.str().substr(0, 200);
   {
     Game again(copyOf());
     faulty(again);
     const auto out = again.run(text.str());
     ASSERT_FALSE(out.empty());
-    EXPECT_NE(out.back().find("invariant broken at event " + event + " "), std::string::npos) << out.back();
+    EXPECT_NE(out.back().find("invariant broken at event " + event + " "), std::string::npos)
+        << out.back();
   }
   {
     Game sound(copyOf());
@@ -286,29 +296,34 @@ class Invariant : public testing::TestWithParam<Fault> {};
 TEST_P(Invariant, StopsTheScriptThatBreaksIt) {
   const Fault& f = GetParam();
   Game g;
-  g.run("set main.selectCnt 4\nset main.selectCnt1 8\nwait 4400\nclick play_btn\nclick easy\nclick leve2\nwait 5700");
+  g.run(
+      "set main.selectCnt 4\nset main.selectCnt1 8\nwait 4400\nclick play_btn\nclick easy\nclick "
+      "leve2\nwait 5700");
   g.run(f.before);
   const auto out = g.script(std::string("invariants on\n") + f.lines + "\nget main.lev");
   int events = 0;
   for (const char* c = f.lines; *c; ++c) events += *c == '\n';
   ASSERT_EQ(out.size(), 1u) << Game::join(out) << "the script stops there";
-  EXPECT_NE(out[0].find("invariant broken at event " + std::to_string(events + 1) + " "), std::string::npos)
+  EXPECT_NE(out[0].find("invariant broken at event " + std::to_string(events + 1) + " "),
+            std::string::npos)
       << out[0];
   EXPECT_NE(out[0].find(f.says), std::string::npos) << out[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, Invariant,
-    testing::Values(
-        Fault{"lives", "", "wait 100\nset level.lifeCnt 4", "lifeCnt is 4"},
-        Fault{"lives, half a life", "", "set level.lifeCnt 1.5", "lifeCnt is 1.5"},
-        Fault{"meter", "", "set level.loaderFrame 30", "the meter shows frame 1 for loaderFrame 30"},
-        Fault{"scores", "set main.levelScore2 40", "wait 10\nset main.levelScore2 39",
-              "main.levelScore2 went back from 40 to 39"},
-        Fault{"play time", "set main.tcount2 5", "set main.tcount2 0", "main.tcount2 went back from 5 to 0"},
-        Fault{"unlocks", "", "set main.selectCnt 3", "main.selectCnt went back from 4 to 3"},
-        Fault{"saved unlocks", "store-set selectCnt1 7", "store-set selectCnt1 6",
-              "the saved selectCnt1 went back from 7 to 6"}));
+    testing::Values(Fault{"lives", "", "wait 100\nset level.lifeCnt 4", "lifeCnt is 4"},
+                    Fault{"lives, half a life", "", "set level.lifeCnt 1.5", "lifeCnt is 1.5"},
+                    Fault{"meter", "", "set level.loaderFrame 30",
+                          "the meter shows frame 1 for loaderFrame 30"},
+                    Fault{"scores", "set main.levelScore2 40", "wait 10\nset main.levelScore2 39",
+                          "main.levelScore2 went back from 40 to 39"},
+                    Fault{"play time", "set main.tcount2 5", "set main.tcount2 0",
+                          "main.tcount2 went back from 5 to 0"},
+                    Fault{"unlocks", "", "set main.selectCnt 3",
+                          "main.selectCnt went back from 4 to 3"},
+                    Fault{"saved unlocks", "store-set selectCnt1 7", "store-set selectCnt1 6",
+                          "the saved selectCnt1 went back from 7 to 6"}));
 
 // The checks that need a hand in the runtime: a handler, a tween and a timer
 // of a clip taken off the display list, a second repeating timer on the
@@ -321,23 +336,31 @@ TEST(Invariants, CatchWhatRunsForItemsOffTheDisplayList) {
   };
   const Case cases[] = {
       {"handler",
-       [](Game&, rt::Clip& c) { c.on(rt::EventType::EnterFrame, rt::Handler(&c, "test", [](rt::Event&) {})); },
+       [](Game&, rt::Clip& c) {
+         c.on(rt::EventType::EnterFrame, rt::Handler(&c, "test", [](rt::Event&) {}));
+       },
        "a handler for enter-frame bound on (stray)"},
       {"tween", [](Game& g, rt::Clip& c) { g.session().runtime().tweens().to(c, 5, {.x = 100}); },
        "a tween moves (stray)"},
       {"timer",
-       [](Game& g, rt::Clip& c) { g.session().runtime().clock().every(1000, [] {}, rt::Guard(c.lifeToken())); },
+       [](Game& g, rt::Clip& c) {
+         g.session().runtime().clock().every(
+             1000, [] {}, rt::Guard(c.lifeToken()));
+       },
        "a repeating timer of 1000 ms"},
       {"the level's timers",
        [](Game& g, rt::Clip&) {
          rt::DisplayObject* level = game::ConsoleNames(g.session()).item("level");
-         g.session().runtime().clock().every(1000, [] {}, rt::Guard(level->lifeToken()));
+         g.session().runtime().clock().every(
+             1000, [] {}, rt::Guard(level->lifeToken()));
        },
        "no handle names"},
   };
   for (const Case& c : cases) {
     Game g;
-    g.run("set main.selectCnt 4\nwait 4400\nclick play_btn\nclick easy\nclick leve3\nwait 5700\ninvariants on");
+    g.run(
+        "set main.selectCnt 4\nwait 4400\nclick play_btn\nclick easy\nclick leve3\nwait "
+        "5700\ninvariants on");
     auto stray = std::make_shared<rt::Clip>();
     stray->className = "stray";
     g.session().shell().addChild(stray);
@@ -345,13 +368,17 @@ TEST(Invariants, CatchWhatRunsForItemsOffTheDisplayList) {
     stray->removeFromParent();  // ... and kept alive here
     const auto out = g.script("wait 100\nget main.lev");
     ASSERT_EQ(out.size(), 1u) << c.what << ": " << Game::join(out);
-    EXPECT_NE(out[0].find("invariant broken at event 1 "), std::string::npos) << c.what << ": " << out[0];
+    EXPECT_NE(out[0].find("invariant broken at event 1 "), std::string::npos)
+        << c.what << ": " << out[0];
     EXPECT_NE(out[0].find(c.says), std::string::npos) << c.what << ": " << out[0];
   }
   // The record, written over with something that is no database.
   Game g;
   g.run("wait 4400\nstore-set selectCnt 2\ninvariants on");
-  { std::ofstream(g.session().store().file(), std::ios::trunc) << "not a database, but long enough to be read as one"; }
+  {
+    std::ofstream(g.session().store().file(), std::ios::trunc)
+        << "not a database, but long enough to be read as one";
+  }
   const auto out = g.run("wait 10");
   ASSERT_EQ(out.size(), 1u) << Game::join(out);
   EXPECT_NE(out[0].find("the progress record cannot be read"), std::string::npos) << out[0];

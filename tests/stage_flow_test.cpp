@@ -307,10 +307,13 @@ TEST(Home, AfterYesTheStandingPanelStartsNoStage) {
   winStage(g);
   g.run("wait 1200");  // the panel stands, its next button armed
   const double left = g.number("level.timerCnt");
-  g.run("click home_mc\nwait 1000\nclick home_p.yes_btn\nwait 50\nclick level_pan.next_btn\nwait 200");
+  g.run(
+      "click home_mc\nwait 1000\nclick home_p.yes_btn\nwait 50\nclick level_pan.next_btn\nwait "
+      "200");
   EXPECT_EQ(g.get("main:label"), "\"gamepage\"");
   EXPECT_EQ(g.number("level.timerCnt"), left) << "no countdown of a new stage";
-  EXPECT_EQ(g.get("level.char_mc:visible"), "true") << "the couple of the won stage, not hidden by a start";
+  EXPECT_EQ(g.get("level.char_mc:visible"), "true")
+      << "the couple of the won stage, not hidden by a start";
   g.run("wait 50");
   EXPECT_EQ(g.get("main:label"), "\"start\"");
 }
