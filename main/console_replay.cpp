@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <ostream>
 
 #include "main/console.h"
@@ -191,45 +190,7 @@ bool Console::monkey(const Args& a) {
     return false;
   };
 
-  // What the run went through, by level: entered, stages won and failed, levels completed.
-  struct Counts {
-    std::uint64_t entered = 0, won = 0, failed = 0, completed = 0;
-  };
-  std::map<std::string, Counts> levels;
-  std::uint64_t relaunches = 0;
-  std::string level;                    // the running level's class ("": none)
-  std::weak_ptr<const void> levelLife;  // and that level's life
-  double stagesDone = 1;                // its level_inc
-  bool failing = false;                 // its endVar
-  auto follow = [&](const std::string& text) {
-    if (text == "relaunch") ++relaunches, level.clear();
-    std::string json;
-    ConsoleNames n = names();
-    const std::string now =
-        n.get("main.bgClip", json) && json != "null" ? json.substr(1, json.size() - 2) : "";
-    double inc = 1, fail = 0;
-    std::string v;
-    if (n.get("level.level_inc", v)) rt::parseNumber(v, inc);
-    if (n.get("level.endVar", v)) fail = v == "true";
-    rt::DisplayObject* lv = n.item("level");
-    const void* life = lv ? lv->lifeToken().lock().get() : nullptr;
-    if (now != level || levelLife.expired() || levelLife.lock().get() != life) {
-      levelLife = lv ? lv->lifeToken() : std::weak_ptr<const void>();
-      level = now;
-      if (!now.empty()) ++levels[now].entered;
-      stagesDone = inc;
-      failing = fail;
-      return;
-    }
-    if (now.empty()) return;
-    Counts& c = levels[now];
-    if (inc > stagesDone)
-      c.won += std::uint64_t(inc - stagesDone), c.completed += inc >= 5 && stagesDone < 5;
-    if (fail && !failing) ++c.failed;
-    stagesDone = inc;
-    failing = fail;
-  };
-
+  MonkeyTally tally;
   bool ok = true;
   for (const std::string& text : Monkey::setUp(seedValue, *session_))
     if (!(ok = run(text))) break;
@@ -242,7 +203,7 @@ bool Console::monkey(const Args& a) {
     const rt::Time before = session_->runtime().clock().now();
     ok = run(text);
     if (text == "relaunch") played += before;
-    follow(text);
+    tally.after(*session_, text);
     if (done % 256 == 0) session_->log().take();  // the requests are not kept
   }
   played += session_->runtime().clock().now();
@@ -251,19 +212,9 @@ bool Console::monkey(const Args& a) {
   if (!ok) return false;
   failed_ = failedBefore;
 
-  std::string line = "{\"monkey\":{\"seed\":" + a[0] + ",\"events\":" + std::to_string(done) +
-                     ",\"gameMs\":" + rt::jsonNumber(rt::toMs(played)) +
-                     ",\"relaunches\":" + std::to_string(relaunches) + ",\"levels\":{";
-  bool first = true;
-  for (const auto& [cls, c] : levels) {
-    line += (first ? "" : ",") + rt::jsonString(cls) +
-            ":{\"entered\":" + std::to_string(c.entered) +
-            ",\"stagesWon\":" + std::to_string(c.won) +
-            ",\"stagesFailed\":" + std::to_string(c.failed) +
-            ",\"completed\":" + std::to_string(c.completed) + "}";
-    first = false;
-  }
-  out_ << line << "},\"digest\":\"" << digestHex(stateDigest(*session_)) << "\"}}\n";
+  out_ << "{\"monkey\":{\"seed\":" << a[0] << ",\"events\":" << done
+       << ",\"gameMs\":" << rt::jsonNumber(rt::toMs(played)) << "," << tally.json()
+       << ",\"digest\":\"" << digestHex(stateDigest(*session_)) << "\"}}\n";
   return true;
 }
 

@@ -173,6 +173,46 @@ std::string Monkey::next(Session& s) {
   return waitLine(false);
 }
 
+void MonkeyTally::after(Session& s, const std::string& line) {
+  if (line == "relaunch") ++relaunches_, level_.clear();
+  ConsoleNames n(s);
+  std::string json;
+  const std::string now =
+      n.get("main.bgClip", json) && json != "null" ? json.substr(1, json.size() - 2) : "";
+  double done = 1;
+  if (n.get("level.level_inc", json)) rt::parseNumber(json, done);
+  const bool failing = n.get("level.endVar", json) && json == "true";
+  rt::DisplayObject* lv = n.item("level");
+  const void* life = lv ? lv->lifeToken().lock().get() : nullptr;
+  if (now != level_ || levelLife_.expired() || levelLife_.lock().get() != life) {
+    levelLife_ = lv ? lv->lifeToken() : std::weak_ptr<const void>();
+    level_ = now;
+    if (!now.empty()) ++levels_[now].entered;
+  } else if (!now.empty()) {
+    Counts& c = levels_[now];
+    if (done > stagesDone_) {
+      c.won += std::uint64_t(done - stagesDone_);
+      if (done >= 5 && stagesDone_ < 5) ++c.completed;
+    }
+    if (failing && !failing_) ++c.failed;
+  }
+  stagesDone_ = done;
+  failing_ = failing;
+}
+
+std::string MonkeyTally::json() const {
+  std::string out = "\"relaunches\":" + std::to_string(relaunches_) + ",\"levels\":{";
+  bool first = true;
+  for (const auto& [cls, c] : levels_) {
+    out += (first ? "" : ",") + rt::jsonString(cls) + ":{\"entered\":" + std::to_string(c.entered) +
+           ",\"stagesWon\":" + std::to_string(c.won) +
+           ",\"stagesFailed\":" + std::to_string(c.failed) +
+           ",\"completed\":" + std::to_string(c.completed) + "}";
+    first = false;
+  }
+  return out + "}";
+}
+
 LiveMonkey::LiveMonkey(Session& session, std::uint64_t seed, std::uint64_t events,
                        std::ostream& out, std::ostream& diag, Recorder* recorder,
                        std::function<void(bool)> lifecycle)

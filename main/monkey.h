@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -57,6 +58,27 @@ class Monkey {
   bool down_ = false;      // the pointer is held
   bool onCouple_ = false;  // ... on the couple (a kiss)
   bool active_ = true;     // the app is in the foreground
+};
+
+// What a monkey's run went through, read after every event by the console's
+// names: the relaunches, and per level (by class) how often it was entered,
+// the stages won and failed and the times it was completed.
+class MonkeyTally {
+ public:
+  void after(Session& session, const std::string& line);
+  // "relaunches":N,"levels":{"level1":{"entered":..,"stagesWon":..,"stagesFailed":..,"completed":..},...}
+  std::string json() const;
+
+ private:
+  struct Counts {
+    std::uint64_t entered = 0, won = 0, failed = 0, completed = 0;
+  };
+  std::map<std::string, Counts> levels_;
+  std::uint64_t relaunches_ = 0;
+  std::string level_;                    // the running level's class ("": none)
+  std::weak_ptr<const void> levelLife_;  // that level's life (a new visit is a new level)
+  double stagesDone_ = 1;                // its `level_inc`
+  bool failing_ = false;                 // its `endVar`
 };
 
 // The monkey playing a game that runs on its own clock (the window's): its
