@@ -367,10 +367,14 @@ TEST(WindowRecord, ReplaysHeadlessToTheWindowsDigest) {
     std::string out(std::istreambuf_iterator<char>(f), {});
     return std::pair<int, std::string>(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out);
   };
-  const auto [status, window] =
-      run("DISPLAY=" + server.display(), "--window 1280x810 --monkey 11:40 --data-dir " + dir +
-                                             "/window --record " + dir + "/session.rec");
-  ASSERT_EQ(status, 0) << window;
+  // (SDL's software renderer straight into the window: no OpenGL, whose
+  // driver keeps memory that the leak checker of a sanitizer build reports.)
+  const auto [status, window] = run(
+      "DISPLAY=" + server.display() + " SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0",
+      "--window 1280x810 --monkey 11:40 --data-dir " + dir + "/window --record " + dir +
+          "/session.rec");
+  std::ifstream err(dir + "/err");
+  ASSERT_EQ(status, 0) << window << std::string(std::istreambuf_iterator<char>(err), {});
   ASSERT_EQ(window.rfind("{\"digest\":\"", 0), 0u) << window;
   std::ifstream f(dir + "/session.rec");
   const std::string record(std::istreambuf_iterator<char>(f), {});
