@@ -173,7 +173,8 @@ int runWindow(const game::Options& opt) {
   if (record.recorder()) record.recorder()->latchLoading();
   std::optional<game::LiveMonkey> monkey;
   if (opt.monkey)
-    monkey.emplace(session, *opt.monkey, opt.monkeyEvents, std::cout, std::cerr, record.recorder(),
+    monkey.emplace(session, *opt.monkey, opt.monkeyEvents, opt.monkeyFast, std::cout, std::cerr,
+                   record.recorder(),
                    [&host](bool active) {  // as the system tells the window
                      SDL_Event e{};
                      e.type = active ? SDL_APP_DIDENTERFOREGROUND : SDL_APP_WILLENTERBACKGROUND;

@@ -213,10 +213,14 @@ std::string MonkeyTally::json() const {
   return out + "}";
 }
 
-LiveMonkey::LiveMonkey(Session& session, std::uint64_t seed, std::uint64_t events,
+LiveMonkey::LiveMonkey(Session& session, std::uint64_t seed, std::uint64_t events, bool fast,
                        std::ostream& out, std::ostream& diag, Recorder* recorder,
                        std::function<void(bool)> lifecycle)
-    : session_(session), monkey_(seed), lifecycle_(std::move(lifecycle)), left_(events) {
+    : session_(session),
+      monkey_(seed),
+      lifecycle_(std::move(lifecycle)),
+      left_(events),
+      fast_(fast) {
   console_ = std::make_unique<Console>(
       session, [&session]() -> Session& { return session; }, out, diag);
   console_->setRecorder(recorder);
@@ -229,8 +233,8 @@ LiveMonkey::~LiveMonkey() = default;
 
 bool LiveMonkey::step() {
   rt::Scheduler& clock = session_.runtime().clock();
-  // A few events a frame at most: the frames go on between them.
-  for (int n = 0; n < 8 && !ended_ && clock.now() >= due_; ++n) {
+  // A few events a frame at most (one, fast): the frames go on between them.
+  for (int n = 0; n < (fast_ ? 1 : 8) && !ended_ && clock.now() >= due_; ++n) {
     std::string line;
     if (!setUp_.empty()) {
       line = setUp_.front();
@@ -243,7 +247,7 @@ bool LiveMonkey::step() {
     // Its waits are the window's time going by, not steps of the clock.
     double amount = 0;
     const bool isWait = line.rfind("wait ", 0) == 0, isTicks = line.rfind("ticks ", 0) == 0;
-    if (isWait || isTicks) {
+    if (!fast_ && (isWait || isTicks)) {
       const std::string word = line.substr(line.find(' ') + 1);
       rt::parseNumber(word, amount);
       due_ = clock.now() + (isWait ? rt::fromMs(amount) : rt::Time(amount) * rt::kUnitsPerTick);

@@ -82,7 +82,8 @@ class MonkeyTally {
 };
 
 // The monkey playing a game that runs on its own clock (the window's): its
-// events between two frames, its waits in that clock's time, the invariants
+// events between two frames, its waits in that clock's time (or, `fast`,
+// steps of the clock it takes itself, one event a frame), the invariants
 // checked after every event, through a console over the running session
 // (recorded into `recorder`, if any). A window cannot relaunch: the run's
 // set-up writes the open levels for the next start, and later relaunches are
@@ -92,8 +93,8 @@ class LiveMonkey {
   // events: how many to run before the run ends (0: no end). `lifecycle`, if
   // set, takes the activations and deactivations to the platform's own path
   // (the window's host, which also saves on going to the background).
-  LiveMonkey(Session& session, std::uint64_t seed, std::uint64_t events, std::ostream& out,
-             std::ostream& diag, Recorder* recorder,
+  LiveMonkey(Session& session, std::uint64_t seed, std::uint64_t events, bool fast,
+             std::ostream& out, std::ostream& diag, Recorder* recorder,
              std::function<void(bool active)> lifecycle = {});
   ~LiveMonkey();
   // Runs the events that are due; false once the run is over: all its events
@@ -109,6 +110,7 @@ class LiveMonkey {
   std::vector<std::string> setUp_;  // the set-up's lines still to run
   rt::Time due_ = 0;                // the clock's time of the next event
   std::uint64_t left_;              // events still to run (0: no end)
+  bool fast_;                       // waits are steps of the clock, taken at once
   bool ended_ = false, broken_ = false;
 };
 

@@ -25,6 +25,8 @@ std::string usage(const std::filesystem::path& dataDir) {
          "                   as a console script that replays it with --script\n"
          "  --monkey SEED[:N] the window played by the monkey from SEED (N events,\n"
          "                   then quit; the game's invariants checked, links not opened)\n"
+         "  --monkey-fast SEED[:N]  the same, the monkey's waits taken at once: the\n"
+         "                   game's clock jumps ahead, frames are drawn between events\n"
          "  --version        print the version\n"
          "  --help           show this help\n"
          "\n"
@@ -34,7 +36,9 @@ std::string usage(const std::filesystem::path& dataDir) {
          "  Ctrl+Q           quit (progress is saved first, as with the window's close button)\n"
          "\n"
          "progress is kept in levels.db in the data directory, here\n"
-         "  " + where + "\n"
+         "  " +
+         where +
+         "\n"
          "  (by default $XDG_DATA_HOME/StolenKissesStudio/stolen-kisses, else\n"
          "  ~/.local/share/StolenKissesStudio/stolen-kisses; --data-dir DIR puts it\n"
          "  elsewhere); if it cannot be written, the game says so once and keeps\n"
@@ -103,19 +107,20 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return false;
       }
       o.record = v;
-    } else if (a == "--monkey") {
+    } else if (a == "--monkey" || a == "--monkey-fast") {
       if (!value(v)) return false;
       const std::size_t colon = v.find(':');
       std::uint64_t seed = 0, events = 0;
       if (!parseUnsigned(v.substr(0, colon), seed) ||
           (colon != std::string::npos &&
            (!parseUnsigned(v.substr(colon + 1), events) || events == 0))) {
-        error = "--monkey takes a seed and perhaps a number of events, like 7 or 7:5000, not '" +
-                v + "'";
+        error =
+            a + " takes a seed and perhaps a number of events, like 7 or 7:5000, not '" + v + "'";
         return false;
       }
       o.monkey = seed;
       o.monkeyEvents = events;
+      o.monkeyFast = a == "--monkey-fast";
     } else {
       error = "unknown option '" + a + "' (see --help)";
       return false;

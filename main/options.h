@@ -20,6 +20,7 @@ struct Options {
   std::optional<std::string> record;    // write the session as a console script here
   std::optional<std::uint64_t> monkey;  // the window played by the monkey, from this seed
   std::uint64_t monkeyEvents = 0;       // ... for this many events, then a normal quit (0: no end)
+  bool monkeyFast = false;              // ... its waits taken at once (--monkey-fast)
 };
 
 // Parses argv[1..]; on a bad option or value returns false with a one-line message.

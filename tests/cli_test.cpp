@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"--seed 12abc", "12abc"}, BadCase{"--data-dir", "--data-dir"},
                     BadCase{"--script", "--script"}, BadCase{"extra", "extra"},
                     BadCase{"--record", "--record"}, BadCase{"--monkey x", "'x'"},
-                    BadCase{"--monkey 3:0", "'3:0'"}, BadCase{"--monkey 3:4:5", "'3:4:5'"}));
+                    BadCase{"--monkey 3:0", "'3:0'"}, BadCase{"--monkey 3:4:5", "'3:4:5'"},
+                    BadCase{"--monkey-fast", "--monkey-fast"}));
 
 TEST(Console, ScriptFromStandardInputPrintsOneJsonLinePerQuery) {
   fs::path data = fs::temp_directory_path() / "sk-cli-data-stdin";

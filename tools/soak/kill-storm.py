@@ -3,8 +3,10 @@
 
 Starts a private X server (Xvfb on a free display from :200), then RUNS times:
 starts the windowed game on one data directory, played by the monkey
-(--monkey SEED, each run its own seed, the game's invariants checked), lets it
-play for a random time, and kills it with SIGKILL. While it plays, the
+(--monkey-fast SEED: each run its own seed, the game's invariants checked, its
+waits taken at once so that a few seconds hold minutes of play and many
+saves; --real-time plays them in the window's time), lets it play for a
+random time, and kills it with SIGKILL. While it plays, the
 progress record (levels.db) is read a few times a second; after each kill it
 is opened as the next start would open it (a journal left by a write that was
 cut short is rolled back). Every value must be there and no lower than the
@@ -12,11 +14,12 @@ highest value seen in the file before (the unlock counts, scores and play
 times only grow); a record that does not open, a key that disappears or a
 value that goes down fails the storm at once, naming the run.
 
-    tools/soak/kill-storm.py [--runs 500] [--min 0.3] [--max 6] [--seed 1]
+    tools/soak/kill-storm.py [--runs 500] [--min 1] [--max 10] [--seed 1] [--real-time]
                              [--binary build/main/stolen-kisses]
 
 Prints one line per run that mattered and a summary: runs, kills that landed
-inside a save (a journal left behind), the progress reached, the wall time.
+inside a save (a journal left behind), how often the record was seen to
+change, the progress reached, the wall time.
 """
 import argparse
 import os
@@ -58,8 +61,9 @@ def start_x():
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--runs", type=int, default=500)
-    ap.add_argument("--min", type=float, default=0.3, help="shortest play before the kill, s")
-    ap.add_argument("--max", type=float, default=6.0, help="longest play before the kill, s")
+    ap.add_argument("--min", type=float, default=1.0, help="shortest play before the kill, s")
+    ap.add_argument("--max", type=float, default=10.0, help="longest play before the kill, s")
+    ap.add_argument("--real-time", action="store_true", help="the monkey's waits in the window's time")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--binary", default="build/main/stolen-kisses")
     a = ap.parse_args()
@@ -72,6 +76,8 @@ def main():
     env.pop("WAYLAND_DISPLAY", None)
     highest = {}  # key -> the highest value seen in the file
     in_save = 0
+    changes = 0   # times the record was seen to hold other values than before
+    last = {}
     began = time.monotonic()
 
     def fail(why):
@@ -79,6 +85,9 @@ def main():
         sys.exit(f"kill-storm: {why} (data directory kept: {data})")
 
     def compare(values, run, when):
+        nonlocal changes, last
+        changes += values != last
+        last = values
         for key, v in highest.items():
             if key not in values:
                 fail(f"run {run}: {key} is gone from the record {when}")
@@ -91,7 +100,8 @@ def main():
         for run in range(1, a.runs + 1):
             log = open(os.path.join(logs, "game"), "w+b")
             game = subprocess.Popen([a.binary, "--window", "1280x810", "--data-dir", data,
-                                     "--monkey", str(a.seed * 100000 + run)],
+                                     "--monkey" if a.real_time else "--monkey-fast",
+                                     str(a.seed * 100000 + run)],
                                     env=env, stdout=log, stderr=subprocess.STDOUT)
             end = time.monotonic() + rng.uniform(a.min, a.max)
             while time.monotonic() < end and game.poll() is None:
@@ -124,8 +134,8 @@ def main():
         x.kill()
     wall = time.monotonic() - began
     shown = {k: highest[k] for k in sorted(highest) if k.startswith(("selectCnt", "levelScore"))}
-    print(f"kill-storm: {a.runs} kills, {in_save} inside a save, no value lost or gone back; "
-          f"{wall:.0f} s; progress {shown}")
+    print(f"kill-storm: {a.runs} kills, {in_save} inside a save, the record seen changed {changes} times, "
+          f"no value lost or gone back; {wall:.0f} s; progress {shown}")
     subprocess.run(["rm", "-rf", data, logs])
 
 
