@@ -11,7 +11,15 @@
 // Commands: wait MS | ticks N | press PATH | release | click PATH | over PATH |
 // out PATH | pressat X Y | releaseat X Y | get NAME... | set NAME VALUE |
 // rand R... | activate | deactivate | resize W H | ad-ready | loading P | log |
-// relaunch | screenshot FILE | quit. PATH and NAME: see main/console_names.h.
+// relaunch | screenshot FILE | autoplay LEVELS [SKILL [SEED]] | quit. PATH and
+// NAME: see main/console_names.h.
+//
+// `autoplay` lets the autoplay bot (main/bot.h) play on from wherever the game
+// is, tick by tick on the one clock, until it has completed LEVELS (N, N-M, a
+// comma list, or climb), gave up or used an hour of game time per level (a
+// climb: one hour); SKILL is good (the default), average or MS/CHANCE, SEED
+// seeds the bot's own draws (default 1). It prints one line: the levels
+// completed, why it stopped, the game time it took and every stage attempt.
 //
 // Each command is a row of one table (console_commands.cpp): its verb, the
 // number of words it takes and one small function that checks their values
@@ -90,6 +98,7 @@ class Console {
   bool log(const Args&);
   bool relaunch(const Args&);
   bool screenshot(const Args&);
+  bool autoplay(const Args&);
   bool quit(const Args&);
 
   // Checks of one word; each prints the error when the word does not fit.

@@ -18,9 +18,11 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "main/bot.h"
 #include "main/console.h"
 #include "main/options.h"
 #include "main/session.h"
@@ -148,6 +150,16 @@ int runWindow(const game::Options& opt) {
     if (!prefetched) return 0.0;
     return (renderer.prefetchedShare() + double(session.audio().bytesMade()) / soundBytes) / 2;
   };
+
+  // The autoplay bot plays through the host: the wall clock drives the game
+  // (N times faster with --autoplay-speed N) and the bot acts between ticks.
+  std::optional<game::Bot> bot;
+  if (opt.autoplay) {
+    bot.emplace(session, opt.autoplaySkill, opt.autoplayPlan,
+                opt.seed ? *opt.seed : std::random_device{}());
+    host.speed = opt.autoplaySpeed;
+    host.betweenTicks = [&bot] { bot->step(); };
+  }
 
   host.onQuit = [&session] { session.save(); };
   host.onBackground = [&session] { session.save(); };

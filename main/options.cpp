@@ -21,6 +21,12 @@ std::string usage(const std::filesystem::path& dataDir) {
          "  --seed N         seed the random source with N\n"
          "  --script FILE    run the scripted console headless, with no display\n"
          "                   (FILE '-' reads standard input)\n"
+         "  --autoplay       let the autoplay bot play, at real speed, for watching\n"
+         "  --autoplay-skill SKILL   good (default), average, or MS/CHANCE: its reaction\n"
+         "                   in ms and its chance to overlook a warning (e.g. 300/0.1)\n"
+         "  --autoplay-levels LEVELS  N, N-M, a comma list, or climb (default: the\n"
+         "                   highest open level of a mode, on and on)\n"
+         "  --autoplay-speed N  run the game N times faster than real time (1-50)\n"
          "  --version        print the version\n"
          "  --help           show this help\n"
          "\n"
@@ -92,10 +98,36 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return false;
       }
       o.script = v;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--autoplay-skill") {
+      if (!value(v)) return false;
+      if (!parseSkill(v, o.autoplaySkill, error)) {
+        error = a + ": " + error;
+        return false;
+      }
+    } else if (a == "--autoplay-levels") {
+      if (!value(v)) return false;
+      if (!parsePlan(v, o.autoplayPlan, error)) {
+        error = a + ": " + error;
+        return false;
+      }
+    } else if (a == "--autoplay-speed") {
+      if (!value(v)) return false;
+      std::uint64_t n = 0;
+      if (!parseUnsigned(v, n) || n < 1 || n > 50) {
+        error = "--autoplay-speed takes a whole number from 1 to 50, not '" + v + "'";
+        return false;
+      }
+      o.autoplaySpeed = static_cast<int>(n);
     } else {
       error = "unknown option '" + a + "' (see --help)";
       return false;
     }
+  }
+  if (o.autoplay && o.script) {
+    error = "--autoplay plays in the window; a script lets the bot play with its autoplay command";
+    return false;
   }
   return true;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "main/bot_plan.h"
+
 namespace game {
 
 struct Options {
@@ -17,6 +19,11 @@ struct Options {
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::uint64_t> seed;
   std::optional<std::string> script;  // "-" for standard input
+  // The autoplay bot plays in the window (main/bot.h).
+  bool autoplay = false;
+  BotSkill autoplaySkill = BotSkill::good();
+  BotPlan autoplayPlan = BotPlan{{}, true, 0};  // a climb
+  int autoplaySpeed = 1;  // game time per wall time, a whole number
 };
 
 // Parses argv[1..]; on a bad option or value returns false with a one-line message.

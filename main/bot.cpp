@@ -1,0 +1,287 @@
+#include "main/bot.h"
+
+#include <charconv>
+
+#include "main/console_names.h"
+#include "main/reach.h"
+
+namespace game {
+
+namespace {
+
+const std::string kWalkerHits[6] = {
+    std::string("level.") + kWalkerNames[0] + ".hit", std::string("level.") + kWalkerNames[1] + ".hit",
+    std::string("level.") + kWalkerNames[2] + ".hit", std::string("level.") + kWalkerNames[3] + ".hit",
+    std::string("level.") + kWalkerNames[4] + ".hit", std::string("level.") + kWalkerNames[5] + ".hit"};
+const std::string kPeekerHits[3] = {std::string("level.") + kPeekerNames[0] + ".hit",
+                                    std::string("level.") + kPeekerNames[1] + ".hit",
+                                    std::string("level.") + kPeekerNames[2] + ".hit"};
+
+bool isSelect(Screen s) { return s == Screen::EasySelect || s == Screen::DifficultSelect; }
+
+}  // namespace
+
+const char* endName(Attempt::End e) {
+  switch (e) {
+    case Attempt::End::Full: return "full";
+    case Attempt::End::Caught: return "caught";
+    case Attempt::End::TimeUp: return "time";
+    case Attempt::End::Left: return "left";
+  }
+  return "left";
+}
+
+Bot::Bot(Session& session, BotSkill skill, BotPlan plan, std::uint64_t seed)
+    : session_(session),
+      skill_(skill),
+      plan_(std::move(plan)),
+      random_(seed),
+      reaction_(rt::fromMs(skill.reactionMs)) {
+  climbDifficult_ = plan_.climb && (random_() & 1);
+  if (!plan_.climb && plan_.levels.empty()) stopped_ = "played";
+}
+
+// ---------------------------------------------------------------- perceiving
+
+const Sight& Bot::perceived() const {
+  // The newest sight at least a reaction old (the oldest kept, at first).
+  return seen_.front();
+}
+
+void Bot::noteWarnings(const Sight& p) {
+  std::bernoulli_distribution overlook(skill_.missChance);
+  for (std::size_t i = 0; i < 6; ++i) {
+    const Walker f = p.walkers[i].frame;
+    if (f == Walker::Turn && lastWalker_[i] != Walker::Turn) overlookedTurn_[i] = overlook(random_);
+    lastWalker_[i] = f;
+  }
+  if (p.announcing && !lastAnnouncing_) overlookedAnnouncement_ = overlook(random_);
+  lastAnnouncing_ = p.announcing;
+}
+
+// ---------------------------------------------------------------- the step
+
+void Bot::step() {
+  now_ = session_.runtime().clock().now();
+  const Sight sight = look(session_);
+  tally(sight);
+  seen_.push_back(sight);
+  while (seen_.size() > 1 && seen_[1].at <= now_ - reaction_) seen_.pop_front();
+  if (done()) {
+    if (holding_) letGo();
+    return;
+  }
+  const Sight& p = perceived();
+  if (p.screen == Screen::Game && !leaving_) play(p);
+  else navigate(p);
+}
+
+// ---------------------------------------------------------------- deciding
+
+int Bot::wantedLevel(const Sight& p) {
+  if (!plan_.climb) return nextInPlan_ < plan_.levels.size() ? plan_.levels[nextInPlan_] : 0;
+  // A climb plays the highest open level of its mode.
+  const int first = climbDifficult_ ? 5 : 1;
+  if (p.screen != (climbDifficult_ ? Screen::DifficultSelect : Screen::EasySelect)) return first;
+  int best = first;
+  for (int n = first; n < first + 4; ++n)
+    if (p.badgeOpen[static_cast<std::size_t>(n - 1)]) best = n;
+  return best;
+}
+
+void Bot::navigate(const Sight& p) {
+  if (holding_) letGo();
+  if (p.advert) {
+    tap("ads.interstitial.close_btn");
+    return;
+  }
+  const int want = wantedLevel(p);
+  switch (p.screen) {
+    case Screen::Loading: break;
+    case Screen::Title: tap("main.play_btn"); break;
+    case Screen::Mode: tap(want > 4 ? "main.diff" : "main.easy"); break;
+    case Screen::EasySelect:
+    case Screen::DifficultSelect: {
+      const bool here = (want > 4) == (p.screen == Screen::DifficultSelect);
+      if (here) {
+        if (!p.badgeOpen[static_cast<std::size_t>(want - 1)]) {
+          stopped_ = "level " + std::to_string(want) + " is locked";
+          return;
+        }
+        if (tap("main.leve" + std::to_string(want))) level_ = want;
+        return;
+      }
+      // No way leads from one select screen to the other but through a
+      // level's home button: into the first level here, and out again.
+      const int first = p.screen == Screen::EasySelect ? 1 : 5;
+      if (tap("main.leve" + std::to_string(first))) {
+        level_ = first;
+        leaving_ = true;
+      }
+      break;
+    }
+    case Screen::Game:  // only to leave it
+      if (p.homePanelUp) tap("level.home_p.yes_btn");
+      else tap("level.home_mc");
+      break;
+    case Screen::End:
+      if (plan_.climb || want) tap("main.playagain_btn");
+      break;
+  }
+}
+
+void Bot::play(const Sight& p) {
+  if (p.advert) {
+    if (holding_) letGo();
+    tap("ads.interstitial.close_btn");
+    return;
+  }
+  if (p.stagePanelUp || p.failPanelUp) {
+    if (holding_) letGo();
+    if (p.stagePanelUp) tap("level.level_pan.next_btn");
+    else tap("level.levelfail.try_btn");
+    return;
+  }
+  noteWarnings(p);
+  // Every watcher that looks, or is about to: let go; tap the first one
+  // that can be reached.
+  bool warned = p.edgeMark[0] || p.edgeMark[1] || (p.announcing && !overlookedAnnouncement_);
+  const std::string* target = nullptr;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const WalkerSight& w = p.walkers[i];
+    const bool watching = w.frame == Walker::Look || w.alert;
+    if (watching || (w.frame == Walker::Turn && !overlookedTurn_[i])) warned = true;
+    if (watching && w.inView && !target) target = &kWalkerHits[i];
+  }
+  for (std::size_t i = 0; i < 3; ++i)
+    if (p.peekers[i] == Peek::Shown) {
+      warned = true;
+      if (!target) target = &kPeekerHits[i];
+    }
+  if (warned) {
+    if (holding_) letGo();
+    if (target && tap(*target)) ++attempt_.taps;
+    return;
+  }
+  if (holding_) {
+    // Something else ended the kiss (a catch, the full meter): let go.
+    if (p.at > heldSince_ && p.couple != Couple::Kiss) letGo();
+    return;
+  }
+  if ((p.couple == Couple::Idle || p.couple == Couple::Caught) && !p.blocked) hold("level.char_mc");
+}
+
+// ---------------------------------------------------------------- acting
+
+bool Bot::tap(const std::string& path) {
+  auto last = pressedAt_.find(path);
+  // Not again before the bot can have seen what the last press did.
+  if (last != pressedAt_.end() && now_ < last->second + reaction_ + 2 * rt::kUnitsPerTick)
+    return false;
+  rt::DisplayObject* item = ConsoleNames(session_).item(path);
+  if (!item) return false;
+  rt::Stage& stage = session_.runtime().stage();
+  const std::optional<rt::Point> at = reachablePoint(stage, *item, canvasOnRoot(session_));
+  if (!at) return false;
+  stage.pointerDown(at->x, at->y);
+  stage.pointerUp(at->x, at->y);
+  pressedAt_[path] = now_;
+  return true;
+}
+
+bool Bot::hold(const std::string& path) {
+  rt::DisplayObject* item = ConsoleNames(session_).item(path);
+  if (!item) return false;
+  rt::Stage& stage = session_.runtime().stage();
+  const std::optional<rt::Point> at = reachablePoint(stage, *item, canvasOnRoot(session_));
+  if (!at) return false;
+  stage.pointerDown(at->x, at->y);
+  holding_ = true;
+  heldSince_ = now_;
+  return true;
+}
+
+void Bot::letGo() {
+  rt::Stage& stage = session_.runtime().stage();
+  stage.pointerUp(stage.pointer().x, stage.pointer().y);
+  holding_ = false;
+}
+
+// ---------------------------------------------------------------- measuring
+
+double Bot::stageLimitMs(int stage) {
+  // Only written down in the tally: the stage's `levelTime`, the `stage`-th
+  // row of the console's `levelArray` (row 0 is empty).
+  std::string json;
+  if (!ConsoleNames(session_).get("level.levelArray", json)) return 0;
+  const std::string key = "\"levelTime\":";
+  std::size_t at = 0;
+  for (int row = 0; row < stage; ++row) {
+    at = json.find(key, at);
+    if (at == std::string::npos) return 0;
+    at += key.size();
+  }
+  double seconds = 0;
+  const char* begin = json.data() + at;
+  std::from_chars(begin, json.data() + json.size(), seconds);
+  return seconds * 1000;
+}
+
+void Bot::closeAttempt(Attempt::End end) {
+  attempt_.end = end;
+  attempt_.ms = rt::toMs(now_ - attemptStart_);
+  attempts_.push_back(attempt_);
+  attemptOpen_ = false;
+}
+
+void Bot::tally(const Sight& s) {
+  const Sight& before = previous_;
+  if (s.screen == Screen::Game && before.screen != Screen::Game) {
+    stage_ = 1;
+    failuresAtStage_ = 0;
+    attemptOpen_ = false;
+    if (onLevelEntered && !leaving_) onLevelEntered(level_);
+  }
+  if (s.screen != Screen::Game && before.screen == Screen::Game) {
+    if (attemptOpen_) closeAttempt(Attempt::End::Left);
+    if (leaving_) {
+      leaving_ = false;
+    } else if (level_ && (isSelect(s.screen) || s.screen == Screen::End)) {
+      // The level's return screen: it is complete.
+      completed_.push_back(level_);
+      if (plan_.climb) {
+        if (level_ == 4 || level_ == 8) climbDifficult_ = !climbDifficult_;
+      } else if (++nextInPlan_ >= plan_.levels.size()) {
+        stopped_ = "played";
+      }
+    }
+  }
+  if (s.screen == Screen::Game && !leaving_) {
+    if (!attemptOpen_ && s.couple != Couple::Absent && before.couple == Couple::Absent &&
+        !s.stagePanelUp && !s.failPanelUp) {
+      attemptOpen_ = true;
+      attempt_ = Attempt{};
+      attempt_.level = level_;
+      attempt_.stage = stage_;
+      attempt_.limitMs = stageLimitMs(stage_);
+      attemptStart_ = now_;
+    }
+    if (attemptOpen_) {
+      if (s.couple == Couple::Caught && before.couple != Couple::Caught) ++attempt_.livesLost;
+      if (s.meter >= 90 && before.meter < 90) {
+        closeAttempt(Attempt::End::Full);
+        ++stage_;
+        failuresAtStage_ = 0;
+      } else if (s.failPanelUp && !before.failPanelUp) {
+        closeAttempt(attempt_.livesLost >= 3 ? Attempt::End::Caught : Attempt::End::TimeUp);
+        if (plan_.maxAttempts && ++failuresAtStage_ >= plan_.maxAttempts)
+          stopped_ = "gave up at level " + std::to_string(level_) + " stage " +
+                     std::to_string(stage_) + " after " + std::to_string(failuresAtStage_) +
+                     " attempts";
+      }
+    }
+  }
+  previous_ = s;
+}
+
+}  // namespace game
