@@ -12,7 +12,10 @@
 //       the cost of a tick of the game against the bot's step.
 //   sk-balance soak [--minutes M]
 //       M minutes of game time (default 60) of the bot playing levels 1-8
-//       over and over in one session: the heap at each level's start.
+//       over and over in one session: the heap at each level's start. The
+//       records that are kept until someone reads them (the platform's request
+//       log, which the console's `log` takes, and the bot's attempts) are taken
+//       there, as a reader would, and counted.
 //
 // Each run is a fresh headless session whose progress stays in memory. The
 // harness opens every level first (the console's `set main.selectCnt 4`,
@@ -188,7 +191,7 @@ std::string plot(const std::map<std::tuple<int, int, int>, Cell>& cells, int see
   }
   o << "<text x=\"" << kLeft << "\" y=\"" << height - 14
     << "\" fill=\"#555\">Scenes: green park, pink funfair, blue street, orange seaside; dashed: "
-    << "difficult. At 100 %: the countdown ran out before the meter filled.</text>\n</svg>\n";
+    << "difficult. Won attempts only; 100 % is the whole countdown.</text>\n</svg>\n";
   return o.str();
 }
 
@@ -353,26 +356,36 @@ int soak(std::vector<std::string> args) {
   game::Bot bot(h.session(), game::BotSkill::good(), plan, 7);
   rt::Runtime& r = h.session().runtime();
   const rt::Time start = r.clock().now();
-  std::vector<std::size_t> heap;
-  std::cout << "entry  level  game min   heap KB\n";
+  std::vector<std::size_t> heap;  // at each level start, bytes in use
+  std::vector<int> levels;        // the level of each start
+  std::size_t requests = 0, attempts = 0;
+  std::cout << "entry  level  game min   heap KB  requests  attempts (taken so far)\n";
   bot.onLevelEntered = [&](int level) {
+    requests += h.session().log().take().size();
+    attempts += bot.takeAttempts().size();
+    malloc_trim(0);  // free chunks held in the fast bins count as in use otherwise
     const std::size_t bytes = mallinfo2().uordblks;
     heap.push_back(bytes);
-    std::printf("%5zu  %5d  %8.1f  %8zu\n", heap.size(), level,
-                rt::toSeconds(r.clock().now() - start) / 60, bytes / 1024);
+    levels.push_back(level);
+    std::printf("%5zu  %5d  %8.1f  %8zu  %8zu  %8zu\n", heap.size(), level,
+                rt::toSeconds(r.clock().now() - start) / 60, bytes / 1024, requests, attempts);
   };
   playOut(h.session(), bot, rt::fromSeconds(minutes * 60));
-  if (heap.size() < 3) {
-    std::cout << "too short to compare: " << heap.size() << " level starts\n";
-    return 0;
+  // The same level's starts compared, from its first start after the first
+  // level on (the first start of all pays for what lives on: the art, the tables).
+  std::printf("%zu levels entered, %zu completed in %.1f min of game time\n", heap.size(),
+              bot.completed().size(), rt::toSeconds(r.clock().now() - start) / 60);
+  for (int level = 1; level <= 8; ++level) {
+    std::size_t first = 0, last = 0, visits = 0;
+    for (std::size_t i = 1; i < heap.size(); ++i)
+      if (levels[i] == level) {
+        if (!visits++) first = heap[i];
+        last = heap[i];
+      }
+    if (visits > 1)
+      std::printf("level %d: %zu starts, heap %zu -> %zu bytes (%+lld)\n", level, visits, first,
+                  last, (long long)last - (long long)first);
   }
-  // After the first level: the second start is the baseline.
-  const auto [lo, hi] = std::minmax_element(heap.begin() + 1, heap.end());
-  std::printf("%zu levels entered, %zu completed in %.1f min of game time; heap at the level "
-              "starts after the first: %zu to %zu KB (growth from the second start to the "
-              "last: %+lld bytes)\n",
-              heap.size(), bot.completed().size(), rt::toSeconds(r.clock().now() - start) / 60,
-              *lo / 1024, *hi / 1024, (long long)heap.back() - (long long)heap[1]);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "main/bot.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "main/console_names.h"
@@ -36,7 +37,8 @@ Bot::Bot(Session& session, BotSkill skill, BotPlan plan, std::uint64_t seed)
       skill_(skill),
       plan_(std::move(plan)),
       random_(seed),
-      reaction_(rt::fromMs(skill.reactionMs)) {
+      reaction_(rt::fromMs(skill.reactionMs)),
+      seen_(static_cast<std::size_t>(reaction_ / rt::kUnitsPerTick) + 2) {
   climbDifficult_ = plan_.climb && (random_() & 1);
   if (!plan_.climb && plan_.levels.empty()) stopped_ = "played";
 }
@@ -45,7 +47,12 @@ Bot::Bot(Session& session, BotSkill skill, BotPlan plan, std::uint64_t seed)
 
 const Sight& Bot::perceived() const {
   // The newest sight at least a reaction old (the oldest kept, at first).
-  return seen_.front();
+  const std::size_t n = seen_.size();
+  for (std::size_t back = 0; back < seenCount_; ++back) {
+    const Sight& s = seen_[(seenAt_ + n - back) % n];
+    if (s.at <= now_ - reaction_) return s;
+  }
+  return seen_[(seenAt_ + n - (seenCount_ - 1)) % n];
 }
 
 void Bot::noteWarnings(const Sight& p) {
@@ -65,8 +72,9 @@ void Bot::step() {
   now_ = session_.runtime().clock().now();
   const Sight sight = look(session_);
   tally(sight);
-  seen_.push_back(sight);
-  while (seen_.size() > 1 && seen_[1].at <= now_ - reaction_) seen_.pop_front();
+  seenAt_ = (seenAt_ + 1) % seen_.size();
+  seen_[seenAt_] = sight;
+  seenCount_ = std::min(seenCount_ + 1, seen_.size());
   if (done()) {
     if (holding_) letGo();
     return;

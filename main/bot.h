@@ -35,12 +35,12 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "main/bot_plan.h"
@@ -76,6 +76,8 @@ class Bot {
   // Why it stopped: "played", or what held it up.
   const std::string& stopped() const { return stopped_; }
   const std::vector<Attempt>& attempts() const { return attempts_; }
+  // Returns and forgets the attempts recorded so far (for runs without end).
+  std::vector<Attempt> takeAttempts() { return std::exchange(attempts_, {}); }
   const std::vector<int>& completed() const { return completed_; }
   const BotSkill& skill() const { return skill_; }
   // Called when a level's game screen comes up (the level's number).
@@ -105,7 +107,10 @@ class Bot {
   BotPlan plan_;
   std::mt19937_64 random_;
   rt::Time reaction_;            // skill_.reactionMs in clock units
-  std::deque<Sight> seen_;       // the last reaction's sights, oldest first
+  // The sights of the last reaction and a tick, a ring: seen_[seenAt_] is the
+  // newest, the slot after it the oldest (of the slots filled so far).
+  std::vector<Sight> seen_;
+  std::size_t seenAt_ = 0, seenCount_ = 0;
   Sight previous_;               // the sight of the step before (for the tally)
   rt::Time now_ = 0;             // the clock at this step
   // The hand.

@@ -159,6 +159,8 @@ int runWindow(const game::Options& opt) {
                 opt.seed ? *opt.seed : std::random_device{}());
     host.speed = opt.autoplaySpeed;
     host.betweenTicks = [&bot] { bot->step(); };
+    // A climb never ends: its records are not kept.
+    bot->onLevelEntered = [&bot](int) { bot->takeAttempts(); };
   }
 
   host.onQuit = [&session] { session.save(); };
