@@ -275,7 +275,7 @@ void Bot::tally(const Sight& s) {
       attemptStart_ = now_;
     }
     if (attemptOpen_) {
-      if (s.couple == Couple::Caught && before.couple != Couple::Caught) ++attempt_.livesLost;
+      attempt_.livesLost = std::max(attempt_.livesLost, s.livesGone);
       if (s.meter >= 90 && before.meter < 90) {
         closeAttempt(Attempt::End::Full);
         ++stage_;

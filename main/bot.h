@@ -56,7 +56,7 @@ struct Attempt {
   End end = End::Left;
   double ms = 0;       // from the couple's appearance to the full meter or the fail panel
   double limitMs = 0;  // the stage's countdown
-  int livesLost = 0;   // catches seen (the couple's caught frame coming up)
+  int livesLost = 0;   // life icons seen shrinking away
   int taps = 0;        // presses on watchers
 };
 const char* endName(Attempt::End e);

@@ -85,6 +85,9 @@ Sight look(Session& session) {
   s.couple = couple && couple->shown() ? byLabel(couple, kCoupleFrames, Couple::Absent)
                                        : Couple::Absent;
   if (const rt::Clip* meter = clip("Loader_Mc")) s.meter = meter->currentFrame();
+  for (const char* life : {"life1", "life2", "life3"})
+    if (const rt::DisplayObject* icon = level->find(life); icon && icon->scaleX < 0.999)
+      ++s.livesGone;
   const rt::DisplayObject* blocker = level->find("action_mc");
   s.blocked = blocker && blocker->shown();
   s.stagePanelUp = standsShown(level->find("level_pan"), layout::kPanelShown);

@@ -4,8 +4,8 @@
 //
 // It reads, through the console's names (main/console_names.h): the shell's
 // screen label and its level badges' frames; the interstitial's visibility;
-// in the running level the couple's frame label, the meter's frame, the input
-// blocker, the places of the panels, each onlooker's frame label, its small
+// in the running level the couple's frame label, the meter's frame, the life
+// icons' sizes, the input blocker, the places of the panels, each onlooker's frame label, its small
 // "!" (`alert_mc`) and where its tap area stands, the edge markers, each
 // peeker's frame label and the indicator's frame label and place. Never a
 // field: not the catch flags, the look flags, the stage, the tuning or a timer.
@@ -49,6 +49,7 @@ struct Sight {
   // The game screen (all clear on the other screens).
   Couple couple = Couple::Absent;
   int meter = 0;                 // the frame the kiss meter shows (90: full)
+  int livesGone = 0;             // life icons shrinking or shrunk away (0-3)
   bool blocked = false;          // the input blocker lies over the scene
   bool stagePanelUp = false;     // the stage-complete panel stands in the middle
   bool failPanelUp = false;      // the fail panel stands in the middle

@@ -176,7 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"--window 800x-5", "800x-5"}, BadCase{"--window axb", "axb"},
                     BadCase{"--seed", "--seed"}, BadCase{"--seed -3", "-3"},
                     BadCase{"--seed 12abc", "12abc"}, BadCase{"--data-dir", "--data-dir"},
-                    BadCase{"--script", "--script"}, BadCase{"extra", "extra"}));
+                    BadCase{"--script", "--script"}, BadCase{"extra", "extra"},
+                    BadCase{"--autoplay --script -", "--autoplay"},
+                    BadCase{"--autoplay-speed 0", "'0'"}, BadCase{"--autoplay-speed 51", "51"},
+                    BadCase{"--autoplay-skill fast", "fast"},
+                    BadCase{"--autoplay-levels 9", "'9'"}));
 
 TEST(Console, ScriptFromStandardInputPrintsOneJsonLinePerQuery) {
   fs::path data = fs::temp_directory_path() / "sk-cli-data-stdin";

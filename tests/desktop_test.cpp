@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "main/bot.h"
 #include "platform/host.h"
 #include "platform/renderer.h"
 #include "platform/video.h"
@@ -198,6 +200,37 @@ class XServer {
   pid_t pid_ = -1;
   std::string display_;
 };
+
+// The autoplay bot in the window's loop: the host runs the game N times as
+// fast as the wall clock, one tick at a time, and the bot acts after each
+// tick, between ticks as input does; it completes a level so.
+TEST(Autoplay, ThroughTheHostAfterEveryTickAndFasterThanRealTime) {
+  Game g;
+  FakeWindow window;
+  platform::Renderer renderer(window.renderer(), {}, {});
+  platform::Host host(window, renderer, g.session().runtime());
+  host.speed = 50;
+  game::BotPlan plan;
+  plan.levels = {1};
+  game::Bot bot(g.session(), game::BotSkill::good(), plan, 1);
+  rt::Scheduler& clock = g.session().runtime().clock();
+  std::int64_t calls = 0;
+  bool onTicks = true;
+  host.betweenTicks = [&] {
+    ++calls;
+    onTicks = onTicks && clock.now() % rt::kUnitsPerTick == 0;
+    bot.step();
+  };
+  const auto start = std::chrono::steady_clock::now();
+  auto wallSeconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  while (!bot.done() && wallSeconds() < 60) host.frame();
+  EXPECT_EQ(bot.completed(), std::vector<int>{1});
+  EXPECT_EQ(calls, clock.ticks()) << "once after every tick";
+  EXPECT_TRUE(onTicks) << "the clock stands on a tick when the bot acts";
+  EXPECT_GT(rt::toSeconds(clock.now()) / wallSeconds(), 10) << "about 50 times real speed";
+}
 
 struct WindowSize {
   int w, h;
