@@ -10,13 +10,8 @@ namespace game {
 
 namespace {
 
-const std::string kWalkerHits[6] = {
-    std::string("level.") + kWalkerNames[0] + ".hit", std::string("level.") + kWalkerNames[1] + ".hit",
-    std::string("level.") + kWalkerNames[2] + ".hit", std::string("level.") + kWalkerNames[3] + ".hit",
-    std::string("level.") + kWalkerNames[4] + ".hit", std::string("level.") + kWalkerNames[5] + ".hit"};
-const std::string kPeekerHits[3] = {std::string("level.") + kPeekerNames[0] + ".hit",
-                                    std::string("level.") + kPeekerNames[1] + ".hit",
-                                    std::string("level.") + kPeekerNames[2] + ".hit"};
+// The tap area of a watcher of the running level.
+std::string hitOf(const char* watcher) { return std::string("level.") + watcher + ".hit"; }
 
 bool isSelect(Screen s) { return s == Screen::EasySelect || s == Screen::DifficultSelect; }
 
@@ -151,24 +146,30 @@ void Bot::play(const Sight& p) {
     return;
   }
   noteWarnings(p);
-  // Every watcher that looks, or is about to: let go; tap the first one
-  // that can be reached.
+  // Every watcher that looks, or is about to: let go; tap one that looks
+  // and can be reached (the next one while the last tapped one may still
+  // look only because the bot sees it late).
   bool warned = p.edgeMark[0] || p.edgeMark[1] || (p.announcing && !overlookedAnnouncement_);
-  const std::string* target = nullptr;
+  std::array<const char*, 9> targets{};
+  std::size_t count = 0;
   for (std::size_t i = 0; i < 6; ++i) {
     const WalkerSight& w = p.walkers[i];
     const bool watching = w.frame == Walker::Look || w.alert;
     if (watching || (w.frame == Walker::Turn && !overlookedTurn_[i])) warned = true;
-    if (watching && w.inView && !target) target = &kWalkerHits[i];
+    if (watching && w.inView) targets[count++] = kWalkerNames[i];
   }
   for (std::size_t i = 0; i < 3; ++i)
     if (p.peekers[i] == Peek::Shown) {
       warned = true;
-      if (!target) target = &kPeekerHits[i];
+      targets[count++] = kPeekerNames[i];
     }
   if (warned) {
     if (holding_) letGo();
-    if (target && tap(*target)) ++attempt_.taps;
+    for (std::size_t t = 0; t < count; ++t)
+      if (tap(hitOf(targets[t]))) {
+        ++attempt_.taps;
+        break;
+      }
     return;
   }
   if (holding_) {
@@ -181,16 +182,20 @@ void Bot::play(const Sight& p) {
 
 // ---------------------------------------------------------------- acting
 
+std::optional<rt::Point> Bot::aimAt(const std::string& path) {
+  rt::DisplayObject* item = ConsoleNames(session_).item(path);
+  if (!item) return std::nullopt;
+  return reachablePoint(session_.runtime().stage(), *item, canvasOnRoot(session_));
+}
+
 bool Bot::tap(const std::string& path) {
   auto last = pressedAt_.find(path);
   // Not again before the bot can have seen what the last press did.
   if (last != pressedAt_.end() && now_ < last->second + reaction_ + 2 * rt::kUnitsPerTick)
     return false;
-  rt::DisplayObject* item = ConsoleNames(session_).item(path);
-  if (!item) return false;
-  rt::Stage& stage = session_.runtime().stage();
-  const std::optional<rt::Point> at = reachablePoint(stage, *item, canvasOnRoot(session_));
+  const std::optional<rt::Point> at = aimAt(path);
   if (!at) return false;
+  rt::Stage& stage = session_.runtime().stage();
   stage.pointerDown(at->x, at->y);
   stage.pointerUp(at->x, at->y);
   pressedAt_[path] = now_;
@@ -198,12 +203,9 @@ bool Bot::tap(const std::string& path) {
 }
 
 bool Bot::hold(const std::string& path) {
-  rt::DisplayObject* item = ConsoleNames(session_).item(path);
-  if (!item) return false;
-  rt::Stage& stage = session_.runtime().stage();
-  const std::optional<rt::Point> at = reachablePoint(stage, *item, canvasOnRoot(session_));
+  const std::optional<rt::Point> at = aimAt(path);
   if (!at) return false;
-  stage.pointerDown(at->x, at->y);
+  session_.runtime().stage().pointerDown(at->x, at->y);
   holding_ = true;
   heldSince_ = now_;
   return true;

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -95,6 +96,7 @@ class Bot {
   // doing nothing, when nothing of it can be reached or it was pressed less
   // than a reaction ago.
   bool tap(const std::string& path);
+  std::optional<rt::Point> aimAt(const std::string& path);  // a point that reaches it
   bool hold(const std::string& path);
   void letGo();
   // Measuring.
