@@ -1,10 +1,10 @@
 #include "main/bot.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "main/console_names.h"
 #include "main/reach.h"
+#include "runtime/fields.h"
 
 namespace game {
 
@@ -231,9 +231,9 @@ double Bot::stageLimitMs(int stage) {
     if (at == std::string::npos) return 0;
     at += key.size();
   }
+  const std::size_t end = json.find_first_of(",}", at);
   double seconds = 0;
-  const char* begin = json.data() + at;
-  std::from_chars(begin, json.data() + json.size(), seconds);
+  if (!rt::parseNumber(std::string_view(json).substr(at, end - at), seconds)) return 0;
   return seconds * 1000;
 }
 

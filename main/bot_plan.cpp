@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "runtime/fields.h"
+
 namespace game {
 
 namespace {
@@ -11,10 +13,6 @@ bool wholeNumber(std::string_view s, int& v) {
   return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool realNumber(std::string_view s, double& v) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
 
 }  // namespace
 
@@ -23,8 +21,8 @@ bool parseSkill(std::string_view text, BotSkill& out, std::string& error) {
   if (text == "average") return out = BotSkill::average(), true;
   const std::size_t slash = text.find('/');
   BotSkill s;
-  if (slash != std::string_view::npos && realNumber(text.substr(0, slash), s.reactionMs) &&
-      realNumber(text.substr(slash + 1), s.missChance) && s.reactionMs >= 0 &&
+  if (slash != std::string_view::npos && rt::parseNumber(text.substr(0, slash), s.reactionMs) &&
+      rt::parseNumber(text.substr(slash + 1), s.missChance) && s.reactionMs >= 0 &&
       s.reactionMs <= 5000 && s.missChance >= 0 && s.missChance <= 1) {
     out = s;
     return true;
