@@ -67,7 +67,8 @@ void Level::registerFields() {
   f.add("RcharSelectVar", &watchState.rightLookReported);
   f.add("setId", &watchState.peekerTimer);
   f.add("ranCnt", &watchState.peekerPosition);
-  f.add("genArray", &watchState.peekerOrder);
+  // Lists of numbers that name a peeker or an onlooker take only those numbers.
+  f.add("genArray", rt::WholesWithin{&watchState.peekerOrder, 1, kPeekers});
   f.add("ranarr", rt::JsonGetter([this] { return jsonList(watchState.sideCoin); }));
   f.add("Lcharwait", &watchState.leftWaitMs);
   f.add("Rcharwait", &watchState.rightWaitMs);
@@ -77,12 +78,12 @@ void Level::registerFields() {
   f.add("gameDetails", rt::JsonGetter([this] { return jsonList(tuning.gameDetails); }));
   f.add("charturnArray", rt::JsonGetter([this] { return jsonList(tuning.charturnArray); }));
   f.add("charturnArray1", rt::JsonGetter([this] { return jsonList(tuning.charturnArray1); }));
-  f.add("rightCharArray1", &tuning.rightCharArray1);
-  f.add("rightCharArray2", &tuning.rightCharArray2);
-  f.add("rightCharArray3", &tuning.rightCharArray3);
-  f.add("leftCharArray1", &tuning.leftCharArray1);
-  f.add("leftCharArray2", &tuning.leftCharArray2);
-  f.add("leftCharArray3", &tuning.leftCharArray3);
+  f.add("rightCharArray1", rt::WholesWithin{&tuning.rightCharArray1, 1, kOnlookersPerSide});
+  f.add("rightCharArray2", rt::WholesWithin{&tuning.rightCharArray2, 1, kOnlookersPerSide});
+  f.add("rightCharArray3", rt::WholesWithin{&tuning.rightCharArray3, 1, kOnlookersPerSide});
+  f.add("leftCharArray1", rt::WholesWithin{&tuning.leftCharArray1, 1, kOnlookersPerSide});
+  f.add("leftCharArray2", rt::WholesWithin{&tuning.leftCharArray2, 1, kOnlookersPerSide});
+  f.add("leftCharArray3", rt::WholesWithin{&tuning.leftCharArray3, 1, kOnlookersPerSide});
   // Read-only facts of the level's tables that have no field of their own.
   f.add("scene", rt::JsonGetter([this] { return jsonNumber(scene.scene); }));
   f.add("difficult",

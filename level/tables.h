@@ -13,6 +13,8 @@
 namespace level {
 
 inline constexpr int kStages = 4;
+inline constexpr int kPeekers = 3;            // man1..man3 (scenes 2-4)
+inline constexpr int kOnlookersPerSide = 3;   // the most onlookers a side has (scene 1)
 
 // One stage's row of `levelArray`.
 struct StageRow {
@@ -76,7 +78,7 @@ struct LevelTable {
 const SceneTable& sceneTable(int scene);   // 1..4
 const LevelTable& levelTable(int level);   // 1..8
 
-// Scene 1 onlooker order per stage: which onlooker (1..3) sets off next.
+// Scene 1 onlooker order per stage: which onlooker (1..kOnlookersPerSide) sets off next.
 struct Sequences {
   std::vector<int> rightCharArray1, rightCharArray2, rightCharArray3;
   std::vector<int> leftCharArray1, leftCharArray2, leftCharArray3;

@@ -38,7 +38,7 @@ struct WatchState {
   bool rightLookReported = false;  // the same for the right side
   rt::TimerId peekerTimer = 0;     // the peeker announcer's repeating timer (0: none)
   double peekerPosition = 0;       // position in peekerOrder of the next peeker to show
-  std::vector<int> peekerOrder;    // this stage's order of peekers (numbers 1..3)
+  std::vector<int> peekerOrder;    // this stage's order of peekers (numbers 1..kPeekers)
   // The side coin: a permutation of 1..2 whose second entry picks the side of
   // a one-side stage (1 right, 2 left); before the first draw, an empty entry, 1, 2.
   std::vector<std::optional<int>> sideCoin{std::nullopt, 1, 2};

@@ -1,15 +1,18 @@
 // The scripted console: runs the real game headless, driven line by line.
 //
 // One command a line; blank lines and lines starting with '#' are ignored.
-// Queries (get, log) print exactly one line of JSON on standard output and
+// Queries (get, items, log) print exactly one line of JSON on standard output and
 // nothing else goes there. A bad command, an unknown name, an item that cannot
 // be pressed or an argument out of its range prints {"error":"..."} and changes
 // nothing (a `get` still prints its line, with null for the unknown name); the
 // script goes on and the run ends with status 1. The clock moves only by
-// `wait` and `ticks`, at most a day of game time a line.
+// `wait` and `ticks`, at most a day of game time a line. A line is at most
+// kMaxLineBytes long: a longer one is refused with one error line and read no
+// further than its end, so that no input, however long its lines (or one
+// line that never ends), holds more than that in memory.
 //
 // Commands: wait MS | ticks N | press PATH | release | click PATH | over PATH |
-// out PATH | pressat X Y | releaseat X Y | get NAME... | set NAME VALUE |
+// out PATH | pressat X Y | releaseat X Y | get NAME... | items | set NAME VALUE |
 // rand R... | activate | deactivate | resize W H | ad-ready | loading P | log |
 // relaunch | screenshot FILE | autoplay LEVELS [SKILL [SEED]] | quit. PATH and
 // NAME: see main/console_names.h.
@@ -47,6 +50,8 @@ class Console {
   // of game time (ms, ticks). Headless, a day runs in under half a minute.
   static constexpr double kMaxWaitMs = 24.0 * 60 * 60 * 1000;
   static constexpr std::int64_t kMaxTicks = std::int64_t{24} * 60 * 60 * rt::kFrameRate;
+  // The longest line of a script, in bytes, its newline not counted (64 KiB).
+  static constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
   Console(SessionOptions options, std::ostream& out, std::ostream& diag);
   // A console over a session that runs elsewhere (the page's game, whose own
@@ -57,7 +62,10 @@ class Console {
   // Runs a whole script; returns the exit status (0, or 1 after any error,
   // a failure to read the script included).
   int run(std::istream& in);
-  // Runs one line; false once the script should end (quit).
+  // Runs the lines of `in` until its end or a quit; false after a quit.
+  bool lines(std::istream& in);
+  // Runs one line (a line longer than kMaxLineBytes is refused); false once
+  // the script should end (quit).
   bool line(const std::string& text);
   bool failed() const { return failed_; }
   Session& session() { return *session_; }
@@ -88,6 +96,7 @@ class Console {
   bool pressAt(const Args& a) { return pointerAt(a, true); }
   bool releaseAt(const Args& a) { return pointerAt(a, false); }
   bool get(const Args&);
+  bool items(const Args&);
   bool set(const Args&);
   bool rand(const Args&);
   bool activate(const Args&);
@@ -107,6 +116,7 @@ class Console {
 
   // Prints {"error":...} and marks the run as failed; returns true (go on).
   bool error(const std::string& message);
+  bool lineTooLong();
   ConsoleNames names() { return ConsoleNames(*session_); }
   void startSession();
 

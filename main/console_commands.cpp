@@ -64,6 +64,7 @@ const Console::Command* Console::command(std::string_view verb) {
       {"pressat", 2, 2, "2 arguments", &Console::pressAt},
       {"releaseat", 2, 2, "2 arguments", &Console::releaseAt},
       {"get", 1, kAny, "at least one name", &Console::get},
+      {"items", 0, 0, "0 arguments", &Console::items},
       {"set", 2, kAny, "a name and a value", &Console::set},
       {"rand", 1, kAny, "at least one value", &Console::rand},
       {"activate", 0, 0, "0 arguments", &Console::activate},
@@ -145,6 +146,11 @@ bool Console::get(const Args& a) {
   }
   out_ << line << "}\n";
   for (const auto& u : unknown) error("unknown name: " + u);
+  return true;
+}
+
+bool Console::items(const Args&) {
+  out_ << names().items() << "\n";
   return true;
 }
 

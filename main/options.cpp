@@ -42,10 +42,15 @@ std::string usage(const std::filesystem::path& dataDir) {
          "  elsewhere); if it cannot be written, the game says so once and keeps\n"
          "  progress for the session only\n"
          "\n"
-         "exit status:\n"
-         "  0  the game or the script ended normally (also --help, --version)\n"
+         "exit status (every end once the game has started saves its progress first):\n"
+         "  0  the game or the script ended normally (also --help, --version): the\n"
+         "     window's close button, Ctrl+Q, the window system closing it, `quit`\n"
          "  1  a script command failed, or the game could not start (said on stderr)\n"
-         "  2  a bad option, an unreadable script, or no display to open a window on\n";
+         "  2  a bad option, an unreadable script, or no display to open a window on\n"
+         "  3  the display went away under the game (the X server ended, the\n"
+         "     connection broke)\n"
+         "  129, 130, 143  SIGHUP, SIGINT or SIGTERM ended it (128 + the signal's\n"
+         "     number); a script ends after the line it is running\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {

@@ -13,11 +13,18 @@
 
 #include "app/shell.h"
 #include "main/console.h"
+#include "main/tool_args.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-  const fs::path out = argc > 1 ? fs::path(argv[1]) : fs::path("docs/screens");
+  const char* usage =
+      "usage: sk-screens [OUT_DIR]\n"
+      "  draws every screen of the game into OUT_DIR/<screen>.png (default docs/screens)\n";
+  int status = 0;
+  const auto words = game::toolWords(argc, argv, "sk-screens", usage, 0, 1, status);
+  if (!words) return status;
+  const fs::path out = words->empty() ? fs::path("docs/screens") : fs::path(words->front());
   fs::create_directories(out);
   const fs::path data = fs::temp_directory_path() / "sk-screens-data";
   int failures = 0;

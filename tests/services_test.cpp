@@ -1,8 +1,8 @@
 // Platform services: request JSON, house adverts, links, sound and the tune.
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,19 +10,22 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/browser.h"
 #include "platform/request_log.h"
-#include "runtime/json.h"
 #include "platform/tune.h"
 #include "platform/tune_cache.h"
+#include "runtime/json.h"
 #include "runtime/runtime.h"
 
 using platform::Request;
@@ -468,26 +471,44 @@ TEST(Audio, DummyDeviceMixesCopiesTogetherAndStops) {
   EXPECT_EQ(types(log).size(), 25u);
 }
 
+// A driver that cannot open a device, SDL's or the sound library's: the game
+// mixes silently and says so once, in its own words only (ALSA's own error
+// lines stay out of the terminal).
 TEST(Audio, UnusableDriverFallsBackToSilentMixingAndSaysSoOnce) {
-  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  RequestLog log;
-  ::testing::internal::CaptureStderr();
-  {
-    platform::Audio first(log, false);
-    EXPECT_TRUE(first.mixing());
-    EXPECT_FALSE(first.audible());
-    first.play("bgSound", 0, INT_MAX);
-    EXPECT_EQ(first.channelsPlaying(), 1);
-  }
-  { platform::Audio second(log, false); }
-  std::string err = ::testing::internal::GetCapturedStderr();
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  auto count = [&](const std::string& what) {
-    std::size_t n = 0;
-    for (auto p = err.find(what); p != std::string::npos; p = err.find(what, p + 1)) ++n;
-    return n;
+  const std::string noConfig = ::testing::TempDir() + "sk-no-alsa-config";
+  { std::ofstream(noConfig) << ""; }  // no PCM at all, on any machine
+  struct Case {
+    const char* driver;
+    const char* alsaConfig;  // ALSA_CONFIG_PATH, or null
   };
-  EXPECT_EQ(count("runs silently"), 1u) << err;
+  RequestLog log;
+  std::string all;
+  for (const Case& c : {Case{"no-such-driver", nullptr}, Case{"alsa", noConfig.c_str()}}) {
+    SCOPED_TRACE(c.driver);
+    ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+    if (c.alsaConfig) ::setenv("ALSA_CONFIG_PATH", c.alsaConfig, 1);
+    ::testing::internal::CaptureStderr();
+    {
+      platform::Audio first(log, false);
+      EXPECT_TRUE(first.mixing());
+      EXPECT_FALSE(first.audible());
+      first.play("bgSound", 0, INT_MAX);
+      EXPECT_EQ(first.channelsPlaying(), 1);
+    }
+    { platform::Audio second(log, false); }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("ALSA_CONFIG_PATH");
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(line.rfind("audio: ", 0), 0u) << "not the game's own: " << line;
+    all += err;
+  }
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::size_t said = 0;
+  for (auto p = all.find("runs silently"); p != std::string::npos;
+       p = all.find("runs silently", p + 1))
+    ++said;
+  EXPECT_EQ(said, 1u) << all;
 }
 
 // ---------------------------------------------------------------- Tune
@@ -595,3 +616,54 @@ TEST_F(TuneCache, AFileThatIsNotThisTuneIsMadeAgainAndReplaced) {
   }
 }
 
+// Something at the kept tune's place that is not a regular file: never waited
+// on (a named pipe with no writer held the tune's worker, and so the whole
+// game, for ever), taken as no file, and left as it was; the tune is made.
+TEST_F(TuneCache, SomethingElseThanAFileIsNotWaitedOnNorReplaced) {
+  namespace fs = std::filesystem;
+  struct Odd {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    fs::file_type stays;  // what is at the place afterwards (not following links)
+  };
+  const fs::path stale = dir_ / "stale";
+  std::ofstream(stale) << "not a tune";
+  const std::vector<Odd> odds = {
+      {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       fs::file_type::fifo},
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+      {"a link to a named pipe",
+       [&](const fs::path& p) {
+         ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
+         fs::create_symlink(dir_ / "pipe", p);
+       },
+       fs::file_type::symlink},
+      {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       fs::file_type::symlink},
+      {"a link to a stale file", [&](const fs::path& p) { fs::create_symlink(stale, p); },
+       fs::file_type::symlink},
+  };
+  for (const Odd& odd : odds) {
+    fs::remove(dir_ / "pipe");
+    fs::remove_all(file_);
+    odd.make(file_);
+    auto tune = std::async(std::launch::async,
+                           [this] { return platform::tune::cachedOrMade(file_, 22050); });
+    if (tune.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+      ADD_FAILURE() << odd.what << ": the tune waited on it";
+      // A writer lets the waiting reader go, so the test can end.
+      const int w = ::open(file_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) ::close(w);
+    }
+    const platform::tune::Pcm pcm = tune.get();
+    EXPECT_TRUE(pcm.samples == made().samples) << odd.what;
+    EXPECT_EQ(fs::symlink_status(file_).type(), odd.stays) << odd.what << ": replaced";
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path() != file_ && e.path() != stale && e.path() != dir_ / "pipe")
+        beside.push_back(e.path().filename().string());
+    EXPECT_TRUE(beside.empty()) << odd.what << ": left " << beside.front();
+  }
+  std::ifstream in(stale);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a tune");
+}

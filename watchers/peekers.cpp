@@ -11,11 +11,14 @@ namespace watchers {
 
 namespace {
 
-// The peeker at position `at` of the order, or 0 when there is none there.
+// The peeker at position `at` of the order, or 0 when there is none there
+// (a position outside the order, or an entry that names no peeker: the
+// indicator's spots are indexed by it).
 int peekerAt(const level::WatchState& w) {
   const double at = w.peekerPosition;
   if (!(at >= 0) || at != std::floor(at) || at >= static_cast<double>(w.peekerOrder.size())) return 0;
-  return w.peekerOrder[static_cast<std::size_t>(at)];
+  const int p = w.peekerOrder[static_cast<std::size_t>(at)];
+  return p >= 1 && p <= level::kPeekers ? p : 0;
 }
 
 }  // namespace
@@ -28,7 +31,7 @@ rt::Handler StageWatchers::peekerHandler() {
 }
 
 rt::Clip* StageWatchers::peeker(int number) const {
-  if (number < 1 || number > 3) return nullptr;
+  if (number < 1 || number > level::kPeekers) return nullptr;
   return port_.clip().childAs<rt::Clip>("man" + std::to_string(number));
 }
 

@@ -7,36 +7,18 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { spawn, spawnSync, execFileSync } = require("node:child_process");
+const { spawnSync, execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
+const { toPlay, serve, run, get, nextFrames, until, completeLevel1, holdOnCouple,
+        comparePictures } = require("./helpers.cjs");
 
-const site = path.resolve(process.env.SK_SITE || "build-web/site");
 const desktop = process.env.SK_DESKTOP_BIN || "build/main/stolen-kisses";
 const browserPath = process.env.SK_CHROMIUM || "/usr/bin/chromium";
 const launchArgs = ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"];
 const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
-const toPlay = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 5700";
-
-// A server of the page on a free port of 127.0.0.1; stop() ends it.
-async function serve() {
-  const child = spawn(process.execPath, [path.join(__dirname, "../../tools/web-serve.mjs"),
-                                         "--dir", site, "--port", "0"],
-                      { stdio: ["ignore", "pipe", "inherit"] });
-  const url = await new Promise((resolve, reject) => {
-    let text = "";
-    child.stdout.on("data", (d) => {
-      text += d;
-      const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
-      if (m) resolve(m[0]);
-    });
-    child.on("exit", (code) => reject(new Error("the server stopped: " + code)));
-  });
-  const exited = new Promise((r) => child.once("exit", r));
-  return { url, stop: () => { child.kill(); return exited; } };
-}
 
 // Opens the page; `errors` collects console errors and uncaught exceptions,
 // `notes` the game's own notes (console warnings from its diagnostics).
@@ -51,45 +33,6 @@ async function open(context, url, query = "") {
   await page.goto(url + query);
   await page.waitForFunction(() => window.skLoaded === true, null, { timeout: 30000 });
   return { page, errors, notes };
-}
-
-// Runs console lines in the page; returns the JSON objects it printed.
-async function run(page, lines) {
-  const out = await page.evaluate((l) => window.sk.console(l), lines);
-  return out.split("\n").filter(Boolean).map((l) => JSON.parse(l));
-}
-async function get(page, names) {
-  const [r] = await run(page, "get " + names);
-  assert.equal(r.error, undefined, JSON.stringify(r));
-  return r;
-}
-
-// Waits for two animation frames of the page (input reaches the game in its next frame).
-async function nextFrames(page) {
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-}
-
-// Polls until the shell shows `label`.
-async function until(page, label, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const r = await get(page, "main:label");
-    if (r["main:label"] === label) return;
-    if (Date.now() > end) assert.fail(`the page did not reach "${label}" (at "${r["main:label"]}")`);
-    await page.waitForTimeout(100);
-  }
-}
-
-// Plays level 1 to its end through the console: each stage's meter is set
-// just short of full and one short kiss fills it.
-async function completeLevel1(page) {
-  const stage = "set level.caughtVar false\nset level.caughtVar1 false\nset level.caughtVar2 false\n" +
-                "set level.loaderFrame 89\npress char_mc\nticks 10\nrelease\nwait 1500";
-  await run(page, toPlay);
-  for (let i = 0; i < 3; i++) await run(page, stage + "\nclick level_pan.next_btn\nwait 3000");
-  await run(page, stage + "\nwait 4000");
-  assert.deepEqual(await get(page, "main:label main.selectCnt"),
-                   { "main:label": "select_page", "main.selectCnt": 2 });
 }
 
 let browser, server;
@@ -179,26 +122,9 @@ for (const hold of holds) {
   test(`a hold on the couple with ${hold.name} fills the meter until it lets go`, async () => {
     const context = await browser.newContext(hold.options);
     const { page, errors } = await open(context, server.url, "?seed=3&hold=1");
-    await run(page, toPlay + "\nset level.caughtVar false\nset level.caughtVar1 false");
-    const c = await get(page, "char_mc:x char_mc:y");
-    const vp = page.viewportSize();
-    // The middle of the couple, in the page's CSS pixels.
-    const x = c["char_mc:x"] * vp.width / 1280, y = (c["char_mc:y"] - 124) * vp.height / 810;
-    await page.evaluate(() => window.sk.holdClock(false));
     const cdp = await context.newCDPSession(page);
-    await hold.down(page, cdp, x, y);
-    await page.waitForTimeout(1000);
-    const held = await get(page, "char_mc:frame level.loaderFrame");
-    assert.equal(held["char_mc:frame"], 2, JSON.stringify(held));
-    assert.ok(held["level.loaderFrame"] > 1, JSON.stringify(held));
-    await hold.up(page, cdp, x, y);
-    await nextFrames(page);  // the game has had the release
-    await page.evaluate(() => window.sk.holdClock(true));
-    const after = await get(page, "char_mc:frame level.loaderFrame");
-    await run(page, "wait 1000");
-    const later = await get(page, "char_mc:frame level.loaderFrame");
-    assert.equal(later["char_mc:frame"], 1);
-    assert.equal(later["level.loaderFrame"], after["level.loaderFrame"]);
+    await holdOnCouple(page, page.viewportSize(), (x, y) => hold.down(page, cdp, x, y),
+                       (x, y) => hold.up(page, cdp, x, y));
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -281,10 +207,12 @@ test("a lost WebGL context restarts the page, with the progress it had", async (
 });
 
 test("the page's console runs a script exactly as the headless console does", async () => {
-  // Play, a kiss, watchers at work, an error, a relaunch, the request log.
+  // Play, a kiss, watchers at work, errors (lines over 64 KiB among them: 3 million
+  // characters, and 40000 two-byte ones), a relaunch, the request log.
   const script = [toPlay, "get main:label main.selectCnt clock:ticks", "log", "press char_mc", "ticks 30",
                   "release", "get level.loaderFrame char_mc:frame main.levelScore sound:copies", "wait 20000",
                   "get level.lifeCnt level.timerCnt level.caughtVar level.caughtVar1", "frobnicate",
+                  "get clock:ms " + "x".repeat(3000000), "get " + "\u00e9".repeat(40000), "get clock:ms",
                   "relaunch", "wait 4400", "get main:label main.levelScore", "log"].join("\n") + "\n";
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-console-"));
   let want;
@@ -295,6 +223,7 @@ test("the page's console runs a script exactly as the headless console does", as
     fs.rmSync(dir, { recursive: true, force: true });
   }
   assert.match(want, /unknown command: frobnicate/);
+  assert.equal(want.match(/line too long/g).length, 2);
   const context = await browser.newContext();
   const { page, errors } = await open(context, server.url, "?seed=9&hold=1");
   const got = await page.evaluate((s) => window.sk.console(s), script);
@@ -389,38 +318,6 @@ test("a storage that refuses writes keeps progress for the session and says so o
   assert.deepEqual(errors, []);
   await context.close();
 });
-
-// Decodes two PNG files in the page and compares them pixel by pixel.
-async function comparePictures(page, a, b) {
-  const url = (f) => "data:image/png;base64," + fs.readFileSync(f).toString("base64");
-  return page.evaluate(async ([ua, ub]) => {
-    const load = async (u) => {
-      const img = new Image();
-      img.src = u;
-      await img.decode();
-      const c = document.createElement("canvas");
-      c.width = img.width;
-      c.height = img.height;
-      const ctx = c.getContext("2d");
-      ctx.drawImage(img, 0, 0);
-      return ctx.getImageData(0, 0, c.width, c.height);
-    };
-    const [x, y] = [await load(ua), await load(ub)];
-    if (x.width !== y.width || x.height !== y.height) return { size: [x.width, x.height, y.width, y.height] };
-    let sum = 0, far = 0;
-    for (let i = 0; i < x.data.length; i += 4) {
-      let worst = 0;
-      for (let k = 0; k < 3; ++k) {
-        const d = Math.abs(x.data[i + k] - y.data[i + k]);
-        sum += d;
-        if (d > worst) worst = d;
-      }
-      if (worst > 40) far += 1;
-    }
-    const n = x.width * x.height;
-    return { mean: sum / (3 * n), farShare: far / n };
-  }, [url(a), url(b)]);
-}
 
 const moments = [
   { name: "the title", script: "wait 4400" },
