@@ -10,7 +10,7 @@ mode), kills it with SIGKILL after a random time, reads the store's record
 is still there, and no unlock count, score or play time is smaller. The game
 must die by the kill, never end by itself.
 
-  tools/kill-storm.py [--kills 500] [--chains 3] [--speed 20] [--most 30]
+  tools/bot-kill-storm.py [--kills 500] [--chains 3] [--speed 20] [--most 30]
                       [--bin build/main/stolen-kisses]
 
 --most is the longest time (wall seconds) before a kill; each kill falls
