@@ -84,7 +84,7 @@ class Chain(threading.Thread):
         out = {"kills": 0, "changed": 0, "faults": [], "ended": [], "record": {}}
         self.results[self.index] = out
         xvfb, display = start_xvfb()
-        data = tempfile.mkdtemp(prefix=f"sk-kill-storm-{self.index}-")
+        data = tempfile.mkdtemp(prefix=f"sk-bot-storm-{self.index}-")
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
         env.pop("WAYLAND_DISPLAY", None)
         try:
