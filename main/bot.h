@@ -80,7 +80,6 @@ class Bot {
   // Returns and forgets the attempts recorded so far (for runs without end).
   std::vector<Attempt> takeAttempts() { return std::exchange(attempts_, {}); }
   const std::vector<int>& completed() const { return completed_; }
-  const BotSkill& skill() const { return skill_; }
   // Called when a level's game screen comes up (the level's number).
   std::function<void(int)> onLevelEntered;
 
@@ -128,15 +127,15 @@ class Bot {
   int level_ = 0;                // the level last entered (0: none)
   bool leaving_ = false;         // in a level only to leave it through home
   bool climbDifficult_ = false;  // a climb's mode
-  std::string stopped_;
+  std::string stopped_;          // why it stopped (empty: it plays on)
   // The tally.
-  std::vector<int> completed_;
-  std::vector<Attempt> attempts_;
-  bool attemptOpen_ = false;
+  std::vector<int> completed_;    // the levels completed, in order
+  std::vector<Attempt> attempts_;  // the attempts ended, in order
+  bool attemptOpen_ = false;      // an attempt is under way
   Attempt attempt_;               // the attempt under way
-  rt::Time attemptStart_ = 0;
+  rt::Time attemptStart_ = 0;     // when the couple appeared for it
   int stage_ = 1;                 // the stage being played (counted by the bot)
-  int failuresAtStage_ = 0;
+  int failuresAtStage_ = 0;       // attempts at stage_ failed in a row
 };
 
 }  // namespace game
