@@ -94,11 +94,11 @@ const Skill kSkills[] = {{"good", game::BotSkill::good()}, {"average", game::Bot
 
 // What one (level, stage, skill) came to over every run.
 struct Cell {
-  int runs = 0;                // runs that reached the stage
+  int runs = 0;  // runs that reached the stage
   int attempts = 0, won = 0;
   int livesLost = 0, taps = 0;
   double limitS = 0;
-  std::vector<double> fillS;   // won attempts: seconds to fill the meter
+  std::vector<double> fillS;  // won attempts: seconds to fill the meter
   double shareWon() const { return attempts ? double(won) / attempts : 0; }
   double quantile(double q) const {
     if (fillS.empty()) return NAN;
@@ -113,9 +113,9 @@ struct Cell {
 };
 
 // The bounds of the verdicts, for a good player.
-constexpr double kEasyShareWon = 0.95;   // wins at least this share of attempts,
-constexpr double kEasyLives = 0.25;      // loses at most this many lives an attempt,
-constexpr double kEasyFillShare = 0.5;   // and fills the meter within this share of the limit
+constexpr double kEasyShareWon = 0.95;       // wins at least this share of attempts,
+constexpr double kEasyLives = 0.25;          // loses at most this many lives an attempt,
+constexpr double kEasyFillShare = 0.5;       // and fills the meter within this share of the limit
 constexpr double kImpossibleShareWon = 0.5;  // wins less than this share: impossible
 
 std::string verdict(const Cell& good) {
@@ -160,8 +160,8 @@ std::string plot(const std::map<std::tuple<int, int, int>, Cell>& cells, int see
       << kPanelH << "\" fill=\"none\" stroke=\"#888\"/>\n";
     for (int g = 0; g <= 4; ++g) {
       const double y = py(g * 0.25);
-      o << "<line x1=\"" << x0 << "\" y1=\"" << y << "\" x2=\"" << x0 + kPanelW << "\" y2=\""
-        << y << "\" stroke=\"#ddd\"/>\n<text x=\"" << x0 - 6 << "\" y=\"" << y + 4
+      o << "<line x1=\"" << x0 << "\" y1=\"" << y << "\" x2=\"" << x0 + kPanelW << "\" y2=\"" << y
+        << "\" stroke=\"#ddd\"/>\n<text x=\"" << x0 - 6 << "\" y=\"" << y + 4
         << "\" text-anchor=\"end\">" << g * 25 << " %</text>\n";
     }
     for (int stage = 1; stage <= 4; ++stage)
@@ -172,8 +172,8 @@ std::string plot(const std::map<std::tuple<int, int, int>, Cell>& cells, int see
       for (int stage = 1; stage <= 4; ++stage) {
         auto it = cells.find({level, stage, k});
         if (it == cells.end() || std::isnan(it->second.fillShare())) continue;
-        points += fixed(px(stage), 1) + "," +
-                  fixed(py(std::min(1.0, it->second.fillShare())), 1) + " ";
+        points +=
+            fixed(px(stage), 1) + "," + fixed(py(std::min(1.0, it->second.fillShare())), 1) + " ";
       }
       const char* colour = colours[(level - 1) % 4];
       o << "<polyline points=\"" << points << "\" fill=\"none\" stroke=\"" << colour
@@ -185,9 +185,8 @@ std::string plot(const std::map<std::tuple<int, int, int>, Cell>& cells, int see
     const double y = kTop + 20 + (level - 1) * 24;
     o << "<line x1=\"" << lx << "\" y1=\"" << y << "\" x2=\"" << lx + 30 << "\" y2=\"" << y
       << "\" stroke=\"" << colours[(level - 1) % 4] << "\" stroke-width=\"2.5\""
-      << (level > 4 ? " stroke-dasharray=\"7 4\"" : "") << "/>\n<text x=\"" << lx + 38
-      << "\" y=\"" << y + 4 << "\">level " << level << (level > 4 ? " (difficult)" : "")
-      << "</text>\n";
+      << (level > 4 ? " stroke-dasharray=\"7 4\"" : "") << "/>\n<text x=\"" << lx + 38 << "\" y=\""
+      << y + 4 << "\">level " << level << (level > 4 ? " (difficult)" : "") << "</text>\n";
   }
   o << "<text x=\"" << kLeft << "\" y=\"" << height - 14
     << "\" fill=\"#555\">Scenes: green park, pink funfair, blue street, orange seaside; dashed: "
@@ -284,8 +283,8 @@ int report(std::vector<std::string> args) {
     for (std::size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + v[i];
     return v.empty() ? std::string("none") : s;
   };
-  md << "\nVerdicts are for a good player. *Too easy*: wins at least "
-     << kEasyShareWon * 100 << " % of attempts, loses at most " << kEasyLives
+  md << "\nVerdicts are for a good player. *Too easy*: wins at least " << kEasyShareWon * 100
+     << " % of attempts, loses at most " << kEasyLives
      << " lives an attempt and fills the meter within " << kEasyFillShare * 100
      << " % of the limit. *Impossible*: wins less than " << kImpossibleShareWon * 100
      << " % of attempts. Stages are named level.stage.\n\n"
@@ -334,9 +333,9 @@ int speed(std::vector<std::string> args) {
     }
     const double wall = secondsSince(started);
     const double game = rt::toSeconds(r.clock().now() - before);
-    std::printf("%5d  %6.1f  %8.1f  %12.0f  %15.2f  %12.2f  %8.0f %%\n", level, game,
-                wall * 1000, game / wall, tickS / double(ticks) * 1e6,
-                botS / double(ticks) * 1e6, 100 * botS / (tickS + botS));
+    std::printf("%5d  %6.1f  %8.1f  %12.0f  %15.2f  %12.2f  %8.0f %%\n", level, game, wall * 1000,
+                game / wall, tickS / double(ticks) * 1e6, botS / double(ticks) * 1e6,
+                100 * botS / (tickS + botS));
   }
   return 0;
 }

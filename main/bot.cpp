@@ -19,10 +19,14 @@ bool isSelect(Screen s) { return s == Screen::EasySelect || s == Screen::Difficu
 
 const char* endName(Attempt::End e) {
   switch (e) {
-    case Attempt::End::Full: return "full";
-    case Attempt::End::Caught: return "caught";
-    case Attempt::End::TimeUp: return "time";
-    case Attempt::End::Left: return "left";
+    case Attempt::End::Full:
+      return "full";
+    case Attempt::End::Caught:
+      return "caught";
+    case Attempt::End::TimeUp:
+      return "time";
+    case Attempt::End::Left:
+      return "left";
   }
   return "left";
 }
@@ -75,8 +79,10 @@ void Bot::step() {
     return;
   }
   const Sight& p = perceived();
-  if (p.screen == Screen::Game && !leaving_) play(p);
-  else navigate(p);
+  if (p.screen == Screen::Game && !leaving_)
+    play(p);
+  else
+    navigate(p);
 }
 
 // ---------------------------------------------------------------- deciding
@@ -100,9 +106,14 @@ void Bot::navigate(const Sight& p) {
   }
   const int want = wantedLevel(p);
   switch (p.screen) {
-    case Screen::Loading: break;
-    case Screen::Title: tap("main.play_btn"); break;
-    case Screen::Mode: tap(want > 4 ? "main.diff" : "main.easy"); break;
+    case Screen::Loading:
+      break;
+    case Screen::Title:
+      tap("main.play_btn");
+      break;
+    case Screen::Mode:
+      tap(want > 4 ? "main.diff" : "main.easy");
+      break;
     case Screen::EasySelect:
     case Screen::DifficultSelect: {
       const bool here = (want > 4) == (p.screen == Screen::DifficultSelect);
@@ -124,8 +135,10 @@ void Bot::navigate(const Sight& p) {
       break;
     }
     case Screen::Game:  // only to leave it
-      if (p.homePanelUp) tap("level.home_p.yes_btn");
-      else tap("level.home_mc");
+      if (p.homePanelUp)
+        tap("level.home_p.yes_btn");
+      else
+        tap("level.home_mc");
       break;
     case Screen::End:
       if (plan_.climb || want) tap("main.playagain_btn");
@@ -141,8 +154,10 @@ void Bot::play(const Sight& p) {
   }
   if (p.stagePanelUp || p.failPanelUp) {
     if (holding_) letGo();
-    if (p.stagePanelUp) tap("level.level_pan.next_btn");
-    else tap("level.levelfail.try_btn");
+    if (p.stagePanelUp)
+      tap("level.level_pan.next_btn");
+    else
+      tap("level.levelfail.try_btn");
     return;
   }
   noteWarnings(p);

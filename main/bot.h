@@ -107,16 +107,16 @@ class Bot {
   BotSkill skill_;
   BotPlan plan_;
   std::mt19937_64 random_;
-  rt::Time reaction_;            // skill_.reactionMs in clock units
+  rt::Time reaction_;  // skill_.reactionMs in clock units
   // The sights of the last reaction and a tick, a ring: seen_[seenAt_] is the
   // newest, the slot after it the oldest (of the slots filled so far).
   std::vector<Sight> seen_;
   std::size_t seenAt_ = 0, seenCount_ = 0;
-  Sight previous_;               // the sight of the step before (for the tally)
-  rt::Time now_ = 0;             // the clock at this step
+  Sight previous_;    // the sight of the step before (for the tally)
+  rt::Time now_ = 0;  // the clock at this step
   // The hand.
-  bool holding_ = false;         // the pointer is down on the couple
-  rt::Time heldSince_ = 0;       // when it went down
+  bool holding_ = false;                                    // the pointer is down on the couple
+  rt::Time heldSince_ = 0;                                  // when it went down
   std::map<std::string, rt::Time, std::less<>> pressedAt_;  // last press per item path
   // Warnings: what the bot overlooked of the warnings under way.
   std::array<Walker, 6> lastWalker_{};  // the perceived frames of the step before
@@ -129,13 +129,13 @@ class Bot {
   bool climbDifficult_ = false;  // a climb's mode
   std::string stopped_;          // why it stopped (empty: it plays on)
   // The tally.
-  std::vector<int> completed_;    // the levels completed, in order
+  std::vector<int> completed_;     // the levels completed, in order
   std::vector<Attempt> attempts_;  // the attempts ended, in order
-  bool attemptOpen_ = false;      // an attempt is under way
-  Attempt attempt_;               // the attempt under way
-  rt::Time attemptStart_ = 0;     // when the couple appeared for it
-  int stage_ = 1;                 // the stage being played (counted by the bot)
-  int failuresAtStage_ = 0;       // attempts at stage_ failed in a row
+  bool attemptOpen_ = false;       // an attempt is under way
+  Attempt attempt_;                // the attempt under way
+  rt::Time attemptStart_ = 0;      // when the couple appeared for it
+  int stage_ = 1;                  // the stage being played (counted by the bot)
+  int failuresAtStage_ = 0;        // attempts at stage_ failed in a row
 };
 
 }  // namespace game

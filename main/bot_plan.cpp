@@ -13,7 +13,6 @@ bool wholeNumber(std::string_view s, int& v) {
   return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-
 }  // namespace
 
 bool parseSkill(std::string_view text, BotSkill& out, std::string& error) {
@@ -27,8 +26,10 @@ bool parseSkill(std::string_view text, BotSkill& out, std::string& error) {
     out = s;
     return true;
   }
-  error = "a skill is good, average or MS/CHANCE (a reaction of 0 to 5000 ms and a chance "
-          "from 0 to 1 to overlook a warning, e.g. 300/0.1), not '" + std::string(text) + "'";
+  error =
+      "a skill is good, average or MS/CHANCE (a reaction of 0 to 5000 ms and a chance "
+      "from 0 to 1 to overlook a warning, e.g. 300/0.1), not '" +
+      std::string(text) + "'";
   return false;
 }
 

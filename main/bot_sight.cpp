@@ -27,13 +27,16 @@ E byLabel(const rt::Clip* c, const LabelOf<E> (&table)[N], E otherwise) {
 }
 
 constexpr LabelOf<Screen> kScreens[] = {
-    {"start", Screen::Title},           {"Mode_page", Screen::Mode},
-    {"select_page", Screen::EasySelect}, {"select_page1", Screen::DifficultSelect},
-    {"gamepage", Screen::Game},          {"gameEnds", Screen::End},
+    {"start", Screen::Title},
+    {"Mode_page", Screen::Mode},
+    {"select_page", Screen::EasySelect},
+    {"select_page1", Screen::DifficultSelect},
+    {"gamepage", Screen::Game},
+    {"gameEnds", Screen::End},
 };
 constexpr LabelOf<Walker> kWalkerFrames[] = {
-    {"walk", Walker::Walk}, {"turn", Walker::Turn},     {"look", Walker::Look},
-    {"away", Walker::Away}, {"held", Walker::Held},     {"heldWalk", Walker::Held},
+    {"walk", Walker::Walk},     {"turn", Walker::Turn}, {"look", Walker::Look},
+    {"away", Walker::Away},     {"held", Walker::Held}, {"heldWalk", Walker::Held},
     {"heldAway", Walker::Held},
 };
 constexpr LabelOf<Peek> kPeekFrames[] = {
@@ -82,8 +85,8 @@ Sight look(Session& session) {
   auto clip = [level](std::string_view path) { return level->childAs<rt::Clip>(path); };
 
   const rt::Clip* couple = clip("char_mc");
-  s.couple = couple && couple->shown() ? byLabel(couple, kCoupleFrames, Couple::Absent)
-                                       : Couple::Absent;
+  s.couple =
+      couple && couple->shown() ? byLabel(couple, kCoupleFrames, Couple::Absent) : Couple::Absent;
   if (const rt::Clip* meter = clip("Loader_Mc")) s.meter = meter->currentFrame();
   for (const char* life : {"life1", "life2", "life3"})
     if (const rt::DisplayObject* icon = level->find(life); icon && icon->scaleX < 0.999)

@@ -44,16 +44,16 @@ struct WalkerSight {
 struct Sight {
   rt::Time at = 0;  // the clock when it was seen
   Screen screen = Screen::Loading;
-  bool advert = false;            // an interstitial covers the screen
+  bool advert = false;              // an interstitial covers the screen
   std::array<bool, 8> badgeOpen{};  // level badges 1-8 that take a press (select screens)
   // The game screen (all clear on the other screens).
   Couple couple = Couple::Absent;
-  int meter = 0;                 // the frame the kiss meter shows (90: full)
-  int livesGone = 0;             // life icons shrinking or shrunk away (0-3)
-  bool blocked = false;          // the input blocker lies over the scene
-  bool stagePanelUp = false;     // the stage-complete panel stands in the middle
-  bool failPanelUp = false;      // the fail panel stands in the middle
-  bool homePanelUp = false;      // the home confirmation stands in the middle
+  int meter = 0;                         // the frame the kiss meter shows (90: full)
+  int livesGone = 0;                     // life icons shrinking or shrunk away (0-3)
+  bool blocked = false;                  // the input blocker lies over the scene
+  bool stagePanelUp = false;             // the stage-complete panel stands in the middle
+  bool failPanelUp = false;              // the fail panel stands in the middle
+  bool homePanelUp = false;              // the home confirmation stands in the middle
   std::array<WalkerSight, 6> walkers{};  // kWalkerNames
   std::array<bool, 2> edgeMark{};        // right, left: a watcher out of sight at that edge
   std::array<Peek, 3> peekers{};         // kPeekerNames

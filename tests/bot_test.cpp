@@ -1,12 +1,13 @@
 // The autoplay bot: it completes a level of every scene headless, it plays
 // from what is shown and nothing else, and its skill shows in what it loses.
+#include "main/bot.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "game_fixture.h"
-#include "main/bot.h"
 #include "main/options.h"
 
 namespace {
@@ -115,11 +116,11 @@ TEST_P(BotSkillShows, InTheLivesOfTheFirstAttempt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BotSkillShows,
-    testing::Values(SkillCase{"200/0", false},  // answers every warning in time
-                    SkillCase{"200/1", true},   // overlooks every warning
-                    SkillCase{"1500/0", true}));  // sees each one, too late
+INSTANTIATE_TEST_SUITE_P(Table, BotSkillShows,
+                         testing::Values(SkillCase{"200/0",
+                                                   false},          // answers every warning in time
+                                         SkillCase{"200/1", true},  // overlooks every warning
+                                         SkillCase{"1500/0", true}));  // sees each one, too late
 
 // A catch flag set with nothing on screen: the watchers do nothing, so no
 // cue shows. The bot, which sees only the screen, kisses into every catch;
@@ -158,10 +159,9 @@ TEST(BotConsole, SameSeedsSameLine) {
 }
 
 TEST(BotConsole, BadWordsAreRefusedAndNothingPlays) {
-  for (const char* line :
-       {"autoplay", "autoplay 9", "autoplay 0-2", "autoplay 3-1", "autoplay 1,", "autoplay x",
-        "autoplay 1 superb", "autoplay 1 300/2", "autoplay 1 -5/0", "autoplay 1 good 1.5",
-        "autoplay 1 good -1", "autoplay 1 good 1 more"}) {
+  for (const char* line : {"autoplay", "autoplay 9", "autoplay 0-2", "autoplay 3-1", "autoplay 1,",
+                           "autoplay x", "autoplay 1 superb", "autoplay 1 300/2", "autoplay 1 -5/0",
+                           "autoplay 1 good 1.5", "autoplay 1 good -1", "autoplay 1 good 1 more"}) {
     SCOPED_TRACE(line);
     Game g;
     const std::vector<std::string> out = g.run(line);
