@@ -244,8 +244,7 @@ bool Console::autoplay(const Args& a) {
   Bot bot(*session_, skill, plan, static_cast<std::uint64_t>(seed));
   rt::Runtime& runtime = session_->runtime();
   const rt::Time start = runtime.clock().now();
-  const rt::Time budget =
-      rt::fromSeconds(3600.0 * double(plan.climb ? 1 : plan.levels.size()));
+  const rt::Time budget = rt::fromSeconds(3600.0 * double(plan.climb ? 1 : plan.levels.size()));
   while (!bot.done() && runtime.clock().now() - start < budget) {
     runtime.advanceTicks(1);
     bot.step();
@@ -254,8 +253,7 @@ bool Console::autoplay(const Args& a) {
   std::string line = "{\"autoplay\":{\"completed\":[";
   for (std::size_t i = 0; i < bot.completed().size(); ++i)
     line += (i ? "," : "") + std::to_string(bot.completed()[i]);
-  line += "],\"stopped\":" +
-          rt::jsonString(bot.done() ? bot.stopped() : "out of game time") +
+  line += "],\"stopped\":" + rt::jsonString(bot.done() ? bot.stopped() : "out of game time") +
           ",\"ms\":" + rt::jsonNumber(ms) + ",\"attempts\":[";
   for (std::size_t i = 0; i < bot.attempts().size(); ++i) {
     const Attempt& t = bot.attempts()[i];

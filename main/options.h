@@ -23,7 +23,7 @@ struct Options {
   bool autoplay = false;
   BotSkill autoplaySkill = BotSkill::good();
   BotPlan autoplayPlan = BotPlan{{}, true, 0};  // a climb
-  int autoplaySpeed = 1;  // game time per wall time, a whole number
+  int autoplaySpeed = 1;                        // game time per wall time, a whole number
 };
 
 // Parses argv[1..]; on a bad option or value returns false with a one-line message.
