@@ -12,7 +12,10 @@
 //       the cost of a tick of the game against the bot's step.
 //   sk-balance soak [--minutes M]
 //       M minutes of game time (default 60) of the bot playing levels 1-8
-//       over and over in one session: the heap at each level's start. The
+//       over and over in one session: the heap at each level's start, as
+//       the bytes the program's own allocations hold (counted exactly: this
+//       tool's operator new and delete count them) and as malloc's in-use
+//       figure (which also holds freed chunks malloc keeps cached). The
 //       records that are kept until someone reads them (the platform's request
 //       log, which the console's `log` takes, and the bot's attempts) are taken
 //       there, as a reader would, and counted.
@@ -23,6 +26,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +35,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +44,30 @@
 #include "main/console.h"
 
 namespace fs = std::filesystem;
+
+// The bytes that the program's operator new has handed out and not yet had
+// back (each block's usable size).
+namespace {
+std::atomic<long long> liveBytes{0};
+void* counted(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  liveBytes += static_cast<long long>(malloc_usable_size(p));
+  return p;
+}
+void uncounted(void* p) noexcept {
+  if (!p) return;
+  liveBytes -= static_cast<long long>(malloc_usable_size(p));
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return counted(n); }
+void* operator new[](std::size_t n) { return counted(n); }
+void operator delete(void* p) noexcept { uncounted(p); }
+void operator delete[](void* p) noexcept { uncounted(p); }
+void operator delete(void* p, std::size_t) noexcept { uncounted(p); }
+void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
 
 namespace {
 
@@ -355,35 +384,41 @@ int soak(std::vector<std::string> args) {
   game::Bot bot(h.session(), game::BotSkill::good(), plan, 7);
   rt::Runtime& r = h.session().runtime();
   const rt::Time start = r.clock().now();
-  std::vector<std::size_t> heap;  // at each level start, bytes in use
+  std::vector<long long> heap;    // at each level start, bytes the program holds
   std::vector<int> levels;        // the level of each start
+  heap.reserve(100000);           // (so that these two do not grow under the figures)
+  levels.reserve(100000);
   std::size_t requests = 0, attempts = 0;
-  std::cout << "entry  level  game min   heap KB  requests  attempts (taken so far)\n";
+  std::cout << "entry  level  game min  held bytes  malloc use  requests  attempts (taken so far)\n";
   bot.onLevelEntered = [&](int level) {
     requests += h.session().log().take().size();
     attempts += bot.takeAttempts().size();
     malloc_trim(0);  // free chunks held in the fast bins count as in use otherwise
-    const std::size_t bytes = mallinfo2().uordblks;
-    heap.push_back(bytes);
+    heap.push_back(liveBytes.load());
     levels.push_back(level);
-    std::printf("%5zu  %5d  %8.1f  %8zu  %8zu  %8zu\n", heap.size(), level,
-                rt::toSeconds(r.clock().now() - start) / 60, bytes / 1024, requests, attempts);
+    std::printf("%5zu  %5d  %8.1f  %10lld  %10zu  %8zu  %8zu\n", heap.size(), level,
+                rt::toSeconds(r.clock().now() - start) / 60, heap.back(),
+                mallinfo2().uordblks, requests, attempts);
   };
   playOut(h.session(), bot, rt::fromSeconds(minutes * 60));
-  // The same level's starts compared, from its first start after the first
-  // level on (the first start of all pays for what lives on: the art, the tables).
+  // The same level's starts compared, from its second start on: the first
+  // round pays once for what then lives on (the paths the bot has pressed,
+  // the first use of each screen).
   std::printf("%zu levels entered, %zu completed in %.1f min of game time\n", heap.size(),
               bot.completed().size(), rt::toSeconds(r.clock().now() - start) / 60);
   for (int level = 1; level <= 8; ++level) {
-    std::size_t first = 0, last = 0, visits = 0;
-    for (std::size_t i = 1; i < heap.size(); ++i)
-      if (levels[i] == level) {
-        if (!visits++) first = heap[i];
-        last = heap[i];
-      }
-    if (visits > 1)
-      std::printf("level %d: %zu starts, heap %zu -> %zu bytes (%+lld)\n", level, visits, first,
-                  last, (long long)last - (long long)first);
+    long long second = 0, last = 0, lo = 0, hi = 0;
+    std::size_t visits = 0;
+    for (std::size_t i = 0; i < heap.size(); ++i) {
+      if (levels[i] != level || ++visits < 2) continue;
+      if (visits == 2) second = lo = hi = heap[i];
+      last = heap[i];
+      lo = std::min(lo, heap[i]);
+      hi = std::max(hi, heap[i]);
+    }
+    if (visits > 2)
+      std::printf("level %d: starts 2-%zu hold %lld -> %lld bytes (%+lld; all within %lld)\n",
+                  level, visits, second, last, last - second, hi - lo);
   }
   return 0;
 }
