@@ -44,8 +44,9 @@ constexpr LabelOf<Peek> kPeekFrames[] = {
 constexpr LabelOf<Couple> kCoupleFrames[] = {
     {"idle", Couple::Idle}, {"kiss", Couple::Kiss}, {"caught", Couple::Caught}};
 
-bool overlaps(const rt::Rect& a, const rt::Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+// A level's items stand in design units: the canvas is 0..1280 across.
+bool onCanvas(double x, double halfWidth) {
+  return x + halfWidth > 0 && x - halfWidth < layout::kCanvasWidth;
 }
 
 // A panel stands when it has arrived at its shown place (it slides there).
@@ -97,7 +98,6 @@ Sight look(Session& session) {
   s.failPanelUp = standsShown(level->find("levelfail"), layout::kPanelShown);
   s.homePanelUp = standsShown(level->find("home_p"), layout::kPanelShown);
 
-  const rt::Rect canvas = canvasOnRoot(session);
   for (std::size_t i = 0; i < 6; ++i) {
     const rt::Clip* w = clip(kWalkerNames[i]);
     if (!w || !w->shown()) continue;
@@ -105,8 +105,8 @@ Sight look(Session& session) {
     ws.frame = byLabel(w, kWalkerFrames, Walker::Walk);
     const rt::DisplayObject* alert = w->child("alert_mc");
     ws.alert = alert && alert->shown();
-    const rt::DisplayObject* hit = w->child("hit");
-    ws.inView = hit && overlaps(hit->boundsIn(nullptr), canvas);
+    // Its drawing (and its tap area) reaches this far either side of its x.
+    ws.inView = onCanvas(w->x, layout::kWalkerHalfWidth);
   }
   for (std::size_t side = 0; side < 2; ++side) {
     const rt::DisplayObject* mark = level->find(side == 0 ? "Redge_mc" : "Ledge_mc");
@@ -118,10 +118,8 @@ Sight look(Session& session) {
   }
   // The indicator rests (or stops on its last frame) parked beside the
   // canvas; its warning is the run on the canvas.
-  if (const rt::Clip* ind = clip("indicator_mcc"); ind && ind->shown()) {
-    const rt::Point at = ind->localToGlobal({0, 0});
-    s.announcing = ind->currentLabel() == "announce" && canvas.contains(at);
-  }
+  if (const rt::Clip* ind = clip("indicator_mcc"); ind && ind->shown())
+    s.announcing = ind->currentLabel() == "announce" && onCanvas(ind->x, 0);
   return s;
 }
 
