@@ -224,7 +224,13 @@ int runWindow(const game::Options& opt, const platform::EndSignals& ends) {
     bot.emplace(session, opt.autoplaySkill, opt.autoplayPlan,
                 opt.seed ? *opt.seed : std::random_device{}());
     host.speed = opt.autoplaySpeed;
-    host.betweenTicks = [&bot] { bot->step(); };
+    host.betweenTicks = [&bot, said = false]() mutable {
+      bot->step();
+      if (bot->done() && !said) {
+        said = true;
+        std::cerr << "stolen-kisses: autoplay: " << bot->stopped() << "\n";
+      }
+    };
     // A climb never ends: its records are not kept.
     bot->onLevelEntered = [&bot](int) { bot->takeAttempts(); };
   }
