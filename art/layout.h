@@ -46,6 +46,8 @@ inline constexpr double kTimeUpGoneY = -900;      // the banner leaves upwards t
 inline constexpr Place kStagePanelShown{320, 185};  // shell's stage_mc
 inline constexpr Place kStagePanelRest{320, -700};
 inline constexpr Place kStagePanelBelow{320, 900};
+// Every panel above slides between its places in this time, s.
+inline constexpr double kPanelSlideSeconds = 1.0;
 
 // Where the couple sits (x) in every scene, and where its walking halves
 // arrive (their own drawings sit either side of it).
@@ -73,6 +75,6 @@ inline constexpr std::string_view kStagePanelClass[8] = {
 
 // The more-games panel (600 x 700) on the title screen.
 inline constexpr Place kGamesPanelShown{340, 55};
-inline constexpr double kGamesPanelHiddenY = 1500;
+inline constexpr double kGamesPanelHiddenY = 1500;  // below the canvas, where it rests hidden
 
 }  // namespace layout

@@ -10,6 +10,7 @@
 // takes the watchers up again only when home held a stage that had not ended:
 // home can be pressed during the entrance, or while a stage's panel waits,
 // and no countdown or onlooker may start for a stage that is not running.
+#include "art/frames.h"
 #include "art/layout.h"
 #include "level/level.h"
 
@@ -17,17 +18,18 @@ namespace level {
 
 namespace {
 
-constexpr int kIdle = 1, kKissing = 2;  // the couple's frames
-constexpr int kSoundOn = 1, kMuted = 2;  // the mute button's frames
-constexpr double kPanelSlideSeconds = 1.0;
+using namespace frames;
+using layout::kPanelSlideSeconds;
+
 constexpr double kLeaveDelayMs = 300;
 
 }  // namespace
 
 void Level::togglePause(rt::Event&) {
   if (!pauseHome.paused) {
-    if (rt::Clip* c = couple(); c && (c->currentFrame() == kIdle || c->currentFrame() == kKissing))
-      c->gotoAndStop(kIdle);
+    rt::Clip* c = couple();
+    if (c && (c->currentFrame() == kCoupleIdle || c->currentFrame() == kCoupleKissing))
+      c->gotoAndStop(kCoupleIdle);
     watchers_->freeze();
     showPauseOverlay(true);
     pauseHome.paused = true;
@@ -79,7 +81,6 @@ void Level::confirmHome(rt::Event&) {
   show("action_mc", false);
   show("home_p", false);
   pauseHome.homeOpen = false;
-  pauseHome.leaving = true;
   ++flow.startSerial;  // nothing of this stage may run any more
   shell_.stopPlayTime();
   shell_.stopPlayTimer();

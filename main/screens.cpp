@@ -108,9 +108,9 @@ int main(int argc, char** argv) {
         [](game::Console& c) { c.session().shell().gotoAndStop("gameEnds"); });
   shoot("interstitial", {"wait 4400"}, [](game::Console& c) {
     app::Shell& sh = c.session().shell();
-    sh.interAdFun();
+    sh.offerInterstitial();
     c.line("ad-ready");
-    sh.interAdFun();
+    sh.offerInterstitial();
     c.line("wait 100");
   });
   fs::remove_all(data);

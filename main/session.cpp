@@ -57,7 +57,7 @@ Session::~Session() {
 // The shell's scores and play times go into the record too: a stage's
 // score or a level's last seconds counted since the last save step are kept.
 void Session::save() {
-  if (shell_) shell_->incFun();
+  if (shell_) shell_->progress.save();
   if (store_) store_->flush();
 }
 

@@ -275,9 +275,9 @@ TEST(Adverts, TheirButtonsOpenTheStudiosPageOfGames) {
   g.run("log");
   EXPECT_EQ(g.run("click ads.banner.open_btn\nlog"), std::vector<std::string>{"[" + opened + "]"});
   app::Shell& shell = g.session().shell();
-  shell.interAdFun();
+  shell.offerInterstitial();
   g.run("ad-ready");
-  shell.interAdFun();
+  shell.offerInterstitial();
   g.run("log");
   EXPECT_EQ(g.run("click ads.interstitial.open_btn\nlog"),
             std::vector<std::string>{"[" + opened + "]"});

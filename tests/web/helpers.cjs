@@ -16,22 +16,30 @@ const toPlay = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 5700";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// A server of the page on a free port of 127.0.0.1; stop() ends it.
-async function serve() {
+// A server of `dir` (the page by default) on a free port of 127.0.0.1;
+// `responses` lists what it sent ({path, status, encoding, bytes}); stop() ends it.
+async function serve(dir = site) {
   const child = spawn(process.execPath, [path.join(__dirname, "../../tools/web-serve.mjs"),
-                                         "--dir", site, "--port", "0"],
+                                         "--dir", dir, "--port", "0", "--log"],
                       { stdio: ["ignore", "pipe", "inherit"] });
+  const responses = [];
   const url = await new Promise((resolve, reject) => {
     let text = "";
     child.stdout.on("data", (d) => {
       text += d;
-      const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
-      if (m) resolve(m[0]);
+      let nl;
+      while ((nl = text.indexOf("\n")) >= 0) {
+        const line = text.slice(0, nl);
+        text = text.slice(nl + 1);
+        const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(line);
+        if (m) resolve(m[0]);
+        else if (line.startsWith("{")) responses.push(JSON.parse(line));
+      }
     });
     child.on("exit", (code) => reject(new Error("the server stopped: " + code)));
   });
   const exited = new Promise((r) => child.once("exit", r));
-  return { url, stop: () => { child.kill(); return exited; } };
+  return { url, responses, stop: () => { child.kill(); return exited; } };
 }
 
 // Runs console lines in the page; returns the JSON objects it printed.
