@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "art/frames.h"
 #include "main/console_names.h"
 #include "main/reach.h"
 #include "runtime/fields.h"
@@ -293,7 +294,7 @@ void Bot::tally(const Sight& s) {
     }
     if (attemptOpen_) {
       attempt_.livesLost = std::max(attempt_.livesLost, s.livesGone);
-      if (s.meter >= 90 && before.meter < 90) {
+      if (s.meter >= frames::kMeterFull && before.meter < frames::kMeterFull) {
         closeAttempt(Attempt::End::Full);
         ++stage_;
         failuresAtStage_ = 0;
