@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once as a normal build and once under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the web build in
-# headless Chromium.
+# Chromium, Firefox ESR and WebKitGTK.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/setup.sh
@@ -13,6 +13,6 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
-# The web build in headless Chromium (builds the page; skipped, saying why,
-# only where its toolchain cannot be installed).
+# The web build in every browser engine (builds the page; skipped, saying
+# why, only where its toolchain or an engine cannot be installed).
 bash tools/web-test.sh

@@ -36,25 +36,52 @@ cmake --build build-web
 
 # The page: the module, the page's files, icons and the offline worker.
 site=build-web/site
+files=(index.html manifest.webmanifest turn-phone.svg icon.svg icon-192.png icon-512.png
+       icon-maskable-512.png stolen-kisses.js stolen-kisses.wasm stolen-kisses.data)
 mkdir -p "$site"
+# Writes standard input to $1 only when it differs (a file left as it was keeps
+# its date, and so its precompressed twins and its validators).
+update() {
+  local tmp
+  tmp=$(mktemp)
+  cat >"$tmp"
+  if cmp -s "$tmp" "$1"; then rm -f "$tmp"; else chmod 644 "$tmp"; mv "$tmp" "$1"; fi
+}
 for f in build-web/main/stolen-kisses.{js,wasm,data}; do cp -p "$f" "$site/"; done
-for f in index.html manifest.webmanifest turn-phone.svg; do cp -p "platform/web/$f" "$site/"; done
+for f in manifest.webmanifest turn-phone.svg; do cp -p "platform/web/$f" "$site/"; done
 cp -p assets/icon/stolen-kisses.svg "$site/icon.svg"  # the game's own icon
-for size in 192 512; do
-  png="$site/icon-$size.png"
-  if [ ! -f "$png" ] || [ "$site/icon.svg" -nt "$png" ]; then
+# The icons as pictures: the icon itself, and a maskable one whose mask may cut
+# anything outside the middle circle of 80 % of its size, so the icon sits in
+# that circle on a background that fills the square.
+icon() {  # name size style-of-the-page style-of-the-picture
+  local png="$site/$1" page
+  if [ ! -f "$png" ] || [ "$site/icon.svg" -nt "$png" ] || [ web.sh -nt "$png" ]; then
     page=$(mktemp -d)
     cp "$site/icon.svg" "$page/"
-    printf '<body style="margin:0"><img src="icon.svg" style="display:block;width:100vw;height:100vh">' >"$page/icon.html"
+    printf '<body style="margin:0;%s"><img src="icon.svg" style="display:block;%s">' "$3" "$4" >"$page/icon.html"
     chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --timeout=2000 \
       --default-background-color=00000000 \
-      --window-size=$size,$size --screenshot="$png" "file://$page/icon.html" >/dev/null 2>&1
+      --window-size="$2,$2" --screenshot="$png" "file://$page/icon.html" >/dev/null 2>&1
     rm -rf "$page"
   fi
+}
+for size in 192 512; do icon "icon-$size.png" "$size" "" "width:100vw;height:100vh"; done
+icon icon-maskable-512.png 512 "background:#2b1230" \
+  "position:absolute;left:18vw;top:18vw;width:64vw;height:64vw"
+# The sizes of the module's two big files, for the page's loading bar (the
+# bytes it counts are those the browser hands over, after any decompression).
+size() { stat -c %s "$site/$1"; }
+sed "s/@SIZES@/{ \"stolen-kisses.wasm\": $(size stolen-kisses.wasm), \"stolen-kisses.data\": $(size stolen-kisses.data) }/" \
+  platform/web/index.html | update "$site/index.html"
+# Nothing else stays in the site (files of an earlier layout, twins of them).
+for f in "$site"/*; do
+  name=${f##*/}
+  base=${name%.br}
+  base=${base%.gz}
+  case " ${files[*]} sw.js " in *" $base "*) ;; *) rm -f "$f" ;; esac
 done
-stamp=$(cat "$site"/stolen-kisses.{js,wasm,data} "$site"/{index.html,icon.svg,manifest.webmanifest} platform/web/sw.js |
-        sha256sum | cut -c1-16)
-sed "s/@BUILD@/$stamp/" platform/web/sw.js >"$site/sw.js"
+bash tools/web-stamp.sh "$site"  # the offline worker, stamped with every file of the site
+node tools/web-compress.mjs "${files[@]/#/$site/}" "$site/sw.js"
 echo "web.sh: the page is in $site" >&2
 
 [ "$serve" = 1 ] || exit 0

@@ -7,7 +7,7 @@ namespace app {
 void registerShellClasses(rt::Runtime& runtime, Services& services) {
   runtime.registerClass("main", [&services] { return std::make_shared<Shell>(services); });
   runtime.registerClass("PreloaderClass",
-                        [&services] { return std::make_shared<PreloaderClass>(services); });
+                        [&services] { return std::make_shared<Preloader>(services); });
   runtime.registerClass("hhyhhhncopy_449",
                         [&services] { return std::make_shared<GamesPanel>(services); });
 }

@@ -6,16 +6,17 @@
 
 namespace app {
 
-// Negative times show as 00:00. `minutes` and `secs` receive the two parts.
-inline std::string formatPlayTime(int seconds, std::string* minutes = nullptr,
-                                  std::string* secs = nullptr) {
+// `seconds` as the game shows it (negative times show as 00:00);
+// `minutesPart` and `secondsPart`, when given, receive the two parts.
+inline std::string formatPlayTime(int seconds, std::string* minutesPart = nullptr,
+                                  std::string* secondsPart = nullptr) {
   if (seconds < 0) seconds = 0;
-  std::string m = std::to_string(seconds / 60), s = std::to_string(seconds % 60);
-  if (m.size() < 2) m = "0" + m;
-  if (s.size() < 2) s = "0" + s;
-  if (minutes) *minutes = m;
-  if (secs) *secs = s;
-  return m + ":" + s;
+  std::string minutes = std::to_string(seconds / 60), secs = std::to_string(seconds % 60);
+  if (minutes.size() < 2) minutes = "0" + minutes;
+  if (secs.size() < 2) secs = "0" + secs;
+  if (minutesPart) *minutesPart = minutes;
+  if (secondsPart) *secondsPart = secs;
+  return minutes + ":" + secs;
 }
 
 }  // namespace app

@@ -4,32 +4,32 @@
 
 namespace app {
 
-PreloaderClass::PreloaderClass(Services& services) : services_(services) {
-  fields_.add("txtPerct", &txtPerct);
-  fields_.add("loadedval", &loadedval);
-  fields_.add("loadingVar", &loadingVar);
+Preloader::Preloader(Services& services) : services_(services) {
+  fields_.add("txtPerct", &loadedPercent);
+  fields_.add("loadedval", &shownPercent);
+  fields_.add("loadingVar", &handingOver);
 }
 
-void PreloaderClass::onAdded() {
+void Preloader::onAdded() {
   rt::Clip::onAdded();
   // Listening starts with the preloader's life on the timeline (here the object
   // is owned, so its handler is dropped if the preloader goes away).
   if (!listening_) {
     listening_ = true;
-    runtime().stage().on(rt::EventType::EnterFrame, rt::Handler(this, &PreloaderClass::tickFun));
+    runtime().stage().on(rt::EventType::EnterFrame, rt::Handler(this, &Preloader::onTick));
   }
 }
 
-void PreloaderClass::tickFun(rt::Event&) {
+void Preloader::onTick(rt::Event&) {
   double share = services_.loadedShare();
-  txtPerct = std::floor(share * 100.0 + 0.5);
-  if (txtPerct > loadedval) loadedval += 1;
-  if (loadedval >= 100 && txtPerct >= 100 && !loadingVar) {
-    loadingVar = true;
-    runtime().stage().off(rt::EventType::EnterFrame, rt::Handler(this, &PreloaderClass::tickFun));
+  loadedPercent = std::floor(share * 100.0 + 0.5);
+  if (loadedPercent > shownPercent) shownPercent += 1;
+  if (shownPercent >= 100 && loadedPercent >= 100 && !handingOver) {
+    handingOver = true;
+    runtime().stage().off(rt::EventType::EnterFrame, rt::Handler(this, &Preloader::onTick));
     rt::DisplayObject* holder = parent();
     runtime().clock().delay(
-        1000,
+        kHandOverDelayMs,
         [holder] {
           if (auto* shell = dynamic_cast<rt::Clip*>(holder)) shell->gotoAndPlay(2);
         },

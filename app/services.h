@@ -15,12 +15,12 @@ class Store;
 namespace app {
 
 struct Services {
-  platform::RequestLog& log;
-  platform::Audio& audio;
-  platform::Browser& browser;
-  platform::Ads& ads;
-  platform::Store& store;
-  bool headless = false;
+  platform::RequestLog& log;   // the platform requests made (adverts, links, sound, keep-awake)
+  platform::Audio& audio;      // the tune: start a copy, stop all sound
+  platform::Browser& browser;  // opens the configured web addresses
+  platform::Ads& ads;          // the banner and the interstitial
+  platform::Store& store;      // the progress record "levels"
+  bool headless = false;       // no window (the console): keep-awake is only logged
   // Share of the game's content loaded so far, 0..1 (textures, fonts, sound).
   std::function<double()> loadedShare = [] { return 1.0; };
 };

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
+#include "app/games_panel.h"
 #include "art/layout.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/browser.h"
 #include "platform/request_log.h"
-#include "platform/store.h"
 #include "runtime/json.h"
 #include "settings.h"
 
@@ -17,12 +18,7 @@ namespace app {
 
 namespace {
 
-constexpr double kCanvasW = layout::kCanvasWidth;
-constexpr double kCanvasH = layout::kCanvasHeight;
-std::string slotName(const char* base, int slot) {
-  return slot == 0 ? std::string(base) : std::string(base) + std::to_string(slot);
-}
-
+// `v` as an int: the fraction dropped, held within int's range, 0 if not finite.
 int toWholeNumber(double v) {
   if (!std::isfinite(v)) return 0;
   v = std::clamp(v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()));
@@ -44,31 +40,33 @@ Shell::Shell(Services& services) : rt::Clip("main"), services_(services) {
   // 1. The screens' set-up scripts; the shell stays on frame 1 (the preloader).
   setTotalFrames(8);
   addFrameScript(1, [this] { stop(); });
-  addFrameScript(3, [this] { titleScreen(); });
-  addFrameScript(4, [this] { modeScreen(); });
-  addFrameScript(5, [this] { easySelectScreen(); });
-  addFrameScript(6, [this] { difficultSelectScreen(); });
-  addFrameScript(7, [this] { gameScreen(); });
-  addFrameScript(8, [this] { endScreen(); });
+  // A screen comes up bright: the banner's dimming belongs to a paused level.
+  const std::pair<int, void (Shell::*)()> screens[] = {
+      {3, &Shell::titleScreen},           {4, &Shell::modeScreen}, {5, &Shell::easySelectScreen},
+      {6, &Shell::difficultSelectScreen}, {7, &Shell::gameScreen}, {8, &Shell::endScreen}};
+  for (auto [frame, screen] : screens)
+    addFrameScript(frame, [this, screen = screen] {
+      dimBanner(false);
+      (this->*screen)();
+    });
   // 2. The banner, for the whole run.
   services_.ads.showBanner(bannerUnit, 320, 50, "bottom-center");
   // 3. Display set-up, once the shell is on the display root.
   if (onStage()) {
     displaySetUp();
   } else {
-    on(rt::EventType::AddedToStage, rt::Handler(this, &Shell::initFun2));
+    on(rt::EventType::AddedToStage, rt::Handler(this, &Shell::setUpDisplayOnAdded));
   }
   // 4. Keep the screen awake.
   platform::keepAwake(services_.log, services_.headless);
   // 5. Saved progress.
-  loadProgress();
+  progress.load(services_.store);
 }
 
 Shell::~Shell() = default;
 
-void Shell::onAdded() { rt::Clip::onAdded(); }
-
-// The console's names for the shell's state.
+// The console's names for the shell's state. The stored values go by their
+// store keys (Progress names them); the rest are spelled here.
 void Shell::registerFields() {
   auto& f = fields_;
   f.add("lev", &flow.levelToCreate);
@@ -78,7 +76,7 @@ void Shell::registerFields() {
           const auto& lv = flow.runningLevel;
           return lv && !lv->className.empty() ? rt::jsonString(lv->className) : std::string("null");
         }));
-  f.add("stop_var", &flow.playTimeStopped);
+  f.add("stop_var", &playClocks.stopped);
   f.add("_scaleFactorX", &stageScale.x);
   f.add("_scaleFactorY", &stageScale.y);
   f.add("glow", rt::JsonGetter([this] {
@@ -89,106 +87,50 @@ void Shell::registerFields() {
         }));
   f.add("bannerUnit", &bannerUnit);
   f.add("interstitialUnit", &interstitialUnit);
-  f.add("selectCnt", &progress.easyUnlocked);
-  f.add("selectCnt1", &progress.difficultUnlocked);
-  f.add("tot", &progress.totalScore);
-  f.add("time_var", &progress.totalPlaySeconds);
-  f.add("min1", &progress.totalMinutes);
-  f.add("sec1", &progress.totalSeconds);
+  f.add(std::string(Progress::kEasyUnlockedKey), &progress.easyUnlocked);
+  f.add(std::string(Progress::kDifficultUnlockedKey), &progress.difficultUnlocked);
+  f.add("tot", &endTotals.score);
+  f.add("time_var", &endTotals.playSeconds);
+  f.add("min1", &endTotals.minutes);
+  f.add("sec1", &endTotals.seconds);
   f.add("mv", &music.muted);
   f.add("pauseSoundVar", &music.titleMuted);
   f.add("bgchannel", &music.lastPlayback);
-  for (int i = 0; i < kSlots; ++i) {
+  for (int i = 0; i < Progress::kSlots; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    f.add(slotName("levelScore", i), &progress.score[k]);
-    f.add(slotName("tcount", i), &progress.playSeconds[k]);
-    f.add(slotName("tid", i), &progress.playTimer[k]);
+    f.add(Progress::slotKey(Progress::kScoreKey, i), &progress.score[k]);
+    f.add(Progress::slotKey(Progress::kPlaySecondsKey, i), &progress.playSeconds[k]);
+    f.add(Progress::slotKey("tid", i), &playClocks.timer[k]);
   }
 }
 
 // ---------------------------------------------------------------- start-up
 
-void Shell::initFun2(rt::Event&) { displaySetUp(); }
+void Shell::setUpDisplayOnAdded(rt::Event&) { displaySetUp(); }
 
 void Shell::displaySetUp() {
   if (displaySetUpDone_) return;
   displaySetUpDone_ = true;
-  off(rt::EventType::AddedToStage, rt::Handler(this, &Shell::initFun2));
+  off(rt::EventType::AddedToStage, rt::Handler(this, &Shell::setUpDisplayOnAdded));
   platform::keepAwake(services_.log, services_.headless);
-  rt::Stage& st = runtime().stage();
-  st.alignTopLeft = true;
-  st.autoScale = false;
-  st.on(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
+  rt::Stage& stage = runtime().stage();
+  stage.alignTopLeft = true;
+  stage.autoScale = false;
+  stage.on(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
 }
 
 void Shell::onResize(rt::Event&) {
-  rt::Stage& st = runtime().stage();
-  st.off(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
-  stageScale.x = st.fullScreenWidth / kCanvasW;
-  stageScale.y = st.fullScreenHeight / kCanvasH;
+  rt::Stage& stage = runtime().stage();
+  stage.off(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
+  stageScale.x = stage.fullScreenWidth / layout::kCanvasWidth;
+  stageScale.y = stage.fullScreenHeight / layout::kCanvasHeight;
   scaleX = stageScale.x;
   scaleY = stageScale.y;
 }
 
-void Shell::loadProgress() {
-  progress.store = &services_.store;
-  // A value that is present but unusable (not finite, negative, out of its
-  // range) must not stop the game: counts are clamped into their mode's range
-  // and whole numbers, anything else unusable keeps the key's default.
-  auto load = [this](const std::string& key, auto& field, double lo, double hi, bool whole) {
-    auto v = progress.store->get(key);
-    if (!v || !std::isfinite(*v)) return;
-    double x = *v;
-    if (whole) x = std::floor(x);
-    if (x < lo) {
-      if (*v < 0 && lo == 0) return;  // negative score or time: default
-      x = lo;
-    }
-    x = std::min(x, hi);
-    field = static_cast<std::remove_reference_t<decltype(field)>>(x);
-  };
-  load("selectCnt", progress.easyUnlocked, 1, 4, true);
-  load("selectCnt1", progress.difficultUnlocked, 5, 8, true);
-  for (int i = 0; i < kSlots; ++i) {
-    load(slotName("levelScore", i), progress.score[i], 0, Progress::kMaxTotal, false);
-    load(slotName("tcount", i), progress.playSeconds[i], 0, Progress::kMaxTotal, true);
-  }
-}
-
 // ---------------------------------------------------------------- progress
 
-void Progress::addScore(int slot, double points) {
-  double& s = score[static_cast<std::size_t>(slot)];
-  s = std::min(s + points, kMaxTotal);
-}
-
-void Progress::addPlaySecond(int slot) {
-  int& t = playSeconds[static_cast<std::size_t>(slot)];
-  if (t < kMaxTotal) ++t;
-}
-
-// Both modes' unlock: the count of the mode's levels open, stored under `key`,
-// within [first, last]; `picked` is the level just completed.
-void Shell::unlock(double& count, const char* key, int picked, double first, double last) {
-  if (count >= last) return;
-  if (auto v = progress.store->get(key); v && std::isfinite(*v))
-    count = std::clamp(std::floor(*v), first, last);
-  if (count < picked + 1) count = picked + 1;
-  progress.store->set(key, count);
-  progress.store->flush();
-}
-
-void Shell::inFun() { unlock(progress.easyUnlocked, "selectCnt", flow.lastEasyPick, 1, 4); }
-void Shell::inFun1() { unlock(progress.difficultUnlocked, "selectCnt1", flow.lastDifficultPick, 5, 8); }
-
-void Shell::incFun() {
-  for (int i = 0; i < kSlots; ++i) {
-    progress.store->set(slotName("levelScore", i), progress.score[i]);
-    progress.store->set(slotName("tcount", i), progress.playSeconds[i]);
-  }
-  // Written through at once: progress must survive a crash right after.
-  progress.store->flush();
-}
+void Shell::unlockNext(Mode mode) { progress.unlockNext(mode, flow.lastPick(mode)); }
 
 // ---------------------------------------------------------------- music
 
@@ -199,49 +141,32 @@ void Shell::startMusic() {
 
 void Shell::stopAllSound() { services_.audio.stopAll(); }
 
-void Shell::bindMute() {
-  if (auto* m = childAs<rt::Clip>("mute_mc")) {
-    m->buttonMode = true;
-    m->on(rt::EventType::Press, rt::Handler(this, &Shell::mute_fun));
+void Shell::setUpMuteButton(bool muted, bool startsTune) {
+  auto* button = childAs<rt::Clip>("mute_mc");
+  if (button) {
+    button->buttonMode = true;
+    button->on(rt::EventType::Press, rt::Handler(this, &Shell::toggleMute));
   }
-}
-
-void Shell::setUpMuteFromPauseSound() {
-  bindMute();
-  auto* m = childAs<rt::Clip>("mute_mc");
-  if (!music.titleMuted) {
-    if (m) m->gotoAndStop(1);
-    startMusic();
+  if (!muted) {
+    if (button) button->gotoAndStop(1);
+    if (startsTune) startMusic();
   } else {
     stopAllSound();
-    if (m) m->gotoAndStop(2);
+    if (button) button->gotoAndStop(2);
   }
 }
 
-void Shell::setUpMuteFromMv() {
-  bindMute();
-  auto* m = childAs<rt::Clip>("mute_mc");
-  if (!music.muted) {
-    if (m) m->gotoAndStop(1);
-  } else {
+void Shell::toggleMute(rt::Event& e) {
+  auto* button = dynamic_cast<rt::Clip*>(e.currentTarget);
+  if (!button) return;
+  if (button->currentFrame() == 1 && !music.muted) {
+    music.setMuted(true);
     stopAllSound();
-    if (m) m->gotoAndStop(2);
-  }
-}
-
-void Shell::mute_fun(rt::Event& e) {
-  auto* m = dynamic_cast<rt::Clip*>(e.currentTarget);
-  if (!m) return;
-  if (m->currentFrame() == 1 && !music.muted) {
-    music.titleMuted = true;
-    stopAllSound();
-    m->gotoAndStop(2);
-    music.muted = true;
-  } else if (m->currentFrame() == 2 && music.muted) {
-    music.titleMuted = false;
+    button->gotoAndStop(2);
+  } else if (button->currentFrame() == 2 && music.muted) {
+    music.setMuted(false);
     startMusic();
-    m->gotoAndStop(1);
-    music.muted = false;
+    button->gotoAndStop(1);
   }
 }
 
@@ -253,118 +178,118 @@ void Shell::onDeactivate(rt::Event&) { stopAllSound(); }
 
 // ---------------------------------------------------------------- screens
 
-void Shell::titleScreen() {
-  stop();
-  if (auto* b = find("play_btn")) {
-    b->buttonMode = true;
-    b->on(rt::EventType::Press, rt::Handler(this, &Shell::playfun));
+rt::DisplayObject* Shell::bindButton(std::string_view name, rt::EventType type,
+                                     void (Shell::*handler)(rt::Event&)) {
+  rt::DisplayObject* button = find(name);
+  if (button) {
+    button->buttonMode = true;
+    button->on(type, rt::Handler(this, handler));
   }
-  setUpMuteFromPauseSound();
-  rt::Stage& st = runtime().stage();
-  st.on(rt::EventType::Activate, rt::Handler(this, &Shell::onActivate));
-  st.on(rt::EventType::Deactivate, rt::Handler(this, &Shell::onDeactivate));
-  if (auto* b = find("more_btn")) {
-    b->buttonMode = true;
-    b->on(rt::EventType::Click, rt::Handler(this, &Shell::decorefun));
-  }
-  // The more-games panel rests below the canvas until its control is pressed.
-  if (auto* b = find("moreGames_btn")) {
-    b->buttonMode = true;
-    b->on(rt::EventType::Press, rt::Handler(this, &Shell::moreGamesFun));
-  }
+  return button;
 }
 
-void Shell::moreGamesFun(rt::Event&) {
+void Shell::titleScreen() {
+  stop();
+  bindButton("play_btn", rt::EventType::Press, &Shell::goToModeChoice);
+  setUpMuteButton(music.titleMuted, true);  // the one screen that starts the tune
+  rt::Stage& stage = runtime().stage();
+  stage.on(rt::EventType::Activate, rt::Handler(this, &Shell::onActivate));
+  stage.on(rt::EventType::Deactivate, rt::Handler(this, &Shell::onDeactivate));
+  bindButton("more_btn", rt::EventType::Click, &Shell::openDeveloperPage);
+  // The more-games panel rests below the canvas until its control is pressed.
+  bindButton("moreGames_btn", rt::EventType::Press, &Shell::showGamesPanel);
+}
+
+void Shell::showGamesPanel(rt::Event&) {
   if (auto* panel = find("gamesPanel_mc")) {
     rt::TweenVars v;
     v.y = layout::kGamesPanelShown.y;
-    runtime().tweens().to(*panel, 0.7, std::move(v));
+    runtime().tweens().to(*panel, GamesPanel::kSlideSeconds, std::move(v));
   }
 }
 
 void Shell::modeScreen() {
   stop();
-  for (auto [name, fn] : {std::pair{"easy", &Shell::playfun1}, std::pair{"diff", &Shell::playfun2}}) {
-    rt::DisplayObject* b = find(name);
-    if (!b) continue;
-    b->buttonMode = true;
-    b->on(rt::EventType::Press, rt::Handler(this, fn));
+  for (auto [name, onPress] : {std::pair{"easy", &Shell::goToEasySelect},
+                               std::pair{"diff", &Shell::goToDifficultSelect}}) {
+    rt::DisplayObject* button = bindButton(name, rt::EventType::Press, onPress);
+    if (!button) continue;
     // Endless pulse: +0.06 over 0.5 s, hold 0.2 s, back over 0.5 s, hold 0.2 s.
     rt::TweenVars v;
-    v.scaleX = b->scaleX + 0.06;
-    v.scaleY = b->scaleY + 0.06;
+    v.scaleX = button->scaleX + 0.06;
+    v.scaleY = button->scaleY + 0.06;
     v.yoyoForever = true;
     v.repeatDelay = 0.2;
-    runtime().tweens().to(*b, 0.5, std::move(v));
+    runtime().tweens().to(*button, 0.5, std::move(v));
   }
 }
 
 void Shell::enableLevelButtons(int first, int last, double count,
                                void (Shell::*onPress)(rt::Event&)) {
   restScale_.clear();
-  for (int n = first; n <= last; ++n) {
-    auto* b = childAs<rt::Clip>("leve" + std::to_string(n));
-    if (!b || n > count) continue;
-    b->gotoAndStop(2);
-    b->buttonMode = true;
-    b->on(rt::EventType::Press, rt::Handler(this, onPress));
-    b->on(rt::EventType::Over, rt::Handler(this, &Shell::overFun));
-    b->on(rt::EventType::Out, rt::Handler(this, &Shell::outFun));
+  for (int level = first; level <= last; ++level) {
+    auto* button = childAs<rt::Clip>("leve" + std::to_string(level));
+    if (!button || level > count) continue;
+    button->gotoAndStop(2);
+    button->buttonMode = true;
+    button->on(rt::EventType::Press, rt::Handler(this, onPress));
+    button->on(rt::EventType::Over, rt::Handler(this, &Shell::highlightLevelButton));
+    button->on(rt::EventType::Out, rt::Handler(this, &Shell::unhighlightLevelButton));
   }
 }
 
 void Shell::easySelectScreen() {
   stop();
-  flow.playTimeStopped = false;
-  setUpMuteFromMv();
-  enableLevelButtons(1, 4, progress.easyUnlocked, &Shell::levelSelectFun);
+  playClocks.stopped = false;
+  setUpMuteButton(music.muted, false);
+  enableLevelButtons(1, 4, progress.easyUnlocked, &Shell::startEasyLevel);
 }
 
 void Shell::difficultSelectScreen() {
   stop();
-  flow.playTimeStopped = false;
-  setUpMuteFromMv();
-  enableLevelButtons(5, 8, progress.difficultUnlocked, &Shell::levelSelectFun1);
+  playClocks.stopped = false;
+  setUpMuteButton(music.muted, false);
+  enableLevelButtons(5, 8, progress.difficultUnlocked, &Shell::startDifficultLevel);
 }
 
 int Shell::levelNumberOf(const rt::Event& e) const {
-  const std::string& n = e.currentTarget->name;
-  if (n.size() <= 4) return 0;
-  int v = 0;
-  for (char c : n.substr(4)) {
+  const std::string& name = e.currentTarget->name;  // "leve" and the number
+  if (name.size() <= 4) return 0;
+  int number = 0;
+  for (char c : name.substr(4)) {
     if (c < '0' || c > '9') return 0;
-    v = v * 10 + (c - '0');
+    number = number * 10 + (c - '0');
   }
-  return v;
+  return number;
 }
 
-void Shell::levelSelectFun(rt::Event& e) {
+void Shell::startEasyLevel(rt::Event& e) {
   flow.lastEasyPick = levelNumberOf(e);
   flow.levelToCreate = flow.lastEasyPick;
   gotoAndStop("gamepage");
 }
 
-void Shell::levelSelectFun1(rt::Event& e) {
+void Shell::startDifficultLevel(rt::Event& e) {
   flow.lastDifficultPick = levelNumberOf(e);
   flow.levelToCreate = flow.lastDifficultPick;
   gotoAndStop("gamepage");
 }
 
-void Shell::overFun(rt::Event& e) {
-  rt::DisplayObject* b = e.currentTarget;
-  restScale_.try_emplace(b, b->scaleX, b->scaleY);
-  b->filters = {hoverGlow};
-  b->scaleX += 0.1;
-  b->scaleY = b->scaleX + 0.1;
+void Shell::highlightLevelButton(rt::Event& e) {
+  rt::DisplayObject* button = e.currentTarget;
+  restScale_.try_emplace(button, button->scaleX, button->scaleY);
+  button->filters = {hoverGlow};
+  button->scaleX += 0.1;
+  button->scaleY = button->scaleX + 0.1;
 }
 
-void Shell::outFun(rt::Event& e) {
-  rt::DisplayObject* b = e.currentTarget;
-  b->filters.clear();
-  auto it = restScale_.find(b);
+void Shell::unhighlightLevelButton(rt::Event& e) {
+  rt::DisplayObject* button = e.currentTarget;
+  button->filters.clear();
+  auto it = restScale_.find(button);
   if (it != restScale_.end()) {
-    b->scaleX = it->second.first;
-    b->scaleY = it->second.second;
+    button->scaleX = it->second.first;
+    button->scaleY = it->second.second;
     restScale_.erase(it);
   }
 }
@@ -372,54 +297,53 @@ void Shell::outFun(rt::Event& e) {
 void Shell::gameScreen() {
   stop();
   std::shared_ptr<rt::Clip> level = runtime().create("level" + std::to_string(flow.levelToCreate));
-  if (!level) return;  // the level buttons only make 1..8, which always exist
-  flow.runningLevel = level;      // before any of the level's scripts run
-  if (auto* cont = find("cont_mc")) cont->addChild(level);
+  if (!level) return;         // the level buttons only make 1..8, which always exist
+  flow.runningLevel = level;  // before any of the level's scripts run
+  if (auto* container = find("cont_mc")) container->addChild(level);
 }
 
 void Shell::endScreen() {
   stop();
-  setUpMuteFromMv();
-  flow.playTimeStopped = true;
+  setUpMuteButton(music.muted, false);
+  playClocks.stopped = true;
   double sum = 0;
   for (double s : progress.score) sum += s;
-  progress.totalScore = toWholeNumber(sum);
-  if (auto* t = childAs<rt::TextField>("endscore_txt")) t->text = std::to_string(progress.totalScore);
-  incFun();
-  if (auto* b = find("playagain_btn")) {
-    b->buttonMode = true;
-    b->on(rt::EventType::Press, rt::Handler(this, &Shell::playagainfun));
-  }
+  endTotals.score = toWholeNumber(sum);
+  if (auto* t = childAs<rt::TextField>("endscore_txt")) t->text = std::to_string(endTotals.score);
+  progress.save();
+  bindButton("playagain_btn", rt::EventType::Press, &Shell::playAgain);
   long long total = 0;
   for (int t : progress.playSeconds) total += t;
-  progress.totalPlaySeconds = toWholeNumber(double(total));
-  std::string shown = formatPlayTime(progress.totalPlaySeconds, &progress.totalMinutes, &progress.totalSeconds);
+  endTotals.playSeconds = toWholeNumber(double(total));
+  std::string shown = formatPlayTime(endTotals.playSeconds, &endTotals.minutes, &endTotals.seconds);
   if (auto* t = childAs<rt::TextField>("score_txt1")) t->text = shown;
-  if (auto* b = find("more_btn")) {
-    b->buttonMode = true;
-    b->on(rt::EventType::Click, rt::Handler(this, &Shell::decorefun));
-  }
-  rt::Stage& st = runtime().stage();
-  st.off(rt::EventType::Activate, rt::Handler(this, &Shell::onActivate));
-  st.off(rt::EventType::Deactivate, rt::Handler(this, &Shell::onDeactivate));
+  bindButton("more_btn", rt::EventType::Click, &Shell::openDeveloperPage);
+  rt::Stage& stage = runtime().stage();
+  stage.off(rt::EventType::Activate, rt::Handler(this, &Shell::onActivate));
+  stage.off(rt::EventType::Deactivate, rt::Handler(this, &Shell::onDeactivate));
 }
 
 // ---------------------------------------------------------------- handlers
 
-void Shell::playfun(rt::Event&) { gotoAndStop("Mode_page"); }
-void Shell::playfun1(rt::Event&) { gotoAndStop("select_page"); }
-void Shell::playfun2(rt::Event&) { gotoAndStop("select_page1"); }
+void Shell::goToModeChoice(rt::Event&) { gotoAndStop("Mode_page"); }
+void Shell::goToEasySelect(rt::Event&) { gotoAndStop("select_page"); }
+void Shell::goToDifficultSelect(rt::Event&) { gotoAndStop("select_page1"); }
 
-void Shell::decorefun(rt::Event&) { services_.browser.open(std::string(settings::kDeveloperUrl)); }
+void Shell::openDeveloperPage(rt::Event&) {
+  services_.browser.open(std::string(settings::kDeveloperUrl));
+}
 
-void Shell::playagainfun(rt::Event&) {
+// Scores, play times and unlocks stay; the clocks of the first four slots stop.
+void Shell::playAgain(rt::Event&) {
   flow.levelToCreate = 1;
   stopAllSound();
-  for (int i = 0; i < 4; ++i) runtime().clock().cancel(progress.playTimer[i]);
+  for (std::size_t i = 0; i < 4; ++i) runtime().clock().cancel(playClocks.timer[i]);
   gotoAndStop("start");
 }
 
-void Shell::interAdFun() {
+void Shell::dimBanner(bool dimmed) { services_.ads.dimBanner(dimmed); }
+
+void Shell::offerInterstitial() {
   if (services_.ads.isInterstitialReady()) {
     services_.ads.showInterstitial();
   } else {

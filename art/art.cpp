@@ -6,6 +6,7 @@ void defineSymbols(rt::Library& lib) {
   defineShellSymbols(lib);
   defineHudSymbols(lib);
   defineCharacterSymbols(lib);
+  defineHowToPlaySymbols(lib);
   defineSceneSymbols(lib);
 }
 

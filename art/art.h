@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "runtime/library.h"
@@ -19,6 +20,12 @@ void defineShellSymbols(rt::Library& lib);      // screens, buttons, preloader, 
 void defineHudSymbols(rt::Library& lib);        // meter, lives, HUD buttons, level panels
 void defineSceneSymbols(rt::Library& lib);      // level1..level8 layouts, backgrounds
 void defineCharacterSymbols(rt::Library& lib);  // couple, onlookers, peekers, indicator
+void defineHowToPlaySymbols(rt::Library& lib);  // the strip of the three rules, "HowToPlay"
+
+// The strip's width (design units), and its three rules, each on one line as
+// a finger reads them (the store's text says the same).
+double howToPlayWidth();
+std::vector<std::string> howToPlayRules();
 
 // HUD, panels, blocker and pause overlay of level `level` (1..8), front-most
 // items last. Every level symbol ends with these.

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "art/art.h"
+#include "art/frames.h"
 #include "art/layout.h"
+#include "art/parts.h"
 
 namespace art {
 
@@ -29,25 +31,8 @@ namespace {
 
 using rt::Item;
 using rt::Symbol;
-
-constexpr double kPi = 3.14159265358979323846;
-
-// viewBox of each part relative to its pivot (tools/art/char_lib.py).
-struct Box {
-  double x, y, w, h;
-};
-constexpr Box kHeadBox{-80, -130, 160, 165};   // pivot: neck
-constexpr Box kTorsoBox{-70, -105, 140, 200};  // pivot: hip
-constexpr Box kArmBox{-45, -16, 90, 180};      // pivot: shoulder
-constexpr Box kLegBox{-26, -16, 74, 142};      // pivot: hip
-constexpr Box kSitLegsBox{-50, -20, 100, 100}; // pivot: hips on the seat
-constexpr Box kBustBox{-90, -150, 180, 200};   // pivot: base of the shoulders
-// Effects (tools/art/char_people.py, FX_BOXES).
-constexpr Box kHeartBox{-20, -20, 40, 38};
-constexpr Box kBangBox{-32, -64, 64, 68};
-constexpr Box kBalloonBox{-34, -150, 68, 154};
-constexpr Box kBadgeBox{-44, -44, 88, 88};
-constexpr Box kSweatBox{-8, -12, 16, 22};
+using namespace parts;
+using namespace frames;
 
 // Standing skeleton, facing right, feet at the origin.
 constexpr double kHipY = -120;
@@ -55,26 +40,6 @@ constexpr double kShoulderUp = 80;  // shoulder above the hip (side view, x + 2)
 constexpr double kNeckUp = 92;      // neck above the hip
 constexpr double kHandDown = 92;    // hand below the shoulder along the arm
 constexpr double kFrontShoulderX = 28;
-
-struct Pt {
-  double x, y;
-};
-
-// Rotates a vector clockwise on screen (y down) by `deg`.
-Pt rotate(Pt v, double deg) {
-  double r = deg * kPi / 180.0, c = std::cos(r), s = std::sin(r);
-  return {c * v.x - s * v.y, s * v.x + c * v.y};
-}
-
-// A part image whose pivot lands on `at`, rotated about it and scaled.
-Item part(const std::string& asset, Box b, Pt at, double deg = 0, double sx = 1, double sy = 1) {
-  Pt o = rotate({b.x * sx, b.y * sy}, deg);
-  Item it = rt::image(asset, at.x + o.x, at.y + o.y, b.w, b.h);
-  it.at.rotation = deg;
-  it.at.scaleX = sx;
-  it.at.scaleY = sy;
-  return it;
-}
 
 Item span(Item it, int from, int to) { return rt::frames(std::move(it), from, to); }
 
@@ -188,9 +153,9 @@ Symbol still(const Person& who, const Pose& p) {
 // turn to the viewer (towards the couple), ending wide-eyed.
 Symbol turn(const Person& who, const std::string& turnClass) {
   Symbol s;
-  s.frames = 30;
+  s.frames = kTurnClipFrames;
   s.base = turnClass;
-  for (int f = 1; f <= 30; ++f) {
+  for (int f = 1; f <= kTurnClipFrames; ++f) {
     int k = (f - 1) / kWalkHold;
     double fade = f <= 20 ? 1.0 : (30 - f) / 10.0;  // the stride dies down
     Pose p = walkPose(k % kWalkDrawings, kWalkDrawings, 20 * fade, 0, "head");
@@ -218,14 +183,16 @@ Symbol look(const Person& who) {
   return s;
 }
 
-// The "!" bubble over a looking head: pops in, then bobs.
+// The "!" bubble over a looking head: pops in (frames 1-5), then bobs (frames
+// 6-30, over and over: the pop is not played again).
 Symbol bangPop() {
   Symbol s;
   s.frames = 30;
+  s.loopFrom = 6;
   const double pop[5] = {0.4, 0.8, 1.15, 1.05, 1.0};
   for (int f = 1; f <= 30; ++f) {
     double sc = f <= 5 ? pop[f - 1] : 1.0;
-    double dy = f <= 5 ? 0 : -3 * std::sin(2 * kPi * (f - 5) / 25.0);
+    double dy = f <= 5 ? 0 : -3 * std::sin(2 * kPi * (f - 6) / 25.0);
     s.items.push_back(span(part("char_fx_bang", kBangBox, {0, dy}, 0, sc, sc), f, f));
   }
   return s;
@@ -234,9 +201,9 @@ Symbol bangPop() {
 // The released balloon: rises, sways and floats off in 40 ticks.
 Symbol balloonFlight() {
   Symbol s;
-  s.frames = 40;
+  s.frames = kBalloonFrames;
   s.base = "vjxcvnxmvcv_251";
-  for (int f = 1; f <= 40; ++f) {
+  for (int f = 1; f <= kBalloonFrames; ++f) {
     double t = f - 1;
     Item it = part("char_fx_balloon", kBalloonBox,
                    {14 * std::sin(t / 5.0) + 1.2 * t, -0.18 * t * t - 3 * t}, 8 * std::sin(t / 6.0));
@@ -268,6 +235,32 @@ struct Onlooker {
   int scene;              // 1..4
 };
 
+// The tag at the edge of the picture for a passer-by that is out of sight
+// and still watching: its startled face and its "!" in a frame whose arrow
+// points to the side it comes back from (the right side's to the right).
+// Drawn with the arrow's tip at the origin; it pops in (frames 1-6), then
+// nudges towards the edge and back, once a second.
+Symbol edgeMark(const Onlooker& o) {
+  const double m = o.fromRight ? 1 : -1;
+  constexpr int kPop = 6, kNudge = 30;
+  const double pop[kPop] = {0.3, 0.7, 1.12, 1.04, 0.98, 1.0};
+  Symbol s;
+  s.frames = kPop + kNudge;
+  s.loopFrom = kPop + 1;
+  for (int f = 1; f <= s.frames; ++f) {
+    const double sc = f <= kPop ? pop[f - 1] : 1.0;
+    const double dx = f <= kPop ? 0 : 5 * std::sin(2 * kPi * (f - kPop - 1) / kNudge);
+    // A point of the right-pointing drawing, scaled about the tip, nudged and mirrored.
+    auto at = [&](Pt p) { return Pt{m * (p.x * sc + dx), p.y * sc}; };
+    s.items.push_back(span(part("char_fx_edge", kEdgeBox, at({0, 0}), 0, m * sc, sc), f, f));
+    s.items.push_back(span(
+        part(asset(o.who, "head_wow"), kHeadBox, at({-68, 18}), 0, 0.48 * sc, 0.48 * sc), f, f));
+    s.items.push_back(
+        span(part("char_fx_bang", kBangBox, at({-102, -28}), 0, 0.66 * sc, 0.66 * sc), f, f));
+  }
+  return s;
+}
+
 void defineOnlooker(rt::Library& lib, const Onlooker& o) {
   const std::string id = o.symbol;
   const double m = o.fromRight ? -1 : 1;
@@ -275,6 +268,7 @@ void defineOnlooker(rt::Library& lib, const Onlooker& o) {
   lib.define(id + "_turn", turn(o.who, o.turnClass));
   lib.define(id + "_look", look(o.who));
   lib.define(id + "_held", still(o.who, walkPose(1, kWalkDrawings, 20, 0, "head")));
+  lib.define("EdgeMark_" + id, edgeMark(o));
 
   Symbol s;
   s.playing = false;
@@ -297,19 +291,20 @@ void defineOnlooker(rt::Library& lib, const Onlooker& o) {
   };
   // Scenes 2 and 4: walk, turn, look, sent away, held walk, held sent away.
   auto sixFrames = [&](const char* base) {
-    s.frames = 6;
+    s.frames = kOnlookerHeldAway;
     s.base = base;
-    s.labels = {{"walk", 1}, {"turn", 2}, {"look", 3}, {"away", 4}, {"heldWalk", 5},
-                {"heldAway", 6}};
-    at(id + "_walk", 1, 1);
-    turnAt(2);
-    at(id + "_look", 3, 3);
-    bangAt(3);
-    at(id + "_away", 4, 4);
-    at(id + "_held", 5, 5);
-    at(id + "_heldAway", 6, 6);
-    alertAt(1);
-    alertAt(5);
+    s.labels = {{"walk", kOnlookerWalk},         {"turn", kOnlookerTurn},
+                {"look", kOnlookerLook},         {"away", kOnlookerAway},
+                {"heldWalk", kOnlookerHeldWalk}, {"heldAway", kOnlookerHeldAway}};
+    at(id + "_walk", kOnlookerWalk, kOnlookerWalk);
+    turnAt(kOnlookerTurn);
+    at(id + "_look", kOnlookerLook, kOnlookerLook);
+    bangAt(kOnlookerLook);
+    at(id + "_away", kOnlookerAway, kOnlookerAway);
+    at(id + "_held", kOnlookerHeldWalk, kOnlookerHeldWalk);
+    at(id + "_heldAway", kOnlookerHeldAway, kOnlookerHeldAway);
+    alertAt(kOnlookerWalk);
+    alertAt(kOnlookerHeldWalk);
   };
   if (o.scene == 2) {
     Person free = o.who;
@@ -328,22 +323,25 @@ void defineOnlooker(rt::Library& lib, const Onlooker& o) {
     lib.define(id + "_heldAway", still(o.who, walkPose(2, kWalkDrawings, 24, 8, "head_huff")));
     sixFrames("Symbol5_193");
   } else {
-    s.frames = 4;
+    s.frames = kOnlookerHeld;
     s.base = "Symbol5_193";
-    s.labels = {{"walk", 1}, {"turn", 2}, {"look", 3}, {"held", 4}};
-    at(id + "_walk", 1, 1);
-    turnAt(2);
-    at(id + "_look", 3, 3);
-    bangAt(3);
+    s.labels = {{"walk", kOnlookerWalk},
+                {"turn", kOnlookerTurn},
+                {"look", kOnlookerLook},
+                {"held", kOnlookerHeld}};
+    at(id + "_walk", kOnlookerWalk, kOnlookerWalk);
+    turnAt(kOnlookerTurn);
+    at(id + "_look", kOnlookerLook, kOnlookerLook);
+    bangAt(kOnlookerLook);
     // Scene 3's left passer-by also shows frame 4 after a tap: offended.
     if (o.scene == 3 && !o.fromRight) {
       lib.define(id + "_huff", still(o.who, walkPose(1, kWalkDrawings, 20, 6, "head_huff")));
-      at(id + "_huff", 4, 4);
+      at(id + "_huff", kOnlookerHeld, kOnlookerHeld);
     } else {
-      at(id + "_held", 4, 4);
+      at(id + "_held", kOnlookerHeld, kOnlookerHeld);
     }
-    alertAt(1);
-    alertAt(4);
+    alertAt(kOnlookerWalk);
+    alertAt(kOnlookerHeld);
   }
   s.items.push_back(hitItem(-70, -300, 140, 300));
   lib.define(id, std::move(s));
@@ -465,7 +463,10 @@ void definePeeker(rt::Library& lib, const Peeker& p) {
   s.frames = kPeekerFrames;
   s.playing = false;
   s.base = "Symbol5_193";
-  s.labels = {{"idle", 1}, {"shown", 2}, {"away", 3}, {"exit", 4}};
+  s.labels = {{"idle", kPeekerIdle},
+              {"shown", kPeekerShown},
+              {"away", kPeekerAwayPose},
+              {"exit", kPeekerExitRun}};
   const std::string shownName = p.symbol + "_shown";
   // Shown: leaning out and staring, swaying a little.
   {
@@ -480,7 +481,7 @@ void definePeeker(rt::Library& lib, const Peeker& p) {
     }
     lib.define(shownName, std::move(lean));
   }
-  s.items.push_back(span(rt::place({}, shownName, 0, 0), 2, 2));
+  s.items.push_back(span(rt::place({}, shownName, 0, 0), kPeekerShown, kPeekerShown));
   // The "!" over the staring head, so that a player sees who watches.
   {
     // Beside the head, on the side towards the middle of the scene (clear
@@ -489,15 +490,15 @@ void definePeeker(rt::Library& lib, const Peeker& p) {
     Pt over = rotate({75 * towardsMiddle * p.scale, -115 * p.scale}, p.lean);
     s.items.push_back(span(rt::place({}, "BangPop", p.at.x - p.spot.x + over.x,
                                      p.at.y - p.spot.y + over.y, 0.8, 0.8),
-                           2, 2));
+                           kPeekerShown, kPeekerShown));
   }
   // Sent away: ducking, hands up; then the exit run sinks out of sight.
   const std::string duck = p.bust + "_duck";
   Pt base{p.at.x - p.spot.x, p.at.y - p.spot.y};
   s.items.push_back(span(part(duck, kBustBox, {base.x + p.hide.x * 0.15, base.y + p.hide.y * 0.15},
                               p.lean * 0.5, p.scale, p.scale),
-                         3, 3));
-  for (int f = 4; f <= kPeekerFrames; ++f) {
+                         kPeekerAwayPose, kPeekerAwayPose));
+  for (int f = kPeekerExitRun; f <= kPeekerFrames; ++f) {
     double t = (f - 3.0) / (kPeekerFrames - 3.0);  // 0..1 over the run
     double e = t * t * (3 - 2 * t);
     Item it = part(duck, kBustBox, {base.x + p.hide.x * e, base.y + p.hide.y * e},
@@ -508,15 +509,16 @@ void definePeeker(rt::Library& lib, const Peeker& p) {
   // Return clips: a backstop in the sent-away pose (it acts after the pose's
   // own 2000 ms, so the pose always ends at 2000 ms), and one over the exit
   // run that brings a run stopped half way back to idle.
-  if (!p.poseReturn.empty()) s.items.push_back(span(rt::place({}, p.poseReturn, 0, 0), 3, 3));
-  s.items.push_back(span(rt::place({}, "awrewtr_234", 0, 0), 4, kPeekerFrames));
+  if (!p.poseReturn.empty())
+    s.items.push_back(span(rt::place({}, p.poseReturn, 0, 0), kPeekerAwayPose, kPeekerAwayPose));
+  s.items.push_back(span(rt::place({}, "awrewtr_234", 0, 0), kPeekerExitRun, kPeekerFrames));
   // The scenery in front of the peeker, on every frame.
   s.items.push_back(
       rt::image(p.cover.asset, p.cover.x - p.spot.x, p.cover.y - p.spot.y, p.cover.w, p.cover.h));
   // Tap area over the head and shoulders while shown or ducking.
   double hw = 70 * p.scale, hh = 150 * p.scale;
   s.items.push_back(span(hitItem(base.x - hw, base.y - hh - 10 * p.scale, 2 * hw, hh + 40 * p.scale),
-                         2, 3));
+                         kPeekerShown, kPeekerAwayPose));
   lib.define(p.symbol, std::move(s));
 }
 
@@ -525,12 +527,12 @@ void definePeeker(rt::Library& lib, const Peeker& p) {
 // The badge hangs below the spot, clear of the HUD above.
 Symbol indicator() {
   Symbol s;
-  s.frames = 30;
+  s.frames = kAnnounceLast;
   s.playing = false;
   s.base = "dfgdfg_146";
-  s.labels = {{"rest", 1}, {"announce", 2}};
+  s.labels = {{"rest", kIndicatorRest}, {"announce", kAnnounceFirst}};
   constexpr double kBadgeDrop = 48;
-  for (int f = 2; f <= 30; ++f) {
+  for (int f = kAnnounceFirst; f <= kAnnounceLast; ++f) {
     double t = (f - 2) / 28.0;
     double ph = std::fmod(t * 3, 1.0);  // phase within one of three pulses
     double pop = f == 2 ? 0.5 : f == 3 ? 0.85 : 1.0;
@@ -562,12 +564,12 @@ void defineCharacterSymbols(rt::Library& lib) {
   lib.define("CoupleCaught", coupleCaught());
   for (int n = 1; n <= 4; ++n) {
     Symbol c;
-    c.frames = 3;
+    c.frames = kCoupleFrames;
     c.playing = false;
-    c.labels = {{"idle", 1}, {"kiss", 2}, {"caught", 3}};
-    c.items.push_back(rt::frame(rt::place({}, "CoupleIdle", 0, 0), 1));
-    c.items.push_back(rt::frame(rt::place({}, "CoupleKiss", 0, 0), 2));
-    c.items.push_back(rt::frame(rt::place({}, "CoupleCaught", 0, 0), 3));
+    c.labels = {{"idle", kCoupleIdle}, {"kiss", kCoupleKissing}, {"caught", kCoupleCaught}};
+    c.items.push_back(rt::frame(rt::place({}, "CoupleIdle", 0, 0), kCoupleIdle));
+    c.items.push_back(rt::frame(rt::place({}, "CoupleKiss", 0, 0), kCoupleKissing));
+    c.items.push_back(rt::frame(rt::place({}, "CoupleCaught", 0, 0), kCoupleCaught));
     // One press area over both of them, so a press between them counts too.
     c.items.push_back(rt::fill(-120, -190, 240, 270, 0x00000000));
     lib.define("Couple" + std::to_string(n), std::move(c));

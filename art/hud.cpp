@@ -11,6 +11,7 @@
 #include <string>
 
 #include "art/art.h"
+#include "art/frames.h"
 #include "art/layout.h"
 #include "art/style.h"
 
@@ -26,8 +27,9 @@ using namespace style;
 // The kiss meter's frames: 1 is empty, frame n shows (n - 1) / 89 of the fill,
 // so that frame 90, where the stage is won, shows it full (and so do the
 // frames after it, which a meter can reach on its completing tick).
-constexpr int kMeterFrames = 100;
-constexpr int kMeterFullFrame = 90;
+using frames::kMeterEmpty;
+using frames::kMeterFrames;
+using frames::kMeterFull;
 
 void append(std::vector<Item>& to, std::vector<Item> more) {
   for (Item& it : more) to.push_back(std::move(it));
@@ -43,8 +45,8 @@ Symbol kissMeter() {
   s.frames = kMeterFrames;
   s.playing = false;
   s.items.push_back(rt::image("ui_meter_back", 0, 0, 400, 70));
-  for (int f = 2; f <= kMeterFrames; ++f) {
-    const double len = full * std::min(1.0, (f - 1.0) / (kMeterFullFrame - 1));
+  for (int f = kMeterEmpty + 1; f <= kMeterFrames; ++f) {
+    const double len = full * std::min(1.0, (f - 1.0) / (kMeterFull - 1));
     const double c = std::min(cap, len / 2);
     s.items.push_back(rt::frame(rt::image("ui_meter_fill_l", x0, y0, c, h), f));
     if (len > 2 * cap)
@@ -66,29 +68,41 @@ Symbol stagePanel() {
                  label("", 244, 244, 370, 32, "Seconds left count as a bonus", 19,
                        "Quicksand-Bold", kRose, 0),
                  rt::place("next_btn", "BtnNext", 320, 360)});
-  return still(std::move(items), 2);
+  return still(std::move(items), frames::kStagePanelRefresh);  // the same drawing on both
 }
 
 // Frame 1 serves every failure but scene 1's time-up (frame 2): three catches,
 // and in the other scenes the time-up after its banner. Its words fit both.
 Symbol failPanel() {
+  using frames::kFailFace;
+  using frames::kTimeUpFace;
   std::vector<Item> items = {rt::image("ui_panel", 0, 0, 640, 440)};
-  for (Item& it : ribbon("ui_ribbon_red", 10, -52, "Try again!", 58)) items.push_back(rt::frame(it, 1));
+  for (Item& it : ribbon("ui_ribbon_red", 10, -52, "Try again!", 58))
+    items.push_back(rt::frame(it, kFailFace));
   for (Item& it : ribbon("ui_ribbon_purple", 10, -52, "Time's up!", 58))
-    items.push_back(rt::frame(it, 2));
+    items.push_back(rt::frame(it, kTimeUpFace));
   append(items,
-         {rt::frame(rt::image("ui_face_caught", 36, 96, 200, 180), 1),
-          rt::frame(label("", 244, 104, 370, 60, "So close!", 46, "Lobster", kInk, 0), 1),
-          rt::frame(label("", 244, 168, 370, 64, "Kiss while nobody looks\nand beat the clock.", 22,
+         {rt::frame(rt::image("ui_face_caught", 36, 96, 200, 180), kFailFace),
+          rt::frame(label("", 244, 104, 370, 60, "So close!", 46, "Lobster", kInk, 0), kFailFace),
+          rt::frame(label("", 244, 156, 370, 64, "Kiss while nobody looks\nand beat the clock.", 22,
                           "Quicksand-Bold", kRose, 0),
-                    1),
-          rt::frame(rt::image("ui_face_timeup", 36, 96, 200, 180), 2),
-          rt::frame(label("", 244, 104, 370, 60, "Out of time!", 46, "Lobster", kInk, 0), 2),
+                    kFailFace),
+          // The rule a caught player most needs: the tap that stops a watcher.
+          // (The "!" and the words stand as one group in the middle of the column.)
+          rt::frame(rt::image("ui_hint_disc3", 306, 232, 52, 52), kFailFace),
+          rt::frame(rt::image("char_fx_bang", 316, 234, 32, 34), kFailFace),
+          rt::frame(withMouseWords(label("", 362, 234, 204, 50, "Tap a watcher\nwho saw you!", 22,
+                                         "Comfortaa-Bold", kInk, 0),
+                                   "Click a watcher\nwho saw you!"),
+                    kFailFace),
+          rt::frame(rt::image("ui_face_timeup", 36, 96, 200, 180), kTimeUpFace),
+          rt::frame(label("", 244, 104, 370, 60, "Out of time!", 46, "Lobster", kInk, 0),
+                    kTimeUpFace),
           rt::frame(label("", 244, 168, 370, 64, "Fill the kiss meter\nbefore the clock runs out.",
                           22, "Quicksand-Bold", kRose, 0),
-                    2),
+                    kTimeUpFace),
           rt::place("try_btn", "BtnTry", 320, 360)});
-  return still(std::move(items), 2);
+  return still(std::move(items), kTimeUpFace);  // the time-up face is the last
 }
 
 Symbol timeUpBanner() {
@@ -114,7 +128,9 @@ Symbol pauseOverlay() {
   std::vector<Item> items = {rt::fill(0, 0, kW, kH, 0xB82A1030)};
   append(items, ribbon("ui_ribbon_purple", 330, 150, "Paused", 60));
   append(items, {rt::place("pause_btngea", "BtnResume", kW / 2, 420),
-                 label("", 0, 530, kW, 50, "Tap to play on", 32, "Comfortaa-Bold", kWhite, kInk)});
+                 withMouseWords(label("", 0, 530, kW, 50, "Tap to play on", 32, "Comfortaa-Bold",
+                                      kWhite, kInk),
+                                "Click to play on")});
   return still(std::move(items));
 }
 

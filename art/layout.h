@@ -46,6 +46,8 @@ inline constexpr double kTimeUpGoneY = -900;      // the banner leaves upwards t
 inline constexpr Place kStagePanelShown{320, 185};  // shell's stage_mc
 inline constexpr Place kStagePanelRest{320, -700};
 inline constexpr Place kStagePanelBelow{320, 900};
+// Every panel above slides between its places in this time, s.
+inline constexpr double kPanelSlideSeconds = 1.0;
 
 // Where the couple sits (x) in every scene, and where its walking halves
 // arrive (their own drawings sit either side of it).
@@ -60,6 +62,11 @@ inline constexpr Place kPeekerSpots[3][3] = {
 };
 inline constexpr Place kIndicatorParking{1477.5, 379};
 
+// A passer-by's drawing reaches this far either side of its x (its press
+// area's half width): farther out than this beyond an edge, it is out of the
+// picture.
+inline constexpr double kWalkerHalfWidth = 70;
+
 // The class of each level's stage-complete panel, levels 1..8. The art gives
 // each the same drawing; the behaviour is one class with a row per level.
 inline constexpr std::string_view kStagePanelClass[8] = {
@@ -68,6 +75,6 @@ inline constexpr std::string_view kStagePanelClass[8] = {
 
 // The more-games panel (600 x 700) on the title screen.
 inline constexpr Place kGamesPanelShown{340, 55};
-inline constexpr double kGamesPanelHiddenY = 1500;
+inline constexpr double kGamesPanelHiddenY = 1500;  // below the canvas, where it rests hidden
 
 }  // namespace layout

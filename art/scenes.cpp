@@ -3,7 +3,8 @@
 //
 // Back to front: the scene's background and scenery pieces, the two halves of
 // the couple that walk in (`boy`, `girl`), the couple `char_mc`, the
-// passers-by, the peekers with the indicator (scenes 2-4), and the HUD of
+// passers-by, the peekers with the indicator (scenes 2-4), the edge markers
+// of the passers-by that are out of sight (`Ledge_mc`, `Redge_mc`), and the HUD of
 // every level last (art::hudItems()).
 //
 // Places are design units on the 1280 x 810 canvas. The passers-by stand at
@@ -18,6 +19,7 @@
 // only: the pass through "try" removes them, and coming back to "play" builds
 // them afresh at their start frames and places.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "art/art.h"
@@ -85,6 +87,25 @@ const std::vector<SceneLayout>& scenes() {
   return all;
 }
 
+// A side's edge marker: frame k shows the tag of the side's onlooker k (its
+// face), so that the rules show the frame of the onlooker that is away.
+rt::Symbol edgeMarks(const std::vector<Walker>& side) {
+  rt::Symbol s;
+  s.frames = static_cast<int>(side.size());
+  s.playing = false;
+  for (int k = 1; k <= s.frames; ++k) {
+    rt::Item mark = rt::place(
+        "mark", std::string("EdgeMark_") + side[static_cast<std::size_t>(k - 1)].symbol, 0, 0);
+    mark.mouseEnabled = false;  // a press goes through to what lies under it
+    s.items.push_back(rt::frame(std::move(mark), k));
+  }
+  return s;
+}
+
+// Where the edge markers stand: the arrow's tip just inside the picture's
+// edge, at the height of the passers-by's heads on their lane.
+constexpr double kEdgeInset = 8, kEdgeAboveLane = 250;
+
 rt::Symbol levelSymbol(const SceneLayout& sc, int level) {
   rt::Symbol s;
   s.frames = sc.frames;
@@ -111,6 +132,19 @@ rt::Symbol levelSymbol(const SceneLayout& sc, int level) {
                           layout::kIndicatorParking.y));
   }
 
+  // In front of the scene and behind the HUD; hidden until an onlooker that
+  // still watches is out of sight, and never in the way of a press.
+  const std::string marks = "EdgeMarks" + std::to_string(sc.scene);
+  for (auto [name, x, y, sym] :
+       {std::tuple{"Ledge_mc", kEdgeInset, sc.leftLane - kEdgeAboveLane, marks + "L"},
+        std::tuple{"Redge_mc", layout::kCanvasWidth - kEdgeInset, sc.rightLane - kEdgeAboveLane,
+                   marks + "R"}}) {
+    rt::Item it = rt::place(name, sym, x, y);
+    it.visible = false;
+    it.mouseEnabled = false;
+    stageItem(std::move(it));
+  }
+
   for (rt::Item& it : hudItems(level)) s.items.push_back(std::move(it));
   return s;
 }
@@ -118,6 +152,10 @@ rt::Symbol levelSymbol(const SceneLayout& sc, int level) {
 }  // namespace
 
 void defineSceneSymbols(rt::Library& lib) {
+  for (const SceneLayout& sc : scenes()) {
+    lib.define("EdgeMarks" + std::to_string(sc.scene) + "L", edgeMarks(sc.left));
+    lib.define("EdgeMarks" + std::to_string(sc.scene) + "R", edgeMarks(sc.right));
+  }
   for (const SceneLayout& sc : scenes())
     for (int level : {sc.scene, sc.scene + 4})
       lib.define("level" + std::to_string(level), levelSymbol(sc, level));

@@ -146,25 +146,37 @@ void defineBadges(rt::Library& lib) {
   }
 }
 
+// ---------------------------------------------------------------- the studio's games
+
+struct Game {
+  const char* name;
+  const char* kind;
+};
+// Our studio's other games, in the order of the configured store pages (the
+// more-games panel lists them all; the house adverts show some of them).
+constexpr std::array<Game, 17> kGames = {{
+    {"Puppy Parade", "Dress-up"},
+    {"Candy Cove", "Match three"},
+    {"Star Catcher", "Arcade"},
+    {"Fishy Friends", "Aquarium"},
+    {"Bloom Garden", "Relaxing"},
+    {"Balloon Party", "Pop puzzle"},
+    {"Rocket Hop", "Endless jumper"},
+    {"Melody Match", "Music memory"},
+    {"Leafy Lane", "Hidden objects"},
+    {"Moonlight Dreams", "Story"},
+    {"Castle of Hearts", "Adventure"},
+    {"Sunny Picnic", "Cooking"},
+    {"Kitty Cafe", "Time manager"},
+    {"Cloud Hopper", "Platformer"},
+    {"Seashell Secrets", "Puzzle"},
+    {"Honey Hive", "Builder"},
+    {"Snowflake Slide", "Racing"},
+}};
+
 // ---------------------------------------------------------------- more-games panel
 
 void defineGamesPanel(rt::Library& lib) {
-  struct Game {
-    const char* name;
-    const char* kind;
-  };
-  // Our studio's other games, in the order of the configured store pages.
-  static const std::array<Game, 17> kGames = {{
-      {"Puppy Parade", "Dress-up"},      {"Candy Cove", "Match three"},
-      {"Star Catcher", "Arcade"},        {"Fishy Friends", "Aquarium"},
-      {"Bloom Garden", "Relaxing"},      {"Balloon Party", "Pop puzzle"},
-      {"Rocket Hop", "Endless jumper"},  {"Melody Match", "Music memory"},
-      {"Leafy Lane", "Hidden objects"},  {"Moonlight Dreams", "Story"},
-      {"Castle of Hearts", "Adventure"}, {"Sunny Picnic", "Cooking"},
-      {"Kitty Cafe", "Time manager"},    {"Cloud Hopper", "Platformer"},
-      {"Seashell Secrets", "Puzzle"},    {"Honey Hive", "Builder"},
-      {"Snowflake Slide", "Racing"},
-  }};
   Symbol column = still({});
   for (int i = 1; i <= 17; ++i) {
     const Game& g = kGames[i - 1];
@@ -191,14 +203,18 @@ void defineGamesPanel(rt::Library& lib) {
                     rt::place("clip_mc", "GamesColumn", 0, 150),
                     rt::image("ui_games_header", 0, -60, 600, 210),
                     label("", 40, 2, 520, 76, "More fun games", 54),
-                    label("", 40, 78, 520, 32, "from our little studio", 22, "Comfortaa-Bold", kWhite,
-                          kRose),
+                    label("", 40, 78, 520, 32, "from our little studio", 22, "Comfortaa-Bold",
+                          kWhite, kRose),
                     rt::place("close_mc", "BtnClose", 552, 38),
                     rt::image("ui_games_footer", 0, 555, 600, 215),
-                    label("", 40, 656, 520, 30, "Tap a game to see it in the store", 18,
-                          "Quicksand-Bold", 0xFFA0607E, 0),
-                    rt::place("up_mc", "BtnArrowUp", 240, 612),
-                    rt::place("down_mc", "BtnArrowDown", 360, 612)}));
+                    withMouseWords(label("", 40, 656, 520, 30, "Tap a game to see it in the store",
+                                         18, "Quicksand-Bold", 0xFFA0607E, 0),
+                                   "Click a game to see it in the store"),
+                    // `up_mc` moves the column up, bringing the games further down the
+                    // list into the window: its arrow points down, the way the player
+                    // goes through the list (and `down_mc`'s back up it).
+                    rt::place("down_mc", "BtnArrowUp", 240, 612),
+                    rt::place("up_mc", "BtnArrowDown", 360, 612)}));
 }
 
 // ---------------------------------------------------------------- game page
@@ -220,60 +236,61 @@ void defineGamePage(rt::Library& lib) {
 
 // ---------------------------------------------------------------- adverts
 
+// The house adverts show the studio's other games; their buttons (`open_btn`)
+// open the studio's page of games (the advert client binds them, or hides
+// them when it has no address to open).
 void defineAdverts(rt::Library& lib) {
-  // The 320 x 50 strip: our own game, with a "Play" badge.
-  lib.define("HouseBanner",
-             still({rt::image("ui_ad_banner", 0, 0, 320, 50),
-                    label("", 48, 3, 180, 26, "Stolen Kisses", 22, "Lobster", kWhite, kInk,
-                          rt::Align::Left),
-                    label("", 49, 27, 180, 18, "8 sweet levels to play!", 13, "Quicksand-Bold",
-                          kWhite, 0, rt::Align::Left),
-                    rt::image("ui_ad_banner_btn", 238, 3, 76, 42),
-                    label("", 238, 4, 76, 34, "Play", 20)}));
+  // The 320 x 50 strip: the studio's heart, a line about its games, a badge.
+  lib.define("HouseBanner", still({rt::image("ui_ad_banner", 0, 0, 320, 50),
+                                   label("", 48, 3, 184, 26, "More sweet games", 21, "Lobster",
+                                         kWhite, kInk, rt::Align::Left),
+                                   label("", 49, 27, 184, 18, "Pets, puzzles and more from us", 12,
+                                         "Quicksand-Bold", kWhite, 0, rt::Align::Left),
+                                   rt::place("open_btn", "AdBannerButton", 238, 3)}));
+  lib.define("AdBannerButton", still({rt::image("ui_ad_banner_btn", 0, 0, 76, 42),
+                                      label("", 0, 1, 76, 34, "See all", 17)}));
 
-  // The full-screen advert: two pages, shown in turn.
-  static const std::array<const char*, 4> kThumb = {"ui_thumb_park", "ui_thumb_funfair",
-                                                    "ui_thumb_street", "ui_thumb_seaside"};
-  static const std::array<const char*, 4> kPlace = {"City Park", "Funfair", "Night Street",
-                                                    "Seaside"};
+  // The full-screen advert: two pages, shown in turn, each with four of the
+  // studio's games on cards and the button to see them all.
+  struct Page {
+    const char* title;
+    double titleSize;
+    const char* line;
+    std::array<int, 4> games;  // numbers in kGames, from 1
+  };
+  static const std::array<Page, 2> kPages = {{
+      {"More sweet games", 110, "from the little studio behind Stolen Kisses", {1, 2, 3, 4}},
+      {"Cosy games for every mood",
+       86,
+       "Gardens, cafes, castles and starry stories",
+       {5, 13, 11, 10}},
+  }};
   Symbol ad;
   ad.frames = 2;
   ad.playing = false;
   ad.items.push_back(rt::image("ui_bg_advert", 0, 0, kW, kH));
-  // Page 1: the four places.
-  auto page1 = [&](Item it) { ad.items.push_back(rt::frame(std::move(it), 1)); };
-  page1(label("", 0, 40, kW, 150, "Stolen Kisses", 120, "Lobster", kWhite, kRose));
-  page1(label("", 0, 190, kW, 50, "Four sweet places to sneak a kiss", 34, "Comfortaa-Bold", kInk,
-              kWhite));
-  for (int k = 0; k < 4; ++k) {
-    const double x = 110 + 270.0 * k, y = 290;
-    const double tilt = k % 2 ? 4 : -4;
-    page1(rotated(rt::image("ui_photo_frame", x, y, 220, 190), tilt));
-    page1(rotated(rt::image(kThumb[k], x + 10, y + 10, 200, 140), tilt));
-    page1(rotated(rt::image("ui_photo_rim", x + 10, y + 10, 200, 140), tilt));
-    page1(rotated(label("", x + 10, y + 146, 200, 34, kPlace[k], 26, "Lobster", kInk, 0), tilt));
+  for (int page = 1; page <= 2; ++page) {
+    const Page& p = kPages[static_cast<std::size_t>(page - 1)];
+    auto add = [&](Item it) { ad.items.push_back(rt::frame(std::move(it), page)); };
+    add(label("", 0, 40, kW, 150, p.title, p.titleSize, "Lobster", kWhite, kRose));
+    add(label("", 0, 190, kW, 50, p.line, 34, "Comfortaa-Bold", kInk, kWhite));
+    for (int k = 0; k < 4; ++k) {
+      const int n = p.games[static_cast<std::size_t>(k)];
+      const Game& g = kGames[static_cast<std::size_t>(n - 1)];
+      const double x = 110 + 270.0 * k, y = 280;
+      const double tilt = k % 2 ? 4 : -4;
+      add(rotated(rt::image("ui_photo_frame", x, y, 220, 190), tilt));
+      add(rotated(rt::image("ui_app_icon" + std::to_string(n), x + 60, y + 16, 100, 100), tilt));
+      add(rotated(label("", x + 10, y + 116, 200, 36, g.name, 27, "Lobster", kInk, 0), tilt));
+      add(rotated(label("", x + 10, y + 150, 200, 24, g.kind, 17, "Quicksand-Bold", 0xFFA0607E, 0),
+                  tilt));
+    }
   }
-  page1(rt::image("ui_btn_play", 450, 540, 380, 140));
-  page1(label("", 584, 548, 236, 110, "Play now", 58));
-  // Page 2: the difficult levels.
-  auto page2 = [&](Item it) { ad.items.push_back(rt::frame(std::move(it), 2)); };
-  page2(label("", 0, 40, kW, 130, "Think you're sneaky?", 100, "Lobster", kWhite, kRose));
-  page2(label("", 0, 170, kW, 50, "Four difficult levels wait in Stolen Kisses", 32,
-              "Comfortaa-Bold", kInk, kWhite));
-  page2(rt::image("ui_mode_diff", 130, 260, 400, 320));
-  page2(label("", 150, 464, 360, 80, "Difficult", 70));
-  for (int k = 0; k < 4; ++k) {
-    const double x = 610 + 180.0 * (k % 2), y = 250 + 170.0 * (k / 2);
-    page2(rt::image("ui_badge_hard", x, y, 150, 150));
-    page2(rt::image(kThumb[k], x + 14, y + 14, 122, 86));
-    page2(rt::image("ui_badge_window_hard", x + 12, y + 12, 126, 90));
-    page2(label("", x + 5, y + 102, 140, 32, kPlace[k], 22));
-  }
-  page2(rt::image("ui_trophy", 1000, 330, 220, 200));
-  page2(rt::image("ui_btn_play", 450, 600, 380, 140));
-  page2(label("", 584, 608, 236, 110, "Play now", 58));
+  ad.items.push_back(rt::place("open_btn", "AdOpenButton", 640, 610));
   ad.items.push_back(rt::place("close_btn", "BtnClose", 1216, 64));
   lib.define("HouseInterstitial", std::move(ad));
+  // The heart sits in the left part of the button's art.
+  lib.define("AdOpenButton", pillButton("ui_ad_btn_open", 460, 130, "See our games", 54, 90));
 }
 
 // ---------------------------------------------------------------- the shell's frames
@@ -316,14 +333,18 @@ void defineMain(rt::Library& lib) {
   for (Item& it : ribbon("ui_ribbon", 330, 40, "Easy levels")) on(5, 5, it);
   for (Item& it : ribbon("ui_ribbon_red", 330, 40, "Difficult levels")) on(6, 6, it);
   for (int i = 0; i < 4; ++i) {
-    const double x = 235 + 270.0 * i, y = 420;
+    const double x = 235 + 270.0 * i, y = 365;
     on(5, 5, rt::place("leve" + std::to_string(i + 1), "LevelBadge" + std::to_string(i + 1), x, y));
     on(6, 6, rt::place("leve" + std::to_string(i + 5), "LevelBadge" + std::to_string(i + 5), x, y));
   }
-  on(5, 5, label("", 0, 582, kW, 44, "Finish a level to open the next one", 28, "Comfortaa-Bold",
-                 kWhite, kPlum));
-  on(6, 6, label("", 0, 582, kW, 44, "Less time, busier paths. Good luck!", 28,
-                 "Comfortaa-Bold", kWhite, kPlum));
+  on(5, 5,
+     label("", 0, 498, kW, 44, "Finish a level to open the next one", 28, "Comfortaa-Bold", kWhite,
+           kPlum));
+  on(6, 6,
+     label("", 0, 498, kW, 44, "Less time, busier paths. Good luck!", 28, "Comfortaa-Bold", kWhite,
+           kPlum));
+  // How to play, on the way into every level.
+  on(5, 6, rt::place("", "HowToPlay", (kW - howToPlayWidth()) / 2, 576));
   on(5, 6, rt::place("mute_mc", "MuteButton", muteX, muteY));
 
   // 7: the game page; the level goes into the container.

@@ -36,6 +36,13 @@ inline rt::Item label(std::string instance, double x, double y, double w, double
   return rt::text(std::move(instance), x, y, std::move(t));
 }
 
+// The same label with other words while the pointer is a mouse ("Click ..."
+// where a finger reads "Tap ...").
+inline rt::Item withMouseWords(rt::Item it, std::string mouseText) {
+  it.text.mouseText = std::move(mouseText);
+  return it;
+}
+
 // A symbol of still items (nothing plays), `frameCount` frames long.
 inline rt::Symbol still(std::vector<rt::Item> items, int frameCount = 1) {
   rt::Symbol s;

@@ -79,13 +79,49 @@ std::vector<std::string> busiest(int level) {
   return l;
 }
 
+// One measured tick, apart from the set-up's, for a profiler to select
+// (callgrind --toggle-collect='*measuredTick*').
+[[gnu::noinline]] void measuredTick(rt::Runtime& r) { r.advanceTicks(1); }
+
 void BM_BusiestTick(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   InScene s(level, busiest(level));
-  for (auto _ : state) s.runtime().advanceTicks(1);
+  for (auto _ : state) measuredTick(s.runtime());
   state.SetLabel("level" + std::to_string(level) + " stage 2");
 }
 BENCHMARK(BM_BusiestTick)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+// The same 900 ticks (30 s of play) every run, for instruction counts that do
+// not depend on the machine's speed (valgrind --tool=callgrind).
+BENCHMARK(BM_BusiestTick)
+    ->Name("BM_BusiestTick900")
+    ->DenseRange(1, 4)
+    ->Iterations(900)
+    ->Unit(benchmark::kMicrosecond);
+
+// A tick followed by what a renderer that draws only what changed asks: the
+// objects changed since the previous frame, and when the next change comes.
+// Its difference from BM_BusiestTick is the cost of the asking.
+void BM_BusiestTickAndChanges(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  InScene s(level, busiest(level));
+  rt::Runtime& r = s.runtime();
+  std::vector<rt::DisplayObject*> changed;
+  std::uint64_t seen = r.changes(0, changed);
+  const double objects = static_cast<double>(changed.size());
+  std::size_t reported = 0;
+  for (auto _ : state) {
+    r.advanceTicks(1);
+    changed.clear();
+    seen = r.changes(seen, changed);
+    reported += changed.size();
+    benchmark::DoNotOptimize(r.nextChangeAt());
+  }
+  state.counters["objects"] = objects;
+  state.counters["changed"] =
+      benchmark::Counter(static_cast<double>(reported), benchmark::Counter::kAvgIterations);
+  state.SetLabel("level" + std::to_string(level) + " stage 2");
+}
+BENCHMARK(BM_BusiestTickAndChanges)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_BusiestFrameSoftware(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));

@@ -15,7 +15,7 @@ void Level::clearDown() {
   watchState.clearFlags(scene.hasPeekers);
   watchers_->clearDown();
   runtime().clock().cancel(clocks.countdown);
-  runtime().clock().cancel(watchState.peekerTimer);
+  runtime().clock().cancel(watchState.peekerInterval);
   shell_.stopPlayTimer();
   stopMeter();
   if (rt::Clip* c = couple()) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/play_time.h"
+#include "art/frames.h"
 #include "art/layout.h"
 #include "level/level.h"
 
@@ -22,8 +23,6 @@ constexpr double kTickMs = 1000;
 constexpr double kBannerInSeconds = 0.7;
 constexpr double kBannerHoldMs = 1000;
 constexpr double kBannerOutSeconds = 0.7;
-constexpr int kFullMeterFrame = 90;
-constexpr int kTimeUpFace = 2;  // the fail panel's time-up frame (scene 1)
 
 }  // namespace
 
@@ -40,12 +39,12 @@ void Level::countdownTick() {
   if (auto* t = childAs<rt::TextField>("timer_txt"))
     t->text = std::to_string(static_cast<long long>(clocks.secondsLeft));
   const rt::Clip* m = meterClip();
-  const bool full = m && m->currentFrame() >= kFullMeterFrame;
+  const bool full = m && m->currentFrame() >= frames::kMeterFull;
   if (clocks.secondsLeft != 0 || flow.failing || full) return;
   flow.failing = true;
   clearDown();
   if (!scene.timeUpBanner) {
-    flow.failFace = kTimeUpFace;
+    flow.failFace = frames::kTimeUpFace;
     fail();
     return;
   }

@@ -8,6 +8,7 @@
 // of the mode is unlocked, the shell's level-complete panel bounces in (1 s),
 // 3000 ms after it began it bounces out (1 s), and the shell shows the level's
 // return screen (4.1 s after the meter filled; 4.12 s in scene 2).
+#include "art/frames.h"
 #include "art/layout.h"
 #include "level/level.h"
 
@@ -15,7 +16,7 @@ namespace level {
 
 namespace {
 
-constexpr double kPanelSlideSeconds = 1.0;
+using layout::kPanelSlideSeconds;
 constexpr double kLevelPanelStayMs = 3000;  // from the start of its slide-in to its slide-out
 
 }  // namespace
@@ -36,8 +37,8 @@ void Level::stageComplete() {
   show("action_mc", true);
   flow.panelScorePending = true;
   holdOnlookers();
-  // Its frame 2 goes straight back to frame 1, which writes the stage score.
-  if (auto* p = childAs<rt::Clip>("level_pan")) p->gotoAndStop(2);
+  // It goes straight back to its still frame, which writes the stage score.
+  if (auto* p = childAs<rt::Clip>("level_pan")) p->gotoAndStop(frames::kStagePanelRefresh);
   shell_.offerInterstitial();
   slide("level_pan", kPanelSlideSeconds, layout::kPanelShown.x, layout::kPanelShown.y,
         rt::Ease::QuadOut, &Level::stagePanelArrived);

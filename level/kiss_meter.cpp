@@ -2,13 +2,14 @@
 //
 // A press on the couple kisses and binds the meter's per-tick step; a release
 // anywhere stops it. Every tick of kissing scores 1 and fills the meter by the
-// stage's loadInc; frame 90 wins the stage. A tick with a watcher looking
+// stage's meter frames per tick; its full frame (90) wins the stage. A tick with a watcher looking
 // catches the couple: the kiss stops, one life icon shrinks away, and the third
 // loss fails the stage 1000 ms later. A press while the couple already kisses
 // (a release that never came) with a watcher looking also counts a life, but
 // shrinks no icon and clears nothing down.
 #include <string>
 
+#include "art/frames.h"
 #include "art/layout.h"
 #include "level/level.h"
 
@@ -16,12 +17,12 @@ namespace level {
 
 namespace {
 
-constexpr int kIdle = 1, kKissing = 2, kCaught = 3;  // the couple's frames
-constexpr int kFullMeterFrame = 90;
+using namespace frames;
+using layout::kPanelSlideSeconds;
+
 constexpr double kLives = 3;
 constexpr double kLifeShrinkSeconds = 1.0;
 constexpr double kFailDelayMs = 1000;
-constexpr double kPanelSlideSeconds = 1.0;
 
 }  // namespace
 
@@ -29,12 +30,12 @@ void Level::pressCouple(rt::Event&) {
   rt::Clip* c = couple();
   if (!c) return;
   const int f = c->currentFrame();
-  if (f == kIdle || f == kCaught) {
-    c->gotoAndStop(kKissing);
+  if (f == kCoupleIdle || f == kCoupleCaught) {
+    c->gotoAndStop(kCoupleKissing);
     if (auto* m = meterClip()) m->on(rt::EventType::EnterFrame, rt::Handler(this, &Level::meterTick));
-  } else if (f == kKissing && watchState.looking(scene.hasPeekers)) {
+  } else if (f == kCoupleKissing && watchState.anyoneWatching(scene.hasPeekers)) {
     stopMeter();
-    c->gotoAndStop(kCaught);
+    c->gotoAndStop(kCoupleCaught);
     if (meter.livesLost < kLives) {
       meter.livesLost += 1;
     } else if (!flow.failing) {
@@ -46,8 +47,8 @@ void Level::pressCouple(rt::Event&) {
 
 void Level::releaseCouple(rt::Event&) {
   rt::Clip* c = couple();
-  if (c && c->currentFrame() == kKissing) {
-    c->gotoAndStop(kIdle);
+  if (c && c->currentFrame() == kCoupleKissing) {
+    c->gotoAndStop(kCoupleIdle);
     stopMeter();
   }
 }
@@ -58,22 +59,22 @@ void Level::stopMeter() {
 
 void Level::meterTick(rt::Event&) {
   shell_.addScore(1);
-  meter.meterLevel += stageRow().loadInc;
+  meter.meterLevel += stageTuning().meterPerTick;
   rt::Clip* m = meterClip();
   if (m) m->gotoAndStop(meterFrameFor(meter.meterLevel));
-  if (m && m->currentFrame() >= kFullMeterFrame) {
+  if (m && m->currentFrame() >= kMeterFull) {
     meter.meterLevel = 0;
     meter.livesLost = 0;
     clearDown();
     later(scene.completionDelayMs, &Level::stageWon);
   }
-  if (watchState.looking(scene.hasPeekers)) loseLife();
+  if (watchState.anyoneWatching(scene.hasPeekers)) loseLife();
 }
 
 // The catch of a meter tick.
 void Level::loseLife() {
   stopMeter();
-  if (rt::Clip* c = couple()) c->gotoAndStop(kCaught);
+  if (rt::Clip* c = couple()) c->gotoAndStop(kCoupleCaught);
   if (meter.livesLost < kLives) {
     meter.livesLost += 1;
     const std::string icon = "life" + std::to_string(static_cast<int>(meter.livesLost));
@@ -96,7 +97,7 @@ void Level::fail() {
   show("action_mc", true);
   holdOnlookers();
   if (auto* p = childAs<rt::Clip>("levelfail")) p->gotoAndStop(flow.failFace);
-  flow.failFace = 1;
+  flow.failFace = kFailFace;
   slide("levelfail", kPanelSlideSeconds, layout::kPanelShown.x, layout::kPanelShown.y,
         rt::Ease::QuadOut, &Level::failPanelArrived);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/play_time.h"
+#include "art/frames.h"
 #include "art/layout.h"
 #include "level/stage_panel.h"
 
@@ -43,46 +44,17 @@ Level::Level(int n)
       table(levelTable(n)),
       scene(sceneTable(levelTable(n).scene)),
       shell_(rt::Runtime::current(), levelTable(n).slot, levelTable(n).difficult) {
-  setTotalFrames(scene.frames);
+  setTotalFrames(scene.levelFrames);
   addLabel("play", 1);
   addLabel("try", 2);
   addFrameScript(1, [this] { playFrame(); });
   // Scenes 2-4 have a third frame that behaves like "try".
-  for (int f = 2; f <= scene.frames; ++f) addFrameScript(f, [this] { tryFrame(); });
+  for (int f = 2; f <= scene.levelFrames; ++f) addFrameScript(f, [this] { tryFrame(); });
   watchers_ = makeWatchers(runtime(), *this);
   registerFields();
 }
 
 Level::~Level() = default;
-
-void Level::fillTables() {
-  if (!tuning.levelArray.empty()) return;
-  tuning.levelArray.assign(table.levelArray.begin(), table.levelArray.end());
-  tuning.gameDetails.assign(table.gameDetails.begin(), table.gameDetails.end());
-  tuning.charturnArray.assign(scene.charturnArray.begin(),
-                              scene.charturnArray.begin() + scene.turnCount + 1);
-  tuning.charturnArray1.assign(scene.charturnArray1.begin(),
-                               scene.charturnArray1.begin() + scene.turnCount + 1);
-  if (scene.scene == 1) {
-    const Sequences& s = sceneOneSequences();
-    tuning.rightCharArray1 = s.rightCharArray1;
-    tuning.rightCharArray2 = s.rightCharArray2;
-    tuning.rightCharArray3 = s.rightCharArray3;
-    tuning.leftCharArray1 = s.leftCharArray1;
-    tuning.leftCharArray2 = s.leftCharArray2;
-    tuning.leftCharArray3 = s.leftCharArray3;
-  }
-}
-
-// The tables' own rows, so that a level reads its tuning before the first
-// stage start has filled its copies too.
-const StageRow& Level::stageRow() const {
-  return *table.levelArray.at(static_cast<std::size_t>(std::clamp(flow.stage, 1, kStages)));
-}
-
-const WaitRow& Level::waitRow() const {
-  return *table.gameDetails.at(static_cast<std::size_t>(std::clamp(flow.stage, 1, kStages)));
-}
 
 int Level::meterFrameFor(double level) {
   const double f = std::floor(level + 0.5);
@@ -114,7 +86,7 @@ void Level::playFrame() {
     flow.firstPlayDone = true;
     // Before the first countdown step the box shows the first stage's time.
     if (auto* t = childAs<rt::TextField>("timer_txt"))
-      t->text = std::to_string(static_cast<long long>(stageRow().levelTime));
+      t->text = std::to_string(static_cast<long long>(stageTuning().countdownSeconds));
     if (auto* t = childAs<rt::TextField>("time_txt")) t->text = app::formatPlayTime(shell_.playSeconds());
     startStage();
   }
@@ -151,7 +123,7 @@ void Level::tryFrame() {
 // and the watchers were built afresh by "play" (they exist on that frame
 // only); the meter shows its first frame and the three life icons are whole.
 void Level::restoreStageItems() {
-  if (auto* m = meterClip()) m->gotoAndStop(1);
+  if (auto* m = meterClip()) m->gotoAndStop(frames::kMeterEmpty);
   for (const char* name : {"life1", "life2", "life3"})
     if (auto* life = item(name)) {
       runtime().tweens().killTweensOf(*life);
@@ -202,7 +174,7 @@ void killTweensBelow(rt::Tweener& tweens, const rt::DisplayObject& o) {
 void Level::leaveFor(std::string_view screen) {
   shell_.showScreen(screen);
   if (onStage()) return;
-  runtime().clock().cancel(watchState.peekerTimer);
+  runtime().clock().cancel(watchState.peekerInterval);
   runtime().clock().cancel(clocks.countdown);
   shell_.stopPlayTimer();
   killTweensBelow(runtime().tweens(), *this);

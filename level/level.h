@@ -24,11 +24,12 @@
 // watchers twice or binds handlers for a stage that is over.
 #pragma once
 
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "art/frames.h"
 #include "level/shell_port.h"
 #include "level/tables.h"
 #include "level/watch.h"
@@ -39,13 +40,13 @@ namespace level {
 
 // The kiss meter and the lives of the current attempt.
 struct MeterAndLives {
-  double meterLevel = 0;  // the meter's level in meter frames (shown: round half up, at least 1)
+  double meterLevel = 0;  // the meter's level, meter frames (shown: round half up, at least 1)
   double livesLost = 0;   // lives lost in this attempt, 0..3
 };
 
 // The countdown (the play-time clock's handle is the level's slot on the shell).
 struct Clocks {
-  double secondsLeft = 0;     // countdown seconds left; shown as a bonus when the stage is won
+  double secondsLeft = 0;     // countdown seconds left, s (a bonus when the stage is won)
   rt::TimerId countdown = 0;  // the countdown's repeating timer (0: none)
 };
 
@@ -58,85 +59,75 @@ enum class StagePhase {
 
 // The stages of the level and the flow between them.
 struct StageFlow {
-  int stage = 1;             // the stage being played, 1..4; 5 once the fourth is complete
-  int stagesDonePlusOne = 1;  // completed stages + 1; 5 means the level is complete
-  bool failing = false;       // a failure of this attempt is under way (latch)
+  int stage = 1;                    // the stage being played, 1..4; 5 once the fourth is complete
+  int stagesDonePlusOne = 1;        // completed stages + 1; 5 means the level is complete
+  bool failing = false;             // a failure of this attempt is under way (latch)
   bool firstPlayDone = false;       // the "play" frame has started the first stage
   bool entranceStarted = false;     // the animated entrance ran; later stages place the HUD at once
   bool panelScorePending = false;   // the stage-complete panel is to write the stage score
   bool reopenStagePanel = false;    // after the pass through "try", stand and arm the stage panel
   bool reopenFailPanel = false;     // after the pass through "try", stand and arm the fail panel
   bool stagePanelStanding = false;  // the stage panel stands armed; its next button may act
-  int failFace = 1;                 // fail panel frame of the failure under way (2: scene-1 time-up)
+  int failFace = frames::kFailFace;  // the fail panel's frame for the failure under way
   StagePhase phase = StagePhase::SettingUp;  // where the current stage has got to
   unsigned startSerial = 0;         // bumped by every stage start and by leaving the level
 };
 
 // Pause and the home confirmation.
 struct PauseAndHome {
-  bool paused = false;          // the game is paused (the overlay shows)
-  bool homeOpen = false;        // the home confirmation is open
+  bool paused = false;             // the game is paused (the overlay shows)
+  bool homeOpen = false;           // the home confirmation is open
   bool homeHeldCountdown = false;  // home stopped a running countdown; "no" restarts it
-  bool homeHeldStage = false;   // home held a stage that had not ended; "no" resumes its watchers
-  bool leaving = false;         // "yes" was pressed: the level is being left
-};
-
-// The level's tuning tables as filled by the first stage start (indexed by
-// stage, with an empty entry 0; sequences from 0). They never change after.
-struct TuningTables {
-  std::vector<std::optional<StageRow>> levelArray;  // stage tuning, by stage
-  std::vector<std::optional<WaitRow>> gameDetails;  // onlooker entry delays, by stage
-  std::vector<std::optional<double>> charturnArray, charturnArray1;  // right, left turn points
-  std::vector<int> rightCharArray1, rightCharArray2, rightCharArray3;  // scene 1 orders
-  std::vector<int> leftCharArray1, leftCharArray2, leftCharArray3;    // (by stage 2, 3, 4)
+  bool homeHeldStage = false;      // home held a stage still on; "no" resumes its watchers
+  bool leaving = false;            // "yes" was pressed: the level is being left, no stage starts
 };
 
 class Level : public rt::Clip, public rt::HasFields, private WatchPort {
  public:
-  explicit Level(int number);
+  explicit Level(int number);  // level `number`, 1..8, on its "play" frame
   ~Level() override;
 
-  const int number;         // 1..8
+  const int number;         // the level, 1..8
   const LevelTable& table;  // this level's tuning
-  const SceneTable& scene;  // this level's scene rules
+  const SceneTable& scene;  // the rules of this level's scene
 
   MeterAndLives meter;     // the current attempt's meter and lives
   Clocks clocks;           // the countdown
   StageFlow flow;          // stages and the flow between them
   PauseAndHome pauseHome;  // pause and the home confirmation
   WatchState watchState;   // shared with the watchers
-  TuningTables tuning;     // filled at the first stage start
 
-  // Fills the tuning tables; filling them again changes nothing.
-  void fillTables();
-  // Tuning of the current stage (stages past 4 read stage 4).
-  const StageRow& stageRow() const override;
-  const WaitRow& waitRow() const;
-  ShellPort& shell() { return shell_; }
-  WatchPort& watchPort() { return *this; }
+  // Tuning and onlooker waits of the current stage (stages past 4 read stage 4).
+  const StageTuning& stageTuning() const override { return table.stages[stageIndex(flow.stage)]; }
+  const OnlookerWaits& onlookerWaits() const { return table.waits[stageIndex(flow.stage)]; }
+  WatchPort& watchPort() { return *this; }  // what the watchers may see of the level
 
   // --- Entry points of other objects.
   // Starts the current stage (first stage: the entrance; later: instant placement).
   void startStage();
-  // The stage-complete panel's next button.
+  // The stage-complete panel's next button: the next stage, once the panel stands.
   void nextStage(rt::Event& e);
   // The frame the meter shows for its level (round half up, at least 1).
   static int meterFrameFor(double level);
 
  private:
   friend class StagePanel;
-  // fields.cpp
+  // fields.cpp: the console's names for the state above.
   void registerFields();
+
   // level.cpp: frame scripts and items.
-  void playFrame();
-  void tryFrame();
-  void restoreStageItems();
+  void playFrame();          // "play": the first stage start, the panels' re-arming, mute
+  void tryFrame();           // "try": straight back to "play", the stage counters reset
+  void restoreStageItems();  // the meter empty and the three life icons whole again
+  // Puts `panel` at its shown place at once and binds `onPress` to its `button`.
   void standPanel(std::string_view panel, std::string_view button,
                   void (Level::*onPress)(rt::Event&));
-  rt::Clip* couple() const;
-  rt::Clip* meterClip() const;
-  rt::DisplayObject* item(std::string_view path) const;
-  void show(std::string_view path, bool visible) const;
+  rt::Clip* couple() const;     // `char_mc` (null if the art has none)
+  rt::Clip* meterClip() const;  // `Loader_Mc`
+  rt::DisplayObject* item(std::string_view path) const;  // a placed item by its dotted path
+  void show(std::string_view path, bool visible) const;  // sets an item's visibility, if it exists
+  // Tweens an item to (x, y) over `seconds`; `then` runs guarded when it arrives
+  // (at once when there is no such item).
   void slide(std::string_view path, double seconds, double x, double y, rt::Ease ease,
              void (Level::*then)() = nullptr);
   // The level is shown and is the shell's running level.
@@ -149,58 +140,59 @@ class Level : public rt::Clip, public rt::HasFields, private WatchPort {
   // Runs guarded(step) after `ms` milliseconds.
   void later(double ms, void (Level::*step)());
 
-  // stage_start.cpp
-  void entranceMeter();
-  void entranceLives();
-  void entranceButtons();
-  void entranceCouple();
-  void placeHudAtOnce();
-  void showCoupleAndStartClocks();
-  void startWatchers();
-  void armCouple();
-  void bindControls();
-  void drawSideCoin();
+  // stage_start.cpp: the entrance, one step after another, then the common tail.
+  void entranceMeter();             // the meter slides in
+  void entranceLives();             // the three life icons slide in
+  void entranceButtons();           // the buttons and the countdown box slide in
+  void entranceCouple();            // the boy and the girl walk in
+  void placeHudAtOnce();            // every later stage and retry: the HUD in place at once
+  void showCoupleAndStartClocks();  // the couple shows; countdown and play-time clock start
+  void startWatchers();             // the watchers' start (and the side coin, by scene)
+  void armCouple();                 // the couple takes presses
+  void bindControls();              // release, pause, resume, mute and home bound
+  void drawSideCoin();              // a new side coin from the random source
 
   // kiss_meter.cpp
-  void pressCouple(rt::Event& e);
-  void releaseCouple(rt::Event& e);
-  void meterTick(rt::Event& e);
-  void stopMeter();
-  void loseLife();
-  void fail();
-  void failPanelArrived();
-  void retry(rt::Event& e);
+  void pressCouple(rt::Event& e);    // a kiss starts (or, kissing and watched, a life is lost)
+  void releaseCouple(rt::Event& e);  // a release anywhere: the kiss stops
+  void meterTick(rt::Event& e);      // a tick of kissing: score, meter, the full meter, a catch
+  void stopMeter();                  // unbinds the meter's per-tick step
+  void loseLife();                   // a catch: one life icon shrinks away; the third fails
+  void fail();                       // the fail panel slides in (not while paused)
+  void failPanelArrived();           // the pass through "try", the fail panel to be armed
+  void retry(rt::Event& e);          // the fail panel's try button: the same stage again
 
   // clocks.cpp
-  void startCountdown();
-  void countdownTick();
-  void playTimeTick();
-  void timeUpBannerArrived();
-  void timeUpBannerLeave();
+  void startCountdown();       // (re)starts the countdown's repeating timer
+  void countdownTick();        // a second less; at 0 the time-up
+  void playTimeTick();         // a second more of the level's play time
+  void timeUpBannerArrived();  // the banner holds ...
+  void timeUpBannerLeave();    // ... and leaves upwards, then the fail panel
 
   // completion.cpp
-  void stageWon();
-  void stageComplete();
-  void stagePanelArrived();
-  void levelComplete();
-  void levelCompletePanelLeave();
-  void levelCompletePanelGone();
+  void stageWon();                 // the flags cleared, the stage advanced
+  void stageComplete();            // stages 1-3: the stage panel slides in, an interstitial offered
+  void stagePanelArrived();        // the pass through "try", the stage panel to be armed
+  void levelComplete();            // stage 4: unlock, save, the shell's panel bounces in
+  void levelCompletePanelLeave();  // the shell's panel bounces out ...
+  void levelCompletePanelGone();   // ... and the shell shows the level's return screen
 
   // pause_home.cpp
-  void togglePause(rt::Event& e);
-  void openHome(rt::Event& e);
-  void confirmHome(rt::Event& e);
-  void declineHome(rt::Event& e);
-  void leaveToTitle();
-  void toggleMute(rt::Event& e);
-  void showMuteState();
+  void togglePause(rt::Event& e);     // the pause button and the resume button
+  void showPauseOverlay(bool shown);  // the overlay, and the banner dimmed with it
+  void openHome(rt::Event& e);        // the home button: the confirmation, the stage held
+  void confirmHome(rt::Event& e);     // "yes": the stage cleared down, the title 300 ms later
+  void declineHome(rt::Event& e);     // "no": the stage taken up again as home found it
+  void leaveToTitle();                // the shell shows the title
+  void toggleMute(rt::Event& e);      // the level's mute button
+  void showMuteState();               // the mute button shows the shell's mute flag
 
   // clear_down.cpp
-  void clearDown();
-  void holdOnlookers();
+  void clearDown();      // ends the stage's running state
+  void holdOnlookers();  // the onlookers' steps unbound and their pictures held
 
   // WatchPort
-  WatchState& watch() override { return watchState; }
+  WatchState& state() override { return watchState; }
   rt::Clip& clip() override { return *this; }
   const LevelTable& levelRules() const override { return table; }
   const SceneTable& sceneRules() const override { return scene; }
@@ -210,7 +202,7 @@ class Level : public rt::Clip, public rt::HasFields, private WatchPort {
   bool paused() const override { return pauseHome.paused; }
   void addField(std::string name, rt::FieldRef ref) override { fields_.add(std::move(name), std::move(ref)); }
 
-  ShellPort shell_;                    // the level's way to the shell
+  ShellPort shell_;                     // the level's way to the shell
   std::unique_ptr<Watchers> watchers_;  // never null (watchers that do nothing at least)
 };
 

@@ -10,6 +10,7 @@
 // takes the watchers up again only when home held a stage that had not ended:
 // home can be pressed during the entrance, or while a stage's panel waits,
 // and no countdown or onlooker may start for a stage that is not running.
+#include "art/frames.h"
 #include "art/layout.h"
 #include "level/level.h"
 
@@ -17,19 +18,20 @@ namespace level {
 
 namespace {
 
-constexpr int kIdle = 1, kKissing = 2;  // the couple's frames
-constexpr int kSoundOn = 1, kMuted = 2;  // the mute button's frames
-constexpr double kPanelSlideSeconds = 1.0;
+using namespace frames;
+using layout::kPanelSlideSeconds;
+
 constexpr double kLeaveDelayMs = 300;
 
 }  // namespace
 
 void Level::togglePause(rt::Event&) {
   if (!pauseHome.paused) {
-    if (rt::Clip* c = couple(); c && (c->currentFrame() == kIdle || c->currentFrame() == kKissing))
-      c->gotoAndStop(kIdle);
+    rt::Clip* c = couple();
+    if (c && (c->currentFrame() == kCoupleIdle || c->currentFrame() == kCoupleKissing))
+      c->gotoAndStop(kCoupleIdle);
     watchers_->freeze();
-    show("pauseBg_mc", true);
+    showPauseOverlay(true);
     pauseHome.paused = true;
     shell_.stopAllSound();
     watchers_->stopSteps();
@@ -37,10 +39,17 @@ void Level::togglePause(rt::Event&) {
   } else {
     watchers_->resumeSteps(Resume::FromPause);
     if (!shell_.muted()) shell_.startMusic();
-    show("pauseBg_mc", false);
+    showPauseOverlay(false);
     pauseHome.paused = false;
     watchers_->unfreeze();
   }
+}
+
+// The pause overlay dims the picture; the advert banner, drawn over the game,
+// is dimmed with it.
+void Level::showPauseOverlay(bool shown) {
+  show("pauseBg_mc", shown);
+  shell_.dimBanner(shown);
 }
 
 void Level::openHome(rt::Event&) {

@@ -21,7 +21,8 @@ struct randomNumber {
   static std::vector<int> generateRandom(int lo, int hi);  // the current runtime's source
 
   // A reordered copy of a list; an empty placeholder in the first entry (the
-  // level tables keep one at index 0) is left out of the result.
+  // stage-indexed lists that the console prints show one at index 0) is left
+  // out of the result. The game itself never calls it.
   template <class T>
   static std::vector<std::optional<T>> randomize(const std::vector<std::optional<T>>& list,
                                                  rt::Random& random) {

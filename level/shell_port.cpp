@@ -33,28 +33,28 @@ void ShellPort::addPlaySecond() {
 void ShellPort::startPlayTimer(std::function<void()> tick, rt::Guard guard) {
   app::Shell* sh = shellIn(runtime_);
   if (!sh) return;
-  rt::TimerId& slot = sh->progress.playTimer[static_cast<std::size_t>(slot_)];
+  rt::TimerId& slot = sh->playClocks.timer[static_cast<std::size_t>(slot_)];
   runtime_->clock().cancel(slot);
   slot = runtime_->clock().every(1000, std::move(tick), std::move(guard));
 }
 
 void ShellPort::stopPlayTimer() {
   if (app::Shell* sh = shellIn(runtime_))
-    runtime_->clock().cancel(sh->progress.playTimer[static_cast<std::size_t>(slot_)]);
+    runtime_->clock().cancel(sh->playClocks.timer[static_cast<std::size_t>(slot_)]);
 }
 
 rt::TimerId ShellPort::playTimer() const {
   app::Shell* sh = shellIn(runtime_);
-  return sh ? sh->progress.playTimer[static_cast<std::size_t>(slot_)] : 0;
+  return sh ? sh->playClocks.timer[static_cast<std::size_t>(slot_)] : 0;
 }
 
 bool ShellPort::playTimeStopped() const {
   app::Shell* sh = shellIn(runtime_);
-  return !sh || sh->flow.playTimeStopped;
+  return !sh || sh->playClocks.stopped;
 }
 
 void ShellPort::stopPlayTime() {
-  if (app::Shell* sh = shellIn(runtime_)) sh->flow.playTimeStopped = true;
+  if (app::Shell* sh = shellIn(runtime_)) sh->playClocks.stopped = true;
 }
 
 bool ShellPort::muted() const {
@@ -63,7 +63,7 @@ bool ShellPort::muted() const {
 }
 
 void ShellPort::setMuted(bool muted) {
-  if (app::Shell* sh = shellIn(runtime_)) sh->music.muted = sh->music.titleMuted = muted;
+  if (app::Shell* sh = shellIn(runtime_)) sh->music.setMuted(muted);
 }
 
 void ShellPort::startMusic() {
@@ -75,21 +75,20 @@ void ShellPort::stopAllSound() {
 }
 
 void ShellPort::unlockNext() {
-  app::Shell* sh = shellIn(runtime_);
-  if (!sh) return;
-  if (difficult_) {
-    sh->inFun1();
-  } else {
-    sh->inFun();
-  }
+  if (app::Shell* sh = shellIn(runtime_))
+    sh->unlockNext(difficult_ ? app::Mode::Difficult : app::Mode::Easy);
 }
 
 void ShellPort::save() {
-  if (app::Shell* sh = shellIn(runtime_)) sh->incFun();
+  if (app::Shell* sh = shellIn(runtime_)) sh->progress.save();
 }
 
 void ShellPort::offerInterstitial() {
-  if (app::Shell* sh = shellIn(runtime_)) sh->interAdFun();
+  if (app::Shell* sh = shellIn(runtime_)) sh->offerInterstitial();
+}
+
+void ShellPort::dimBanner(bool dimmed) {
+  if (app::Shell* sh = shellIn(runtime_)) sh->dimBanner(dimmed);
 }
 
 void ShellPort::showScreen(std::string_view label) {

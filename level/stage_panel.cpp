@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "art/frames.h"
 #include "level/level.h"
 #include "runtime/json.h"
 
@@ -10,9 +11,9 @@ namespace level {
 
 StagePanel::StagePanel(int n)
     : level(n), shell_(rt::Runtime::current(), levelTable(n).slot, levelTable(n).difficult) {
-  setTotalFrames(2);
-  addFrameScript(1, [this] { fillStep(); });
-  addFrameScript(2, [this] { gotoAndStop(1); });
+  setTotalFrames(frames::kStagePanelRefresh);
+  addFrameScript(frames::kStagePanelStill, [this] { fillStep(); });
+  addFrameScript(frames::kStagePanelRefresh, [this] { gotoAndStop(frames::kStagePanelStill); });
 }
 
 void StagePanel::fillStep() {

@@ -47,7 +47,7 @@ constexpr double kWalkToCoupleMs = 2000;   // walk-in begins -> couple and clock
 void Level::startStage() {
   ++flow.startSerial;
   flow.phase = StagePhase::SettingUp;
-  show("pauseBg_mc", false);
+  showPauseOverlay(false);
   show("char_mc", false);
   if (scene.coinAtStageStart) drawSideCoin();
   if (!flow.entranceStarted) {
@@ -56,15 +56,14 @@ void Level::startStage() {
   } else {
     later(kStepDelayMs, &Level::placeHudAtOnce);
   }
-  fillTables();
   if (scene.blockerHiddenAtStageStart) show("action_mc", false);
   if (scene.hasPeekers)
-    watchState.peekerOrder = randomNumber::generateRandom(1, stageRow().manCnt.value_or(0));
-  show("pauseBg_mc", false);
+    watchState.peekerOrder = randomNumber::generateRandom(1, stageTuning().peekers.value_or(0));
+  showPauseOverlay(false);
   bindControls();
   later(kArmCoupleMs, &Level::armCouple);
-  watchState.leftWaitMs = waitRow().LTimedelay;
-  watchState.rightWaitMs = waitRow().RTimedelay;
+  watchState.leftWaitMs = onlookerWaits().leftMs;
+  watchState.rightWaitMs = onlookerWaits().rightMs;
 }
 
 // The HUD's controls; binding what is already bound changes nothing.
@@ -143,7 +142,7 @@ void Level::showCoupleAndStartClocks() {
   show("girl", false);
   startCountdown();
   shell_.startPlayTimer(guarded(&Level::playTimeTick), rt::Guard(lifeToken()));
-  clocks.secondsLeft = stageRow().levelTime;
+  clocks.secondsLeft = stageTuning().countdownSeconds;
   flow.phase = StagePhase::Running;
   later(kStepDelayMs, &Level::startWatchers);
 }

@@ -6,82 +6,141 @@ namespace level {
 
 namespace {
 
-using Rows = std::array<std::optional<StageRow>, kStages + 1>;
-using Waits = std::array<std::optional<WaitRow>, kStages + 1>;
+using Stages = std::array<StageTuning, kStages>;
+using Waits = std::array<OnlookerWaits, kStages>;
 
-// levelTime and loadInc for stages 1..4; peekers 2, 2, 3, 3 in scenes 2-4.
-Rows rows(std::array<double, 4> time, std::array<double, 4> inc, bool peekers) {
-  static constexpr int kMen[4] = {2, 2, 3, 3};
-  Rows r;
-  for (int s = 0; s < 4; ++s) {
-    StageRow row;
-    if (peekers) row.manCnt = kMen[s];
-    row.loadInc = inc[s];
-    row.levelTime = time[s];
-    r[s + 1] = row;
+// The columns in which a level's stages differ, stage 1 first.
+struct StageColumns {
+  std::array<double, kStages> countdownSeconds;
+  std::array<double, kStages> meterPerTick;
+  bool peekers;  // the stages have peekers: 2, 2, 3, 3 of them
+};
+
+Stages stages(const StageColumns& c) {
+  constexpr int kPeekersOfStage[kStages] = {2, 2, 3, 3};
+  Stages out;
+  for (std::size_t s = 0; s < out.size(); ++s) {
+    if (c.peekers) out[s].peekers = kPeekersOfStage[s];
+    out[s].meterPerTick = c.meterPerTick[s];
+    out[s].countdownSeconds = c.countdownSeconds[s];
   }
-  return r;
-}
-
-Waits waits(std::array<WaitRow, 4> w) {
-  Waits out;
-  for (int s = 0; s < 4; ++s) out[s + 1] = w[s];
   return out;
 }
 
-const Waits kWaitsLevel1 = waits({{{3000, 12000}, {3000, 12000}, {3000, 12000}, {21000, 15000}}});
-const Waits kWaitsLevel5 = waits({{{1000, 4000}, {1000, 4000}, {1000, 4000}, {7000, 5000}}});
-const Waits kWaitsEasy = waits({{{2000, 24000}, {2000, 18000}, {2000, 8000}, {14000, 10000}}});
-const Waits kWaitsHard = waits({{{1000, 12000}, {1000, 9000}, {1000, 4000}, {7000, 5000}}});
+constexpr Waits kWaitsLevel1 = {{{.leftMs = 3000, .rightMs = 12000},
+                                 {.leftMs = 3000, .rightMs = 12000},
+                                 {.leftMs = 3000, .rightMs = 12000},
+                                 {.leftMs = 21000, .rightMs = 15000}}};
+constexpr Waits kWaitsLevel5 = {{{.leftMs = 1000, .rightMs = 4000},
+                                 {.leftMs = 1000, .rightMs = 4000},
+                                 {.leftMs = 1000, .rightMs = 4000},
+                                 {.leftMs = 7000, .rightMs = 5000}}};
+constexpr Waits kWaitsEasy = {{{.leftMs = 2000, .rightMs = 24000},
+                               {.leftMs = 2000, .rightMs = 18000},
+                               {.leftMs = 2000, .rightMs = 8000},
+                               {.leftMs = 14000, .rightMs = 10000}}};
+constexpr Waits kWaitsDifficult = {{{.leftMs = 1000, .rightMs = 12000},
+                                    {.leftMs = 1000, .rightMs = 9000},
+                                    {.leftMs = 1000, .rightMs = 4000},
+                                    {.leftMs = 7000, .rightMs = 5000}}};
 
-const std::array<double, 4> kHardTime = {60, 80, 90, 110};
-const std::array<double, 4> kHardInc = {0.16, 0.15, 0.14, 0.14};
+// Levels 6-8 share their stages.
+const Stages kStagesDifficultPeekers = stages({.countdownSeconds = {60, 80, 90, 110},
+                                               .meterPerTick = {0.16, 0.15, 0.14, 0.14},
+                                               .peekers = true});
 
 const std::array<LevelTable, 8> kLevels = {{
-    {1, 1, false, 0, "inFun", "select_page",
-     rows({80, 100, 110, 130}, {0.19, 0.19, 0.18, 0.18}, false), kWaitsLevel1, 4000, 2000},
-    {2, 2, false, 2, "inFun", "select_page",
-     rows({90, 110, 130, 140}, {0.19, 0.18, 0.17, 0.17}, true), kWaitsEasy, 4000, 2000},
-    {3, 3, false, 4, "inFun", "select_page",
-     rows({80, 90, 100, 130}, {0.18, 0.18, 0.17, 0.17}, true), kWaitsEasy, 4000, 2000},
-    {4, 4, false, 6, "inFun", "select_page",
-     rows({80, 90, 100, 120}, {0.19, 0.18, 0.17, 0.17}, true), kWaitsEasy, 4000, 2000},
-    {5, 1, true, 1, "inFun1", "select_page1",
-     rows({60, 80, 90, 110}, {0.16, 0.16, 0.15, 0.14}, false), kWaitsLevel5, 2000, 1000},
-    {6, 2, true, 3, "inFun1", "select_page1", rows(kHardTime, kHardInc, true), kWaitsHard, 2000,
-     1000},
-    {7, 3, true, 5, "inFun1", "select_page1", rows(kHardTime, kHardInc, true), kWaitsHard, 2000,
-     1000},
-    {8, 4, true, 7, "inFun1", "gameEnds", rows(kHardTime, kHardInc, true), kWaitsHard, 2000, 1000},
+    {.number = 1, .scene = 1, .difficult = false, .slot = 0, .afterScreen = "select_page",
+     .stages = stages({.countdownSeconds = {80, 100, 110, 130},
+                       .meterPerTick = {0.19, 0.19, 0.18, 0.18},
+                       .peekers = false}),
+     .waits = kWaitsLevel1, .firstPeekerMs = 4000, .peekerUnitMs = 2000},
+    {.number = 2, .scene = 2, .difficult = false, .slot = 2, .afterScreen = "select_page",
+     .stages = stages({.countdownSeconds = {90, 110, 130, 140},
+                       .meterPerTick = {0.19, 0.18, 0.17, 0.17},
+                       .peekers = true}),
+     .waits = kWaitsEasy, .firstPeekerMs = 4000, .peekerUnitMs = 2000},
+    {.number = 3, .scene = 3, .difficult = false, .slot = 4, .afterScreen = "select_page",
+     .stages = stages({.countdownSeconds = {80, 90, 100, 130},
+                       .meterPerTick = {0.18, 0.18, 0.17, 0.17},
+                       .peekers = true}),
+     .waits = kWaitsEasy, .firstPeekerMs = 4000, .peekerUnitMs = 2000},
+    {.number = 4, .scene = 4, .difficult = false, .slot = 6, .afterScreen = "select_page",
+     .stages = stages({.countdownSeconds = {80, 90, 100, 120},
+                       .meterPerTick = {0.19, 0.18, 0.17, 0.17},
+                       .peekers = true}),
+     .waits = kWaitsEasy, .firstPeekerMs = 4000, .peekerUnitMs = 2000},
+    {.number = 5, .scene = 1, .difficult = true, .slot = 1, .afterScreen = "select_page1",
+     .stages = stages({.countdownSeconds = {60, 80, 90, 110},
+                       .meterPerTick = {0.16, 0.16, 0.15, 0.14},
+                       .peekers = false}),
+     .waits = kWaitsLevel5, .firstPeekerMs = 2000, .peekerUnitMs = 1000},
+    {.number = 6, .scene = 2, .difficult = true, .slot = 3, .afterScreen = "select_page1",
+     .stages = kStagesDifficultPeekers, .waits = kWaitsDifficult, .firstPeekerMs = 2000,
+     .peekerUnitMs = 1000},
+    {.number = 7, .scene = 3, .difficult = true, .slot = 5, .afterScreen = "select_page1",
+     .stages = kStagesDifficultPeekers, .waits = kWaitsDifficult, .firstPeekerMs = 2000,
+     .peekerUnitMs = 1000},
+    {.number = 8, .scene = 4, .difficult = true, .slot = 7, .afterScreen = "gameEnds",
+     .stages = kStagesDifficultPeekers, .waits = kWaitsDifficult, .firstPeekerMs = 2000,
+     .peekerUnitMs = 1000},
 }};
-
-using Turns = std::array<std::optional<double>, 5>;
 
 using enum Sides;
 using enum StepRule;
-constexpr std::array<Sides, 5> kSidesParkStages{None, OneSide, BothSides, BothSides, BothSides};
-constexpr std::array<Sides, 5> kSidesPeekerScenes{None, None, OneSide, None, OneSide};
-constexpr std::array<StepRule, 5> kHomeNoPark{InViewOnly, InViewOnly, AllSteps, AllSteps, AllSteps};
-constexpr std::array<StepRule, 5> kHomeNoInView{InViewOnly, InViewOnly, InViewOnly, InViewOnly, InViewOnly};
+
+// The scenes with peekers send one onlooker in their second and fourth stages.
+constexpr std::array<Sides, kStages> kSidesPeekerScenes{None, OneSide, None, OneSide};
+constexpr std::array<StepRule, kStages> kHomeNoInViewOnly{InViewOnly, InViewOnly, InViewOnly,
+                                                          InViewOnly};
 
 const std::array<SceneTable, 4> kScenes = {{
-    {1, 4, Turns{std::nullopt, 1120, 800, 400, 240}, Turns{std::nullopt, 50, 410, 810, 1046},
-     {-350, 1520}, {1520, -350}, 4, 4, 3, false, 2,
-     100, false, false, false, false, kSidesParkStages, AllSteps, kHomeNoPark},
-    {2, 3, Turns{std::nullopt, 1040, 440, 400, std::nullopt},
-     Turns{std::nullopt, 50, 170, 730, std::nullopt}, {-350, 1600}, {1600, -350}, 4, 10, 1, true,
-     3, 120, true, true, true, true, kSidesPeekerScenes, InViewOnly, kHomeNoInView},
-    {3, 4, Turns{std::nullopt, 640, 600, 560, 520}, Turns{std::nullopt, 610, 650, 690, 730},
-     {-430, 1600}, {1600, -430}, 4, 4, 1, true, 3,
-     100, true, true, true, true, kSidesPeekerScenes, AllSteps, kHomeNoInView},
-    {4, 4, Turns{std::nullopt, 332, 332, 332, 332}, Turns{std::nullopt, 194, 194, 194, 194},
-     {-350, 1600}, {1600, -350}, 4, 4, 1, true, 3,
-     100, true, true, true, true, kSidesPeekerScenes, AllSteps, kHomeNoInView},
+    // The park: three onlookers a side and no peekers.
+    {.number = 1, .levelFrames = 2, .hasPeekers = false,
+     .right = {.farLimit = -350, .reEntry = 1520}, .left = {.farLimit = 1520, .reEntry = -350},
+     .step = 4, .hurryStep = 4,
+     .rightTurns = {1120, 800, 400, 240}, .leftTurns = {50, 410, 810, 1046},
+     .rightOrders = {{{}, {1, 2, 1}, {1, 2, 3}, {1, 3, 2, 1}}},
+     .leftOrders = {{{}, {2, 1, 2}, {3, 1, 2}, {3, 1, 2, 1}}},
+     .onlookerSides = {OneSide, BothSides, BothSides, BothSides},
+     .pauseResume = AllSteps, .homeNoResume = {InViewOnly, AllSteps, AllSteps, AllSteps},
+     .clearDownResetsOrders = true,
+     .completionDelayMs = 100, .timeUpBanner = false, .coinAtStageStart = false,
+     .playFrameBindsMute = false, .blockerHiddenAtStageStart = false},
+    // The funfair: a passer-by sent away hurries off at 10 units a tick.
+    {.number = 2, .levelFrames = 3, .hasPeekers = true,
+     .right = {.farLimit = -350, .reEntry = 1600}, .left = {.farLimit = 1600, .reEntry = -350},
+     .step = 4, .hurryStep = 10,
+     .rightTurns = {1040, 440, 400}, .leftTurns = {50, 170, 730},
+     .rightOrders = {}, .leftOrders = {},
+     .onlookerSides = kSidesPeekerScenes,
+     .pauseResume = InViewOnly, .homeNoResume = kHomeNoInViewOnly,
+     .clearDownResetsOrders = false,
+     .completionDelayMs = 120, .timeUpBanner = true, .coinAtStageStart = true,
+     .playFrameBindsMute = true, .blockerHiddenAtStageStart = true},
+    // The street at night.
+    {.number = 3, .levelFrames = 3, .hasPeekers = true,
+     .right = {.farLimit = -430, .reEntry = 1600}, .left = {.farLimit = 1600, .reEntry = -430},
+     .step = 4, .hurryStep = 4,
+     .rightTurns = {640, 600, 560, 520}, .leftTurns = {610, 650, 690, 730},
+     .rightOrders = {}, .leftOrders = {},
+     .onlookerSides = kSidesPeekerScenes,
+     .pauseResume = AllSteps, .homeNoResume = kHomeNoInViewOnly,
+     .clearDownResetsOrders = false,
+     .completionDelayMs = 100, .timeUpBanner = true, .coinAtStageStart = true,
+     .playFrameBindsMute = true, .blockerHiddenAtStageStart = true},
+    // The seaside: every draw turns at the same place.
+    {.number = 4, .levelFrames = 3, .hasPeekers = true,
+     .right = {.farLimit = -350, .reEntry = 1600}, .left = {.farLimit = 1600, .reEntry = -350},
+     .step = 4, .hurryStep = 4,
+     .rightTurns = {332, 332, 332, 332}, .leftTurns = {194, 194, 194, 194},
+     .rightOrders = {}, .leftOrders = {},
+     .onlookerSides = kSidesPeekerScenes,
+     .pauseResume = AllSteps, .homeNoResume = kHomeNoInViewOnly,
+     .clearDownResetsOrders = false,
+     .completionDelayMs = 100, .timeUpBanner = true, .coinAtStageStart = true,
+     .playFrameBindsMute = true, .blockerHiddenAtStageStart = true},
 }};
-
-const Sequences kSceneOne = {
-    {1, 2, 1}, {1, 2, 3}, {1, 3, 2, 1}, {2, 1, 2}, {3, 1, 2}, {3, 1, 2, 1},
-};
 
 }  // namespace
 
@@ -94,7 +153,5 @@ const LevelTable& levelTable(int level) {
   if (level < 1 || level > 8) throw std::out_of_range("level");
   return kLevels[static_cast<std::size_t>(level - 1)];
 }
-
-const Sequences& sceneOneSequences() { return kSceneOne; }
 
 }  // namespace level

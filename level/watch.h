@@ -29,31 +29,35 @@ class Runtime;
 
 namespace level {
 
-// State shared by a level and its watchers.
+// State shared by a level and its watchers. The three catch flags say that a
+// watcher is watching the couple: a kiss while one is set is caught. An
+// onlooker's flag is set when its look is taken and stays set after the look
+// has ended, until a tap on it, the stage's advance or the clear-down.
 struct WatchState {
-  bool leftCaught = false;    // the left onlooker is looking at the couple (until tapped)
-  bool rightCaught = false;   // the right onlooker is looking at the couple
-  bool peekerCaught = false;  // a peeker shows and watches (scenes 2-4)
+  bool leftWatching = false;       // the left side's onlooker is watching (its catch flag)
+  bool rightWatching = false;      // the right side's onlooker is watching
+  bool peekerWatching = false;     // a shown peeker is watching (scenes with peekers)
   bool leftLookReported = false;   // the left turn clip has reported a look, not yet taken
   bool rightLookReported = false;  // the same for the right side
-  rt::TimerId peekerTimer = 0;     // the peeker announcer's repeating timer (0: none)
+  rt::TimerId peekerInterval = 0;  // the peeker announcer's repeating timer (0: none)
   double peekerPosition = 0;       // position in peekerOrder of the next peeker to show
-  std::vector<int> peekerOrder;    // this stage's order of peekers (numbers 1..3)
+  std::vector<int> peekerOrder;    // this stage's order of peekers (numbers 1..kPeekers)
   // The side coin: a permutation of 1..2 whose second entry picks the side of
   // a one-side stage (1 right, 2 left); before the first draw, an empty entry, 1, 2.
   std::vector<std::optional<int>> sideCoin{std::nullopt, 1, 2};
-  double leftWaitMs = std::numeric_limits<double>::quiet_NaN();   // left entry delay, ms (unset: NaN)
-  double rightWaitMs = std::numeric_limits<double>::quiet_NaN();  // right entry delay, ms
+  // This stage's onlooker waits, ms (unset: NaN).
+  double leftWaitMs = std::numeric_limits<double>::quiet_NaN();   // the left side's
+  double rightWaitMs = std::numeric_limits<double>::quiet_NaN();  // the right side's
   bool balloonFlown = false;  // scene 2: the balloon of a sent-away passer-by has flown
 
-  // Is a watcher looking at the couple? (Peekers count only in scenes with peekers.)
-  bool looking(bool withPeekers) const {
-    return leftCaught || rightCaught || (withPeekers && peekerCaught);
+  // Is a watcher watching the couple? (Peekers count only in scenes with peekers.)
+  bool anyoneWatching(bool withPeekers) const {
+    return leftWatching || rightWatching || (withPeekers && peekerWatching);
   }
   // Clears the catch flags (the peekers' too where they exist) and the look flags.
   void clearFlags(bool withPeekers) {
-    leftCaught = rightCaught = false;
-    if (withPeekers) peekerCaught = false;
+    leftWatching = rightWatching = false;
+    if (withPeekers) peekerWatching = false;
     leftLookReported = rightLookReported = false;
   }
 };
@@ -92,15 +96,15 @@ class Watchers {
 class WatchPort {
  public:
   virtual ~WatchPort() = default;
-  virtual WatchState& watch() = 0;            // the shared state
-  virtual rt::Clip& clip() = 0;               // the level's clip (its placed watchers by name)
-  virtual const LevelTable& levelRules() const = 0;
-  virtual const SceneTable& sceneRules() const = 0;
-  virtual int stage() const = 0;              // the stage, 1..4 (5 once the level is complete)
-  virtual const StageRow& stageRow() const = 0;  // tuning of the current stage
-  virtual bool onPlayFrame() const = 0;       // the level shows its "play" frame
-  virtual bool pauseOverlayShown() const = 0;  // the pause overlay is visible
-  virtual bool paused() const = 0;             // the pause flag
+  virtual WatchState& state() = 0;                     // the shared state
+  virtual rt::Clip& clip() = 0;                        // the level's clip (its watchers by name)
+  virtual const LevelTable& levelRules() const = 0;    // the level's tuning
+  virtual const SceneTable& sceneRules() const = 0;    // the rules of the level's scene
+  virtual int stage() const = 0;                       // the stage, 1..4 (5: the level complete)
+  virtual const StageTuning& stageTuning() const = 0;  // tuning of the current stage
+  virtual bool onPlayFrame() const = 0;                // the level shows its "play" frame
+  virtual bool pauseOverlayShown() const = 0;          // the pause overlay is visible
+  virtual bool paused() const = 0;                     // the pause flag
   // Adds a console name for a watcher's own state.
   virtual void addField(std::string name, rt::FieldRef ref) = 0;
 };

@@ -1,6 +1,7 @@
 #include "main/console.h"
 
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -44,15 +45,50 @@ bool Console::error(const std::string& message) {
   return true;
 }
 
+bool Console::lineTooLong() {
+  static const std::string what =
+      "line too long: a script line has at most " + std::to_string(kMaxLineBytes) + " bytes";
+  return error(what);
+}
+
 int Console::run(std::istream& in) {
-  for (std::string text; std::getline(in, text);)
-    if (!line(text)) break;
+  lines(in);
   if (in.bad()) error("cannot read the rest of the script");
   return failed_ ? 1 : 0;
 }
 
+bool Console::lines(std::istream& in) {
+  // One line at a time into a buffer of the longest line and its terminator:
+  // getline stops there (failbit, no end of input) on a longer line, whose
+  // rest is then skipped unread into memory.
+  std::string buffer(kMaxLineBytes + 1, '\0');
+  for (;;) {
+    in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (in.bad()) return true;
+    if (in.fail() && !in.eof()) {  // the buffer is full: a line longer than the limit
+      lineTooLong();
+      out_.flush();
+      in.clear();
+      in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+      if (in.bad() || in.eof()) return true;
+      continue;
+    }
+    if (got == 0 && in.eof()) return true;  // the end of the input
+    // The count includes the newline when there was one (no end of input).
+    const std::size_t length = in.eof() ? got : got - 1;
+    if (!line(buffer.substr(0, length))) return false;
+    if (in.eof()) return true;
+  }
+}
+
 bool Console::line(const std::string& text) {
   ++lineNumber_;
+  if (text.size() > kMaxLineBytes) {
+    lineTooLong();
+    out_.flush();
+    return true;
+  }
   std::istringstream in(text);
   std::string verb;
   if (!(in >> verb) || verb[0] == '#') return true;

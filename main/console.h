@@ -1,20 +1,31 @@
 // The scripted console: runs the real game headless, driven line by line.
 //
 // One command a line; blank lines and lines starting with '#' are ignored.
-// Queries (get, log) print exactly one line of JSON on standard output and
+// Queries (get, items, log) print exactly one line of JSON on standard output and
 // nothing else goes there. A bad command, an unknown name, an item that cannot
 // be pressed or an argument out of its range prints {"error":"..."} and changes
 // nothing (a `get` still prints its line, with null for the unknown name); the
 // script goes on and the run ends with status 1. The clock moves only by
-// `wait` and `ticks`, at most a day of game time a line.
+// `wait` and `ticks`, at most a day of game time a line. A line is at most
+// kMaxLineBytes long: a longer one is refused with one error line and read no
+// further than its end, so that no input, however long its lines (or one
+// line that never ends), holds more than that in memory.
 //
 // Commands: wait MS | ticks N | press PATH | release | click PATH | over PATH |
-// out PATH | pressat X Y | releaseat X Y | get NAME... | set NAME VALUE |
+// out PATH | pressat X Y | releaseat X Y | get NAME... | items | set NAME VALUE |
 // rand R... | activate | deactivate | resize W H | ad-ready | loading P | log |
-// relaunch | screenshot FILE | quit. PATH and NAME: see main/console_names.h.
+// relaunch | screenshot FILE | autoplay LEVELS [SKILL [SEED]] | quit. PATH and
+// NAME: see main/console_names.h.
 // Records and soaks (console_replay.cpp): moveat X Y | seed N |
 // ad-auto-ready MS | pixel-ratio R | store-set KEY VALUE | digest [text] | expect-digest N HEX |
 // invariants on|off | monkey SEED EVENTS [FILE].
+//
+// `autoplay` lets the autoplay bot (main/bot.h) play on from wherever the game
+// is, tick by tick on the one clock, until it has completed LEVELS (N, N-M, a
+// comma list, or climb), gave up or used an hour of game time per level (a
+// climb: one hour); SKILL is good (the default), average or MS/CHANCE, SEED
+// seeds the bot's own draws (default 1). It prints one line: the levels
+// completed, why it stopped, the game time it took and every stage attempt.
 //
 // Each command is a row of one table (console_commands.cpp): its verb, the
 // number of words it takes and one small function that checks their values
@@ -49,6 +60,8 @@ class Console {
   // of game time (ms, ticks). Headless, a day runs in under half a minute.
   static constexpr double kMaxWaitMs = 24.0 * 60 * 60 * 1000;
   static constexpr std::int64_t kMaxTicks = std::int64_t{24} * 60 * 60 * rt::kFrameRate;
+  // The longest line of a script, in bytes, its newline not counted (64 KiB).
+  static constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
   Console(SessionOptions options, std::ostream& out, std::ostream& diag);
   // A console over a session that runs elsewhere (the page's game, whose own
@@ -59,7 +72,10 @@ class Console {
   // Runs a whole script; returns the exit status (0, or 1 after any error,
   // a failure to read the script included).
   int run(std::istream& in);
-  // Runs one line; false once the script should end (quit).
+  // Runs the lines of `in` until its end or a quit; false after a quit.
+  bool lines(std::istream& in);
+  // Runs one line (a line longer than kMaxLineBytes is refused); false once
+  // the script should end (quit).
   bool line(const std::string& text);
   bool failed() const { return failed_; }
   Session& session() { return *session_; }
@@ -94,6 +110,7 @@ class Console {
   bool pressAt(const Args& a) { return pointerAt(a, true); }
   bool releaseAt(const Args& a) { return pointerAt(a, false); }
   bool get(const Args&);
+  bool items(const Args&);
   bool set(const Args&);
   bool rand(const Args&);
   bool activate(const Args&);
@@ -104,6 +121,7 @@ class Console {
   bool log(const Args&);
   bool relaunch(const Args&);
   bool screenshot(const Args&);
+  bool autoplay(const Args&);
   bool quit(const Args&);
   // console_replay.cpp
   bool moveAt(const Args&);
@@ -126,6 +144,7 @@ class Console {
 
   // Prints {"error":...} and marks the run as failed; returns true (go on).
   bool error(const std::string& message);
+  bool lineTooLong();
   ConsoleNames names() { return ConsoleNames(*session_); }
   void startSession();
 

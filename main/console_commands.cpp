@@ -6,8 +6,10 @@
 #include <limits>
 #include <ostream>
 
+#include "main/bot.h"
 #include "main/console.h"
 #include "main/invariants.h"
+#include "main/reach.h"
 #include "main/recorder.h"
 #include "main/screenshot.h"
 #include "platform/request_log.h"
@@ -24,28 +26,9 @@ constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
 // receives the press, as a finger would.
 bool pointAt(rt::Stage& st, rt::DisplayObject& obj, rt::Point& out) {
   if (!obj.shown()) return false;
-  rt::Rect b = obj.boundsIn(nullptr);
+  const rt::Rect b = obj.boundsIn(nullptr);
   if (b.empty()) return false;
-  auto reaches = [&](rt::Point p) {
-    for (rt::DisplayObject* t = st.hitTest(p.x, p.y); t; t = t->parent())
-      if (t == &obj) return true;
-    return false;
-  };
-  rt::Point centre{b.x + b.w / 2, b.y + b.h / 2};
-  if (reaches(centre)) {
-    out = centre;
-    return true;
-  }
-  constexpr int kGrid = 15;
-  for (int j = 0; j < kGrid; ++j)
-    for (int i = 0; i < kGrid; ++i) {
-      rt::Point p{b.x + b.w * (i + 0.5) / kGrid, b.y + b.h * (j + 0.5) / kGrid};
-      if (reaches(p)) {
-        out = p;
-        return true;
-      }
-    }
-  out = centre;
+  out = reachablePoint(st, obj, b).value_or(rt::Point{b.x + b.w / 2, b.y + b.h / 2});
   return true;
 }
 
@@ -83,6 +66,7 @@ const Console::Command* Console::command(std::string_view verb) {
       {"pressat", 2, 2, "2 arguments", &Console::pressAt},
       {"releaseat", 2, 2, "2 arguments", &Console::releaseAt},
       {"get", 1, kAny, "at least one name", &Console::get},
+      {"items", 0, 0, "0 arguments", &Console::items},
       {"set", 2, kAny, "a name and a value", &Console::set},
       {"rand", 1, kAny, "at least one value", &Console::rand},
       {"activate", 0, 0, "0 arguments", &Console::activate},
@@ -93,6 +77,7 @@ const Console::Command* Console::command(std::string_view verb) {
       {"log", 0, 0, "0 arguments", &Console::log},
       {"relaunch", 0, 0, "0 arguments", &Console::relaunch},
       {"screenshot", 1, 1, "1 argument", &Console::screenshot},
+      {"autoplay", 1, 3, "levels, then a skill and a seed if wanted", &Console::autoplay},
       {"quit", 0, kAny, "any words", &Console::quit},
       // Records and soaks (console_replay.cpp).
       {"moveat", 2, 2, "2 arguments", &Console::moveAt},
@@ -173,6 +158,11 @@ bool Console::get(const Args& a) {
   }
   out_ << line << "}\n";
   for (const auto& u : unknown) error("unknown name: " + u);
+  return true;
+}
+
+bool Console::items(const Args&) {
+  out_ << names().items() << "\n";
   return true;
 }
 
@@ -259,6 +249,43 @@ bool Console::screenshot(const Args& a) {
   if (!shots_) shots_ = std::make_unique<Screenshotter>();
   std::string why;
   if (!shots_->save(session_->runtime().stage(), a[0], why)) error("screenshot failed: " + why);
+  return true;
+}
+
+bool Console::autoplay(const Args& a) {
+  BotPlan plan;
+  BotSkill skill = BotSkill::good();
+  std::string why;
+  if (!parsePlan(a[0], plan, why)) return error(why);
+  if (a.size() > 1 && !parseSkill(a[1], skill, why)) return error(why);
+  double seed = 1;
+  const char* seedWhat = "autoplay's seed is a whole number from 0 to 2^53";
+  if (a.size() > 2 && !inRange(a[2], 0, 9007199254740992.0, seedWhat, seed)) return true;
+  if (seed != std::floor(seed)) return error(seedWhat);
+
+  Bot bot(*session_, skill, plan, static_cast<std::uint64_t>(seed));
+  rt::Runtime& runtime = session_->runtime();
+  const rt::Time start = runtime.clock().now();
+  const rt::Time budget = rt::fromSeconds(3600.0 * double(plan.climb ? 1 : plan.levels.size()));
+  while (!bot.done() && runtime.clock().now() - start < budget) {
+    runtime.advanceTicks(1);
+    bot.step();
+  }
+  const double ms = rt::toMs(runtime.clock().now() - start);
+  std::string line = "{\"autoplay\":{\"completed\":[";
+  for (std::size_t i = 0; i < bot.completed().size(); ++i)
+    line += (i ? "," : "") + std::to_string(bot.completed()[i]);
+  line += "],\"stopped\":" + rt::jsonString(bot.done() ? bot.stopped() : "out of game time") +
+          ",\"ms\":" + rt::jsonNumber(ms) + ",\"attempts\":[";
+  for (std::size_t i = 0; i < bot.attempts().size(); ++i) {
+    const Attempt& t = bot.attempts()[i];
+    line += std::string(i ? "," : "") + "{\"level\":" + std::to_string(t.level) +
+            ",\"stage\":" + std::to_string(t.stage) + ",\"end\":\"" + endName(t.end) +
+            "\",\"ms\":" + rt::jsonNumber(t.ms) + ",\"limitMs\":" + rt::jsonNumber(t.limitMs) +
+            ",\"livesLost\":" + std::to_string(t.livesLost) +
+            ",\"taps\":" + std::to_string(t.taps) + "}";
+  }
+  out_ << line << "]}}\n";
   return true;
 }
 

@@ -13,7 +13,41 @@ const rt::FieldRef* fieldOf(rt::DisplayObject* holder, std::string_view name) {
   return hf ? hf->fields().find(name) : nullptr;
 }
 
+// Appends the items below `holder` (whose path is `path`) that a path of
+// instance names reaches, skipping `skip` (the running level, listed under
+// its own root).
+void listItems(const rt::DisplayObject& holder, const std::string& path,
+               const rt::DisplayObject* skip, std::string& json) {
+  for (const auto& c : holder.children()) {
+    if (c.get() == skip || c->name.empty() || !c->visible || holder.child(c->name) != c.get())
+      continue;
+    const std::string at = path + "." + c->name;
+    const auto* clip = dynamic_cast<const rt::Clip*>(c.get());
+    const bool presses =
+        c->hasListener(rt::EventType::Press) || c->hasListener(rt::EventType::Click);
+    json += std::string(json.size() > 1 ? "," : "") + "{\"name\":" + rt::jsonString(at) +
+            ",\"class\":" +
+            (clip && !clip->className.empty() ? rt::jsonString(clip->className) : "null") +
+            ",\"frame\":" + (clip ? rt::jsonNumber(clip->currentFrame()) : "null") +
+            ",\"x\":" + rt::jsonNumber(c->x) + ",\"y\":" + rt::jsonNumber(c->y) +
+            ",\"presses\":" + (presses ? "true" : "false") + "}";
+    listItems(*c, at, skip, json);
+  }
+}
+
 }  // namespace
+
+std::string ConsoleNames::items() {
+  std::string json = "[";
+  app::Shell& sh = session_.shell();
+  rt::Clip* level = runningLevel();
+  const bool levelShown = level && level->shown() && sh.currentLabel() == "gamepage";
+  if (sh.shown()) listItems(sh, "main", level, json);
+  if (levelShown) listItems(*level, "level", nullptr, json);
+  rt::DisplayObject& ads = session_.ads().layer();
+  if (ads.shown()) listItems(ads, "ads", nullptr, json);
+  return json + "]";
+}
 
 rt::Clip* ConsoleNames::runningLevel() {
   app::Shell& sh = session_.shell();

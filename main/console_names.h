@@ -10,6 +10,15 @@
 // for presses), PATH:PROP (frame, label, x, y, scaleX, scaleY, alpha, visible,
 // button, glow, class, text), sound:copies, clock:ms, clock:ticks.
 //
+// items(): what a script can name on the current screen, for people who write
+// scripts. Every shown item whose instance names lead to it from a root (the
+// shell, the running level while the game screen shows it, the advert layer),
+// in drawing order, as the PATH that names it from its root ("main.play_btn",
+// "level.man1.hit", "ads.close_btn"), its class, its frame, its x and y (in
+// its parent, as PATH:x and PATH:y read them) and whether it takes presses
+// (it has a handler of its own for a press or a click). An item whose name a
+// sibling shares further up is left out: the path names only the last.
+//
 // Fields are read and written through rt::fieldJson / rt::setField, so every
 // field a class lists in its table is reachable with no code here.
 #pragma once
@@ -32,6 +41,8 @@ class ConsoleNames {
   // a field, or one of the display properties x, y, scaleX, scaleY, alpha,
   // visible. False, changing nothing, when the name or the text does not fit.
   bool set(const std::string& name, const std::string& text);
+  // The items of the current screen as one JSON array (see above).
+  std::string items();
 
  private:
   rt::Clip* runningLevel();

@@ -143,6 +143,7 @@ class Writer {
       void operator()(std::vector<int>* v) {
         for (int i : *v) out += ' ' + std::to_string(i);
       }
+      void operator()(const rt::WholesWithin& v) { (*this)(v.list); }
       void operator()(std::vector<double>* v) {
         for (double d : *v) {
           out += ' ';

@@ -8,19 +8,22 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "main/tool_args.h"
 #include "platform/svg_raster.h"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  if (argc < 5) {
-    std::cerr << "usage: sk-icons ICON.svg OUT_DIR NAME SIZE...\n";
-    return 2;
-  }
+  const char* usage = "usage: sk-icons ICON.svg OUT_DIR NAME SIZE...\n";
+  int status = 0;
+  const auto words = game::toolWords(argc, argv, "sk-icons", usage, 4, std::size_t(-1), status);
+  if (!words) return status;
+  const std::vector<std::string>& w = *words;
   try {
-    platform::SvgDocument icon(argv[1]);
-    for (int i = 4; i < argc; ++i) {
-      const std::string arg = argv[i];
+    platform::SvgDocument icon(w[0]);
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      const std::string& arg = w[i];
       int n = 0;
       auto r = std::from_chars(arg.data(), arg.data() + arg.size(), n);
       if (r.ec != std::errc() || r.ptr != arg.data() + arg.size() || n < 1 || n > 4096) {
@@ -28,10 +31,10 @@ int main(int argc, char** argv) {
         return 2;
       }
       const std::string side = std::to_string(n);
-      const fs::path dir = fs::path(argv[2]) / (side + "x" + side) / "apps";
+      const fs::path dir = fs::path(w[1]) / (side + "x" + side) / "apps";
       fs::create_directories(dir);
       platform::SurfacePtr s = icon.rasterise(n, n);
-      const fs::path file = dir / (std::string(argv[3]) + ".png");
+      const fs::path file = dir / (w[2] + ".png");
       if (!s || IMG_SavePNG(s.get(), file.c_str()) != 0) {
         std::cerr << "sk-icons: cannot write " << file.string() << "\n";
         return 1;

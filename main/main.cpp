@@ -6,21 +6,34 @@
 //
 // Exit statuses: 0 normal end, 1 a failed script command or a start-up
 // failure, 2 a bad option, an unreadable script or no display (the message
-// names --script, which needs none).
+// names --script, which needs none), 3 the display went away under the game,
+// 128 + N the signal N (HUP, INT, TERM) ended it. Every end after the game
+// has started saves first: the close button, Ctrl+Q and the window system's
+// close through onQuit, a signal through the loop below (the handler only
+// raises a flag), a lost X server through Xlib's IO error handler
+// (platform/process_end.h).
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <random>
+#include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "main/bot.h"
 #include "main/console.h"
 #include "main/monkey.h"
 #include "main/options.h"
@@ -29,6 +42,7 @@
 #include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/host.h"
+#include "platform/process_end.h"
 #include "platform/renderer.h"
 #include "platform/svg_raster.h"
 #include "platform/video.h"
@@ -37,13 +51,58 @@
 
 namespace {
 
-int runScript(const game::Options& opt) {
+// The script's lines from a file descriptor, handed to the console one line
+// at a time, that end (as the end of the file would) once a signal has asked
+// the game to end: before the next line, or while the script waits for it
+// (a pipe or a terminal may keep it waiting for ever).
+class ScriptInput : public std::streambuf {
+ public:
+  ScriptInput(int fd, const platform::EndSignals& ends) : fd_(fd), ends_(ends) {}
+
+ protected:
+  int_type underflow() override {
+    if (ends_.pending()) return traits_type::eof();
+    if (rest_ == end_ && !fill()) return traits_type::eof();
+    const void* nl = std::memchr(rest_, '\n', std::size_t(end_ - rest_));
+    char* stop = nl ? static_cast<char*>(const_cast<void*>(nl)) + 1 : end_;
+    setg(rest_, rest_, stop);
+    rest_ = stop;
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  // Waits for input or a signal; false at the end of the input or on a signal.
+  // A read error throws, which the stream turns into its bad state.
+  bool fill() {
+    for (;;) {
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {ends_.wakeFd(), POLLIN, 0}};
+      if (::poll(fds, ends_.wakeFd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
+        throw std::runtime_error(std::strerror(errno));
+      if (ends_.pending()) return false;
+      if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+      const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n < 0) throw std::runtime_error(std::strerror(errno));
+      if (n == 0) return false;
+      rest_ = buffer_;
+      end_ = buffer_ + n;
+      return true;
+    }
+  }
+
+  int fd_;
+  const platform::EndSignals& ends_;
+  char buffer_[4096];
+  char* rest_ = buffer_;  // the lines read and not handed out yet: [rest_, end_)
+  char* end_ = buffer_;
+};
+
+int runScript(const game::Options& opt, const platform::EndSignals& ends) {
   game::SessionOptions so;
   so.headless = true;
   so.dataDir = opt.dataDir ? *opt.dataDir : game::defaultDataDir();
   so.seed = opt.seed;
-  std::ifstream file;
-  std::istream* in = &std::cin;
+  int fd = STDIN_FILENO;
   if (*opt.script != "-") {
     // A directory opens as a file that reads as nothing: refused as a bad line
     // would be, with one error line and status 1, before any game starts.
@@ -54,25 +113,34 @@ int runScript(const game::Options& opt) {
       std::cerr << "stolen-kisses: " << why << "\n";
       return 1;
     }
-    file.open(*opt.script);
-    if (!file) {
+    // Not blocking: a named pipe with no writer yet is waited for in poll(),
+    // where a signal can end the wait.
+    fd = ::open(opt.script->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
       std::cerr << "stolen-kisses: cannot read script " << *opt.script << "\n";
       return 2;
     }
-    in = &file;
   }
-  game::Console console(so, std::cout, std::cerr);
-  game::RecordFile record;
-  std::string why;
-  if (opt.record &&
-      !record.open(*opt.record, console.session(), "the script " + *opt.script, why)) {
-    std::cerr << "stolen-kisses: " << why << "\n";
-    return 2;
-  }
-  console.setRecorder(record.recorder());
-  const int status = console.run(*in);
-  console.setRecorder(nullptr);
-  record.finish(std::cout);
+  ScriptInput buffer(fd, ends);
+  std::istream in(&buffer);
+  int status = 0;
+  {
+    game::Console console(so, std::cout, std::cerr);
+    game::RecordFile record;
+    std::string why;
+    if (opt.record &&
+        !record.open(*opt.record, console.session(), "the script " + *opt.script, why)) {
+      std::cerr << "stolen-kisses: " << why << "\n";
+      if (fd != STDIN_FILENO) ::close(fd);
+      return 2;
+    }
+    console.setRecorder(record.recorder());
+    status = console.run(in);
+    console.setRecorder(nullptr);
+    record.finish(std::cout);
+  }  // the session saves as it closes
+  if (fd != STDIN_FILENO) ::close(fd);
+  if (const int sig = ends.pending()) return platform::statusAfterSignal(sig);
   return status;
 }
 
@@ -120,7 +188,7 @@ void showIcon(platform::Video& video, const std::filesystem::path& icon) {
   }
 }
 
-int runWindow(const game::Options& opt) {
+int runWindow(const game::Options& opt, const platform::EndSignals& ends) {
 #ifdef __GLIBC__
   // Rasters are large blocks made and dropped as screens change: a fixed
   // threshold keeps every one of them in its own mapping, given back to the
@@ -180,15 +248,36 @@ int runWindow(const game::Options& opt) {
                      e.type = active ? SDL_APP_DIDENTERFOREGROUND : SDL_APP_WILLENTERBACKGROUND;
                      host.handle(e);
                    });
+
+  // The autoplay bot plays through the host: the wall clock drives the game
+  // (N times faster with --autoplay-speed N) and the bot acts between ticks.
+  std::optional<game::Bot> bot;
+  if (opt.autoplay) {
+    bot.emplace(session, opt.autoplaySkill, opt.autoplayPlan,
+                opt.seed ? *opt.seed : std::random_device{}());
+    host.speed = opt.autoplaySpeed;
+    host.betweenTicks = [&bot, said = false]() mutable {
+      bot->step();
+      if (bot->done() && !said) {
+        said = true;
+        std::cerr << "stolen-kisses: autoplay: " << bot->stopped() << "\n";
+      }
+    };
+    // A climb never ends: its records are not kept.
+    bot->onLevelEntered = [&bot](int) { bot->takeAttempts(); };
+  }
+
   host.onQuit = [&session] { session.save(); };
   host.onBackground = [&session] { session.save(); };
+  const platform::SaveOnDisplayLost saveOnLost([&session] { session.save(); });
   // The screens a player goes to next, made ahead: from the title the mode
   // choice, from the mode choice both level selects. (Not a level from its
   // select screen: a level's art would take the select screen over the
   // memory budget.)
   const std::map<int, std::pair<int, int>> next = {{3, {4, 4}}, {4, {5, 6}}};
   int shown = 0;
-  while (host.frame()) {
+  while (host.frame() && !ends.pending()) {
+    saveOnLost.endIfLost();
     // Between two frames: the loaded share the next one's steps will read.
     if (record.recorder()) record.recorder()->sample();
     if (monkey && !monkey->step()) break;
@@ -204,6 +293,10 @@ int runWindow(const game::Options& opt) {
                         artOf("main", it->second.first, it->second.second));
   }
   record.finish(std::cout);
+  if (const int sig = ends.pending()) {
+    session.save();
+    return platform::statusAfterSignal(sig);
+  }
   return monkey && monkey->broken() ? 1 : 0;
 }
 
@@ -213,6 +306,8 @@ int main(int argc, char** argv) {
   // Before any library starts a thread: the SVG rasteriser's worker pool
   // would otherwise start one thread per core (see the README's threads).
   platform::capRasteriserThreads();
+  // First, so that no end asked for from now on is lost.
+  const platform::EndSignals ends;
   game::Options opt;
   std::string error;
   if (!game::parseOptions(std::vector<std::string>(argv + 1, argv + argc), opt, error)) {
@@ -228,7 +323,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    return opt.script ? runScript(opt) : runWindow(opt);
+    return opt.script ? runScript(opt, ends) : runWindow(opt, ends);
   } catch (const std::exception& e) {
     std::cerr << "stolen-kisses: " << e.what() << "\n";
     return 1;

@@ -29,6 +29,12 @@ std::string usage(const std::filesystem::path& dataDir) {
          "  --monkey-fast SEED[:N]\n"
          "                   the same, its waits taken at once: the game's clock jumps\n"
          "                   ahead, frames are drawn between its events\n"
+         "  --autoplay       let the autoplay bot play, at real speed, for watching\n"
+         "  --autoplay-skill SKILL   good (default), average, or MS/CHANCE: its reaction\n"
+         "                   in ms and its chance to overlook a warning (e.g. 300/0.1)\n"
+         "  --autoplay-levels LEVELS  N, N-M, a comma list, or climb (default: the\n"
+         "                   highest open level of a mode, on and on)\n"
+         "  --autoplay-speed N  run the game N times faster than real time (1-50)\n"
          "  --version        print the version\n"
          "  --help           show this help\n"
          "\n"
@@ -46,10 +52,15 @@ std::string usage(const std::filesystem::path& dataDir) {
          "  elsewhere); if it cannot be written, the game says so once and keeps\n"
          "  progress for the session only\n"
          "\n"
-         "exit status:\n"
-         "  0  the game or the script ended normally (also --help, --version)\n"
+         "exit status (every end once the game has started saves its progress first):\n"
+         "  0  the game or the script ended normally (also --help, --version): the\n"
+         "     window's close button, Ctrl+Q, the window system closing it, `quit`\n"
          "  1  a script command failed, or the game could not start (said on stderr)\n"
-         "  2  a bad option, an unreadable script, or no display to open a window on\n";
+         "  2  a bad option, an unreadable script, or no display to open a window on\n"
+         "  3  the display went away under the game (the X server ended, the\n"
+         "     connection broke)\n"
+         "  129, 130, 143  SIGHUP, SIGINT or SIGTERM ended it (128 + the signal's\n"
+         "     number); a script ends after the line it is running\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -123,10 +134,36 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.monkey = seed;
       o.monkeyEvents = events;
       o.monkeyFast = a == "--monkey-fast";
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--autoplay-skill") {
+      if (!value(v)) return false;
+      if (!parseSkill(v, o.autoplaySkill, error)) {
+        error = a + ": " + error;
+        return false;
+      }
+    } else if (a == "--autoplay-levels") {
+      if (!value(v)) return false;
+      if (!parsePlan(v, o.autoplayPlan, error)) {
+        error = a + ": " + error;
+        return false;
+      }
+    } else if (a == "--autoplay-speed") {
+      if (!value(v)) return false;
+      std::uint64_t n = 0;
+      if (!parseUnsigned(v, n) || n < 1 || n > 50) {
+        error = "--autoplay-speed takes a whole number from 1 to 50, not '" + v + "'";
+        return false;
+      }
+      o.autoplaySpeed = static_cast<int>(n);
     } else {
       error = "unknown option '" + a + "' (see --help)";
       return false;
     }
+  }
+  if (o.autoplay && o.script) {
+    error = "--autoplay plays in the window; a script lets the bot play with its autoplay command";
+    return false;
   }
   return true;
 }

@@ -13,11 +13,18 @@
 
 #include "app/shell.h"
 #include "main/console.h"
+#include "main/tool_args.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-  const fs::path out = argc > 1 ? fs::path(argv[1]) : fs::path("docs/screens");
+  const char* usage =
+      "usage: sk-screens [OUT_DIR]\n"
+      "  draws every screen of the game into OUT_DIR/<screen>.png (default docs/screens)\n";
+  int status = 0;
+  const auto words = game::toolWords(argc, argv, "sk-screens", usage, 0, 1, status);
+  if (!words) return status;
+  const fs::path out = words->empty() ? fs::path("docs/screens") : fs::path(words->front());
   fs::create_directories(out);
   const fs::path data = fs::temp_directory_path() / "sk-screens-data";
   int failures = 0;
@@ -70,6 +77,10 @@ int main(int argc, char** argv) {
                              {"wait 5500", "rand 0", "click man1.hit", "wait 12100"}));
   // The seaside: the lady stares at the couple; a peeker leans out of the hut.
   shoot("scene4", inStageTwo(4, "0.1 0 0 0", {"wait 8100"}));
+  // The park: the jogger looked and walked off still watching; while the
+  // runner crosses, its marker stands at the edge it comes back from.
+  shoot("away", {"set main.selectCnt 4", "wait 4400", "click play_btn", "click easy",
+                 "rand 0.9 0 0.9 0 0 0 0 0 0 0", "click leve1", "wait 40000"});
   // A stage in play: a kiss, a catch, and each panel a stage can end with.
   const std::vector<std::string> inPlay = {"set main.selectCnt 4", "wait 4400", "click play_btn",
                                            "click easy", "click leve1", "wait 5700"};
@@ -97,9 +108,9 @@ int main(int argc, char** argv) {
         [](game::Console& c) { c.session().shell().gotoAndStop("gameEnds"); });
   shoot("interstitial", {"wait 4400"}, [](game::Console& c) {
     app::Shell& sh = c.session().shell();
-    sh.interAdFun();
+    sh.offerInterstitial();
     c.line("ad-ready");
-    sh.interAdFun();
+    sh.offerInterstitial();
     c.line("wait 100");
   });
   fs::remove_all(data);

@@ -33,6 +33,8 @@ Session::Session(const SessionOptions& o, std::ostream& diag)
       browser_(log_, o.headless || !o.openLinks, allowedAddresses()) {
   runtime_->random().seed(o.seed ? *o.seed : std::random_device{}());
   ads_ = std::make_unique<platform::Ads>(*runtime_, log_, o.adAutoReadyMs);
+  // The house adverts show the studio's other games: their buttons open its page.
+  ads_->linkTo(browser_, std::string(settings::kDeveloperUrl));
   services_ = std::make_unique<app::Services>(
       app::Services{log_, audio_, browser_, *ads_, *store_, o.headless, [] { return 1.0; }});
   art::defineSymbols(runtime_->library());
@@ -55,7 +57,7 @@ Session::~Session() {
 // The shell's scores and play times go into the record too: a stage's
 // score or a level's last seconds counted since the last save step are kept.
 void Session::save() {
-  if (shell_) shell_->incFun();
+  if (shell_) shell_->progress.save();
   if (store_) store_->flush();
 }
 

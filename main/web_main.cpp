@@ -89,6 +89,7 @@ class Page {
       }
     }
     host_->drawFrames = shown_ && !display_.portrait();
+    display_.followViewport();
     // Before the frame's clock step: the loaded share its ticks will read.
     if (recorder_) recorder_->sample();
     const double start = emscripten_get_now();
@@ -120,8 +121,7 @@ class Page {
   const std::string& console(const std::string& lines) {
     out_.str("");
     std::istringstream in(lines);
-    for (std::string text; std::getline(in, text);)
-      if (!console_->line(text)) break;
+    console_->lines(in);
     result_ = out_.str();
     return result_;
   }
@@ -212,6 +212,12 @@ Page* g_page = nullptr;
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sk_console(const char* lines) {
   static const std::string none = "{\"error\":\"the game has not started\"}\n";
   return g_page ? g_page->console(lines ? lines : "").c_str() : none.c_str();
+}
+
+// The longest console line, in bytes: the page cuts longer lines to one
+// character past it before handing them over (the console then refuses them).
+extern "C" EMSCRIPTEN_KEEPALIVE int sk_console_line_limit() {
+  return static_cast<int>(game::Console::kMaxLineBytes);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void sk_hold_clock(int hold) {

@@ -6,9 +6,11 @@
 // (the interstitial) and placed again whenever the screen is resized. When the
 // art library has no house advert symbols, a plain panel with text stands in.
 // The interstitial's first child is a transparent full-screen fill, so every
-// press lands on the overlay until its close button removes it.
+// press lands on the overlay until its close button removes it (or opens the
+// page of games through its `open_btn`).
 #include "platform/ads.h"
 
+#include "platform/browser.h"
 #include "runtime/display_object.h"
 
 namespace platform {
@@ -17,6 +19,9 @@ namespace {
 
 constexpr double kBannerDesignW = 320, kBannerDesignH = 50;
 constexpr double kScreenDesignW = 1280, kScreenDesignH = 810;
+// The game's pause dimming (its overlay's colour), over the banner's rounded strip.
+constexpr std::uint32_t kDimColour = 0xB82A1030;
+constexpr double kBannerCorner = 10;
 
 std::shared_ptr<rt::TextField> label(std::string text, double x, double y, double w, double h,
                                      double size, std::uint32_t color) {
@@ -96,7 +101,13 @@ void Ads::showBanner(std::string_view unit, int width, int height, std::string_v
   bannerWidth_ = width;
   bannerHeight_ = height;
   bannerPosition_ = std::string(position);
-  layer_->addChildAt(banner_, 0);  // behind an interstitial
+  layer_->addChildAt(banner_, 0);  // behind an interstitial (its art is made here)
+  // In front of the banner's art: the dimming, shown while the game is paused.
+  auto dim = std::make_shared<rt::Fill>(kBannerDesignW, kBannerDesignH, kDimColour, kBannerCorner);
+  dim->name = "dim";
+  banner_->addChild(dim);
+  armButton(*banner_);
+  dimBanner(bannerDimmed_);
   place();
 }
 
@@ -115,6 +126,35 @@ void Ads::place() {
     overlay_->scaleX = stage.fullScreenWidth / kScreenDesignW;
     overlay_->scaleY = stage.fullScreenHeight / kScreenDesignH;
   }
+}
+
+void Ads::linkTo(Browser& browser, std::string url) {
+  browser_ = &browser;
+  link_ = std::move(url);
+  if (banner_) armButton(*banner_);
+  if (overlay_) armButton(*overlay_);
+}
+
+void Ads::armButton(rt::DisplayObject& advert) {
+  rt::DisplayObject* b = advert.child("open_btn");
+  if (!b) return;
+  const bool linked = browser_ && !link_.empty();
+  b->visible = linked;
+  b->buttonMode = linked;
+  if (linked) b->on(rt::EventType::Click, rt::Handler(this, &Ads::openLink));
+}
+
+void Ads::openLink() {
+  if (browser_ && !link_.empty()) browser_->open(link_);
+}
+
+void Ads::dimBanner(bool dimmed) {
+  bannerDimmed_ = dimmed;
+  if (!banner_) return;
+  if (rt::DisplayObject* d = banner_->child("dim")) d->visible = dimmed;
+  // The dimming is in front of the button, so no press reaches it; nor may a hover look.
+  if (rt::DisplayObject* b = banner_->child("open_btn"))
+    b->buttonMode = !dimmed && browser_ && !link_.empty();
 }
 
 void Ads::setPixelsPerPoint(double ratio) {
@@ -162,6 +202,7 @@ void Ads::showInterstitial() {
   if (!btn) btn = static_cast<rt::Clip*>(&o->addChild(closeButton()));
   btn->buttonMode = true;
   btn->on(rt::EventType::Press, rt::Handler(this, &Ads::closeInterstitial));
+  armButton(*o);
   overlay_ = o;
   place();
 }

@@ -5,6 +5,13 @@
 // interstitial becomes ready some seconds after it is asked to load (or at
 // once through makeReady()); showing it covers the screen with a house advert
 // whose close button is the only thing that takes a press until it is closed.
+//
+// The house adverts show the studio's other games. Their buttons (`open_btn`
+// of the banner and of the interstitial) open the studio's page of games
+// through the browser's link rules, on a whole click, as the title's link
+// does; with no page to open they are hidden. The banner is dimmed with the
+// game while the game dims itself (its pause): it stays in place, but reads as
+// part of the paused picture, and its button takes no press then.
 #pragma once
 
 #include <memory>
@@ -16,6 +23,8 @@
 
 namespace platform {
 
+class Browser;
+
 class Ads {
  public:
   // autoReadyMs < 0: a loading interstitial becomes ready only by makeReady().
@@ -24,7 +33,12 @@ class Ads {
   Ads(const Ads&) = delete;
   Ads& operator=(const Ads&) = delete;
 
+  // The page the adverts' buttons open, through `browser` (an empty address:
+  // no button). Applies to the banner shown already and to later adverts.
+  void linkTo(Browser& browser, std::string url);
   void showBanner(std::string_view unit, int width, int height, std::string_view position);
+  // Dims the banner (and stops its button) or brings it back.
+  void dimBanner(bool dimmed);
   // Device pixels per point (a page's device pixel ratio; 1 on the desktop):
   // the banner's standard size is in points.
   void setPixelsPerPoint(double ratio);
@@ -46,6 +60,8 @@ class Ads {
  private:
   void place();
   void closeInterstitial();
+  void openLink();
+  void armButton(rt::DisplayObject& advert);  // binds or hides its `open_btn`
 
   rt::Runtime& rt_;
   RequestLog& log_;
@@ -58,6 +74,9 @@ class Ads {
   int bannerWidth_ = 0, bannerHeight_ = 0;  // points
   double pixelsPerPoint_ = 1;               // screen pixels per point
   std::string bannerPosition_;
+  Browser* browser_ = nullptr;  // opens the adverts' page (null: no buttons)
+  std::string link_;            // the studio's page of games
+  bool bannerDimmed_ = false;   // the banner shows under the game's dimming
   int shown_ = 0;  // interstitials shown, picks the next house advert
 };
 

@@ -3,19 +3,25 @@
 // The tune is synthesised (platform/tune.h) at the device's own sample rate on
 // a worker thread started as the device opens, so start-up does not wait for
 // it; the first play() waits for whatever is left. With a cache file the
-// worker reads the tune made by an earlier run instead (platform/tune_cache.h). The mixer plays straight
-// from that buffer (chunks that do not own their data): a start position other
-// than 0 is a second chunk over the same samples from that frame on, and each
-// copy loops sample-accurately on its own channel.
+// worker reads the tune made by an earlier run instead (platform/tune_cache.h). The mixer plays
+// straight from that buffer (chunks that do not own their data): a start position other than 0 is a
+// second chunk over the same samples from that frame on, and each copy loops sample-accurately on
+// its own channel.
 //
 // Without a device the default driver fails (often noisily); the mixer is then
 // opened on SDL's dummy driver, which consumes audio silently, so the game
-// behaves the same and says once that it is silent. Mix_HaltChannel is never
-// called after Mix_CloseAudio (the mixer crashes).
+// behaves the same and says once that it is silent. The sound library's own
+// error output (ALSA writes each step of a failed open to stderr) is silenced
+// while the device is being opened, so that the one line of ours is all a
+// player sees. Mix_HaltChannel is never called after Mix_CloseAudio (the
+// mixer crashes).
 #include "platform/audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -45,6 +51,38 @@ void saySilent(const char* why) {
     std::fprintf(stderr, "audio: no sound device could be opened (%s); the game runs silently\n",
                  why && *why ? why : "unknown reason");
 }
+
+// While one lives, ALSA's error handler (process-wide) writes nothing. SDL
+// loads the same libasound.so.2 when it tries ALSA; this keeps its own
+// reference, so the library, and the handler in it, stays until the default
+// handler is put back.
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+class QuietAlsa {
+ public:
+  QuietAlsa() {
+    lib_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (lib_) setHandler_ = reinterpret_cast<SetHandler>(dlsym(lib_, "snd_lib_error_set_handler"));
+    if (setHandler_) setHandler_(&discard);
+  }
+  ~QuietAlsa() {
+    if (setHandler_) setHandler_(nullptr);  // ALSA's default: stderr
+    if (lib_) dlclose(lib_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  // snd_lib_error_handler_t
+  using Handler = void (*)(const char* file, int line, const char* function, int err,
+                           const char* fmt, ...);
+  using SetHandler = int (*)(Handler);
+  static void discard(const char*, int, const char*, int, const char*, ...) {}
+  void* lib_ = nullptr;
+  SetHandler setHandler_ = nullptr;
+};
+#else
+struct QuietAlsa {};  // (no ALSA here)
+#endif
 }  // namespace
 
 struct Audio::Impl {
@@ -81,6 +119,7 @@ struct Audio::Impl {
 
   void start(bool headless, const std::filesystem::path& tuneCache) {
     if (headless) return;
+    [[maybe_unused]] const QuietAlsa quiet;  // (ALSA says nothing of its own)
     if (!openDevice()) {
       std::string why = SDL_GetError();
       // Next to no system lacks SDL's dummy driver: it keeps the mixer (and the

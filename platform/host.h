@@ -74,6 +74,12 @@ class Host {
   bool drawFrames = true;
   // Sleep off the rest of a 60 Hz frame (off for runs as fast as possible).
   bool throttle = true;
+  // Game time per wall time (1: real speed). A whole number, so that the
+  // clock stays exact; the step's cap grows with it.
+  int speed = 1;
+  // When set, the clock is advanced one display tick at a time and this runs
+  // after each tick, between ticks as input does (the autoplay bot acts here).
+  std::function<void()> betweenTicks;
   bool active() const { return active_; }
 
  private:
@@ -82,6 +88,7 @@ class Host {
   void key(const SDL_KeyboardEvent& k);
   void quit();
   void updateCursor();
+  void advanceGame(rt::Time units);
 
   Display& display_;
   Renderer& renderer_;

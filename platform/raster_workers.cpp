@@ -1,9 +1,10 @@
 #include "platform/raster_workers.h"
 
-#include <algorithm>
-#include <exception>
-
 #include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
 
 #include "platform/system.h"
 
@@ -18,6 +19,7 @@ RasterWorkers::~RasterWorkers() {
     jobs_.clear();
   }
   work_.notify_all();
+  stopping_.notify_all();
   for (auto& t : pool_) t.join();
 }
 
@@ -69,6 +71,11 @@ std::size_t RasterWorkers::outstanding() const {
   return outstanding_;
 }
 
+void RasterWorkers::setDelay(int ms) {
+  std::lock_guard<std::mutex> lock(m_);
+  delayMs_ = std::max(0, ms);
+}
+
 RasterWorkers::Done RasterWorkers::make(Job job) {
   Done d{std::move(job.key), nullptr, {}};
   try {
@@ -89,6 +96,11 @@ void RasterWorkers::run() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     ++busy_;
+    if (delayMs_ > 0 &&  // (a slow machine; cut short when the workers stop)
+        stopping_.wait_for(lock, std::chrono::milliseconds(delayMs_), [this] { return stop_; })) {
+      --busy_;
+      return;
+    }
     lock.unlock();
     Done d = make(std::move(job));
     lock.lock();

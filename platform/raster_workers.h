@@ -45,6 +45,9 @@ class RasterWorkers {
   void waitIdle();
   // Jobs requested and not yet taken back with takeFinished().
   std::size_t outstanding() const;
+  // Each raster from now on takes at least `ms` milliseconds more, as on a
+  // slow machine (tests; SK_SLOW_RASTER_MS sets it for a run).
+  void setDelay(int ms);
 
  private:
   struct Job {
@@ -57,10 +60,11 @@ class RasterWorkers {
 
   const int threads_;
   mutable std::mutex m_;
-  std::condition_variable work_, finished_;
+  std::condition_variable work_, finished_, stopping_;
   std::deque<Job> jobs_;
   std::vector<Done> done_;
   std::size_t busy_ = 0, outstanding_ = 0;
+  int delayMs_ = 0;  // added to each raster's time, ms
   bool stop_ = false;
   std::vector<std::thread> pool_;
 };

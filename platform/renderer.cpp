@@ -45,5 +45,7 @@ SDL_Renderer* Renderer::target() const { return impl_->r; }
 std::size_t Renderer::textureCount() const { return impl_->cache.size(); }
 std::size_t Renderer::textureBytes() const { return impl_->bytes; }
 void Renderer::setTextureBudget(std::size_t b) { impl_->budget = b; }
+std::size_t Renderer::rastersPending() const { return impl_->pending.size(); }
+void Renderer::setRasterDelay(int ms) { impl_->workers.setDelay(ms); }
 
 }  // namespace platform

@@ -15,9 +15,12 @@
 //
 // Art on demand: a raster is made when a frame first needs it, by worker
 // threads (platform/raster_workers.h) that parse the file, rasterise it and
-// free the document. Textures live in one cache with a byte budget: after a
-// frame, the least recently drawn ones that this frame did not use are dropped
-// while the cache is over budget, and made again if they are needed again.
+// free the document; the loop's frames also ask ahead, never waiting for it,
+// for the art of items that wait out of view (a panel above the screen), so
+// that it is there when they come in. Textures live in one cache with a byte
+// budget: after a frame, the least recently drawn ones that this frame did
+// not use are dropped while the cache is over budget, and made again if they
+// are needed again.
 //
 // Frames: update() is the loop's call. It walks the tree once to find what the
 // frame needs and a digest of every drawing call it would make. While art of
@@ -93,6 +96,11 @@ class Renderer {
   // Texture memory kept before the least recently drawn textures are dropped
   // (0, the default: four screens of the target's size).
   void setTextureBudget(std::size_t bytes);
+  // Rasters asked for and not yet made into textures.
+  std::size_t rastersPending() const;
+  // Each raster from now on takes at least `ms` milliseconds more, as on a
+  // slow machine (tests; the variable SK_SLOW_RASTER_MS sets it for a run).
+  void setRasterDelay(int ms);
 
  private:
   struct Impl;

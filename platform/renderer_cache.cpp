@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/renderer_impl.h"
+#include "platform/system.h"
 
 namespace platform {
 
@@ -41,6 +43,7 @@ void Renderer::Impl::warnOnce(std::set<std::string>& seen, const std::string& ms
 
 Renderer::Impl::Impl(SDL_Renderer* rr, fs::path art, fs::path font)
     : r(rr), artDir(std::move(art)), fontDir(std::move(font)) {
+  if (const char* slow = std::getenv("SK_SLOW_RASTER_MS")) workers.setDelay(std::atoi(slow));
   if (TTF_Init() == 0) {
     ttfStarted = true;
   } else {
@@ -237,7 +240,14 @@ Renderer::Impl::Tex* Renderer::Impl::find(const std::string& key) {
 
 Renderer::Impl::Tex* Renderer::Impl::imageTex(const std::string& name, Asset& a, int pw, int ph) {
   const std::string key = imageKey(name, pw, ph);
-  if (Tex* t = find(key); t || touchOnly) return t;
+  if (Tex* t = find(key); t || touchOnly) {
+    // Out of view (a panel waiting off the edge, an onlooker about to walk
+    // in): the loop's frames ask for its art ahead, off the frame and after
+    // what frames wait for, so that it is there when the item comes in. (A
+    // build without threads would make it in this frame: it waits until then.)
+    if (!t && aheadOutOfView()) ask(key, a, pw, ph, false);
+    return t;
+  }
   if (ask(key, a, pw, ph, true)) return find(key);
   if (failed.count(key)) return nullptr;
   Tex* best = nullptr;
@@ -247,6 +257,10 @@ Renderer::Impl::Tex* Renderer::Impl::imageTex(const std::string& name, Asset& a,
   }
   if (!best && pass == Pass::Prepare) ++missing;
   return best;
+}
+
+bool Renderer::Impl::aheadOutOfView() const {
+  return kWorkerThreads && touchOnly && pass == Pass::Prepare && !unbounded;
 }
 
 Renderer::Impl::Tex* Renderer::Impl::fillTex(int pw, int ph, double rx, double ry) {

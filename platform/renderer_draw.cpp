@@ -83,6 +83,25 @@ SurfacePtr turnRaster(const SDL_Surface& src, const rt::Rect& lr, double degrees
   return result;
 }
 
+// The raster `src` flipped left to right (fx) and/or top to bottom (fy), pixel
+// for pixel.
+SurfacePtr mirrorRaster(const SDL_Surface& src, bool fx, bool fy) {
+  SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, src.w, src.h, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!out) return nullptr;
+  for (int y = 0; y < src.h; ++y) {
+    const auto* from =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src.pixels) +
+                                               std::ptrdiff_t(fy ? src.h - 1 - y : y) * src.pitch);
+    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                                std::ptrdiff_t(y) * out->pitch);
+    if (fx)
+      std::reverse_copy(from, from + src.w, to);
+    else
+      std::copy(from, from + src.w, to);
+  }
+  return out;
+}
+
 std::string hex(std::uint32_t v) {
   char b[9];
   std::snprintf(b, sizeof b, "%08x", v);
@@ -240,7 +259,9 @@ Renderer::Impl::Tex* Renderer::Impl::leafTex(const rt::DisplayObject& o, const X
     return fillTex(pw, ph, rad * pw / f->width, rad * ph / f->height);
   }
   if (auto* tf = dynamic_cast<const rt::TextField*>(&o)) {
-    if (tf->text.empty() || tf->size <= 0) return nullptr;
+    // The words for the pointer in use: a mouse gets its own where they differ.
+    const std::string& words = tf->words(!stage_ || stage_->hoverLooks);
+    if (words.empty() || tf->size <= 0) return nullptr;
     Decomposed dc = decompose(m);
     double base = std::max(kx, ky);
     double k = rasterSize(tf->size * base, tf->size * std::max(std::abs(dc.sx), std::abs(dc.sy))) /
@@ -248,12 +269,12 @@ Renderer::Impl::Tex* Renderer::Impl::leafTex(const rt::DisplayObject& o, const X
     int px = std::clamp(int(std::lround(tf->size * k)), 1, 1000);
     int outlinePx = tf->outline ? std::max(1, int(std::lround(px * 0.08))) : 0;
     std::string key = "T|" + tf->font + "|" + std::to_string(px) + "|" + hex(tf->color) + "|" +
-                      hex(tf->outline) + "|" + std::to_string(int(tf->align)) + "|" + tf->text;
+                      hex(tf->outline) + "|" + std::to_string(int(tf->align)) + "|" + words;
     Tex* t = find(key);
     if (!t && (touchOnly || !mayMake())) return nullptr;
     if (!t) {
-      t = upload(key, renderText(TextSpec{tf->text, tf->font, tf->color, tf->outline, tf->align},
-                                 px, outlinePx));
+      t = upload(key, renderText(TextSpec{words, tf->font, tf->color, tf->outline, tf->align}, px,
+                                 outlinePx));
       if (!t) return nullptr;
     }
     double w = t->w / k, h = t->h / k;
@@ -266,40 +287,57 @@ Renderer::Impl::Tex* Renderer::Impl::leafTex(const rt::DisplayObject& o, const X
   return nullptr;
 }
 
-bool Renderer::Impl::blitTurned(Tex& t, const Xf& m, const rt::Rect& lr, double alpha,
-                                std::uint32_t rgb) {
-  if (!t.derivable || lr.w <= 0 || lr.h <= 0) return false;
+Renderer::Impl::Tex* Renderer::Impl::plainCopyOf(Tex& t, Xf& m, rt::Rect& lr) {
   const Decomposed dc = decompose(m);
+  const bool fx = dc.sx < 0, fy = dc.sy < 0;
+  if (dc.angle == 0 && !fx && !fy) return &t;
+  if (!t.derivable || lr.w <= 0 || lr.h <= 0) return &t;
+  if (dc.angle == 0) {
+    // Mirrored: the raster's own pixels flipped; m and lr change so that
+    // the unflipped copy of it covers the pixels the flipped copy would.
+    const std::string key = "M|" + std::to_string(t.id) + (fx ? "|fx" : "") + (fy ? "|fy" : "");
+    Tex* mirrored = find(key);
+    if (!mirrored) {
+      if (!mayMake()) return nullptr;  // (the frame waits for it)
+      SurfacePtr s;
+      if (!withPixels(t, [&](const SDL_Surface& src) { s = mirrorRaster(src, fx, fy); }) || !s)
+        return &t;
+      mirrored = upload(key, std::move(s));
+      if (!mirrored) return &t;
+    }
+    m = m * Xf{fx ? -1.0 : 1.0, 0, 0, fy ? -1.0 : 1.0, 0, 0};
+    lr = {fx ? -(lr.x + lr.w) : lr.x, fy ? -(lr.y + lr.h) : lr.y, lr.w, lr.h};
+    return mirrored;
+  }
+  // Turned (and perhaps mirrored): made once per angle in half degrees and
+  // drawn size, then copied straight at its corner from the item's origin.
   const double angle = std::round(dc.angle * 2) / 2;
   const int w = int(std::lround(std::abs(dc.sx) * lr.w)), h = int(std::lround(std::abs(dc.sy) * lr.h));
-  if (w <= 0 || h <= 0 || w > kMaxRaster || h > kMaxRaster) return false;
-  const bool fx = dc.sx < 0, fy = dc.sy < 0;
+  if (w <= 0 || h <= 0 || w > kMaxRaster || h > kMaxRaster) return &t;
   const std::string key = "R|" + std::to_string(t.id) + "|" + std::to_string(angle) + "|" +
                           std::to_string(w) + "x" + std::to_string(h) + (fx ? "|fx" : "") +
                           (fy ? "|fy" : "");
   Tex* turned = find(key);
   if (!turned) {
-    if (!mayMake()) return true;  // (the frame waits for it)
+    if (!mayMake()) return nullptr;  // (the frame waits for it)
     int ox = 0, oy = 0;
     SurfacePtr s;
-    if (!withPixels(t, [&](const SDL_Surface& src) {
-          s = turnRaster(src, lr, angle, (fx ? -1.0 : 1.0) * w / lr.w,
-                         (fy ? -1.0 : 1.0) * h / lr.h, ox, oy);
-        }))
-      return false;
-    if (!s) return false;
+    if (!withPixels(t,
+                    [&](const SDL_Surface& src) {
+                      s = turnRaster(src, lr, angle, (fx ? -1.0 : 1.0) * w / lr.w,
+                                     (fy ? -1.0 : 1.0) * h / lr.h, ox, oy);
+                    }) ||
+        !s)
+      return &t;
     turned = upload(key, std::move(s));
-    if (!turned) return false;
-    turned->derivable = false;
-    turned->source.reset();
+    if (!turned) return &t;
     turned->ox = ox;
     turned->oy = oy;
   }
-  SDL_Rect d{int(std::lround(m.tx)) + turned->ox, int(std::lround(m.ty)) + turned->oy, turned->w,
-             turned->h};
-  copy(*turned, turned->tex, &d, nullptr, 0, nullptr, 0,
-       Uint8(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)), rgb, SDL_BLENDMODE_BLEND);
-  return true;
+  m = Xf{
+      1, 0, 0, 1, double(std::lround(m.tx) + turned->ox), double(std::lround(m.ty) + turned->oy)};
+  lr = {0, 0, double(turned->w), double(turned->h)};
+  return turned;
 }
 
 bool Renderer::Impl::culled(const rt::Rect& b, const Xf& m) const {
@@ -312,7 +350,8 @@ void Renderer::Impl::drawLeaf(const rt::DisplayObject& o, const Xf& m, double al
   // (A container's own box is empty: it draws nothing here either way.)
   if (culled(o.localBounds(), m)) {
     // Out of view but on the screen (a panel waiting off the edge): its
-    // textures count as in use, so the cache keeps them for when it slides in.
+    // textures count as in use, so the cache keeps them for when it slides
+    // in, and its images are asked for ahead (imageTex).
     if (pass == Pass::Prepare) {
       rt::Rect lr;
       touchOnly = true;
@@ -339,8 +378,10 @@ void Renderer::Impl::drawLeaf(const rt::DisplayObject& o, const Xf& m, double al
   rt::Rect lr;
   Tex* t = leafTex(o, m, lr);
   if (!t) return;
+  Xf at = m;
+  if (software && !(t = plainCopyOf(*t, at, lr))) return;
   if (glow) {
-    drawGlow(*t, m, lr, alpha, *glow);
+    drawGlow(*t, at, lr, alpha, *glow);
     return;
   }
   std::uint32_t rgb = 0xFFFFFF;
@@ -348,8 +389,7 @@ void Renderer::Impl::drawLeaf(const rt::DisplayObject& o, const Xf& m, double al
     rgb = f->color & 0xFFFFFF;
     alpha *= double(f->color >> 24) / 255.0;
   }
-  if (software && decompose(m).angle != 0 && blitTurned(*t, m, lr, alpha, rgb)) return;
-  blit(*t, t->tex, m, lr, alpha, rgb, t->opaque);
+  blit(*t, t->tex, at, lr, alpha, rgb, t->opaque);
 }
 
 void Renderer::Impl::drawNode(const rt::DisplayObject& o, const Xf& parent, double parentAlpha,

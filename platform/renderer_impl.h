@@ -123,7 +123,7 @@ struct Renderer::Impl {
   // for missing art) and sums up what would be drawn; Draw draws it.
   enum class Pass { Prepare, Draw } pass = Pass::Draw;
   std::size_t missing = 0;     // Prepare: art of this frame not made yet
-  bool touchOnly = false;      // Prepare, an item out of view: keep its textures, ask for none
+  bool touchOnly = false;      // Prepare, an item out of view: keep its textures, make none now
   bool unbounded = false;      // draw(): make everything now, however long it takes
   Uint64 prepareStart = 0;     // performance counter when the Prepare pass began
   int made = 0;                // textures the Prepare pass made on this thread
@@ -202,6 +202,10 @@ struct Renderer::Impl {
   // none the frame waits (Prepare counts it).
   Tex* imageTex(const std::string& name, Asset& a, int pw, int ph);
 
+  // Is this the loop's Prepare pass over an item out of view, whose art is
+  // asked for ahead (never waited for)? Not in draw(), not without threads.
+  bool aheadOutOfView() const;
+
   // The white mask of a pw x ph rectangle with corner radii rx, ry pixels (tinted
   // when drawn); null while it may not be made this frame.
   Tex* fillTex(int pw, int ph, double rx, double ry);
@@ -279,12 +283,19 @@ struct Renderer::Impl {
   // The texture and local rectangle of a leaf, or null (nothing to draw).
   Tex* leafTex(const rt::DisplayObject& o, const Xf& m, rt::Rect& lr);
 
-  // A turned item on the software renderer. SDL would resample the raster on
-  // every copy; instead the turned raster is made once per angle (in half
-  // degrees) and drawn size, cached like any other, and copied straight.
-  // A walk cycle turns each limb through a handful of angles, so after the
-  // first cycle a frame is copies only.
-  bool blitTurned(Tex& t, const Xf& m, const rt::Rect& lr, double alpha, std::uint32_t rgb);
+  // On the software renderer, an item as a plain copy. SDL's software
+  // renderer places a flipped or turned copy wrongly in a letterboxed window
+  // (it adds the bars' offset to the position before it scales), and
+  // resamples a turned one on every copy. So no such copy reaches it: a
+  // mirrored item gets a mirrored raster (the same pixels flipped), a turned
+  // one a raster turned (and mirrored) here once per angle, in half degrees,
+  // and drawn size, both cached like any other and copied straight; a walk
+  // cycle turns each limb through a handful of angles, so after the first
+  // cycle a frame is copies only. Returns the texture to draw, with `m` and
+  // `lr` changed to draw it unflipped and unturned (`t` itself, unchanged,
+  // when it needs neither or cannot be made so); null when it is not made yet
+  // and may not be made this frame (the frame waits for it).
+  Tex* plainCopyOf(Tex& t, Xf& m, rt::Rect& lr);
 
   // Is the local box `b` under `m` (plus a margin for glows) outside what
   // can be seen? Culled items cost nothing: no raster, no copy (and no

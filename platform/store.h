@@ -37,6 +37,10 @@ class Store {
 
   std::optional<double> get(std::string_view key) const;
   void set(std::string_view key, double value);  // into the record only
+  // A key a stored record may bring in: a name of 1 to kMaxKeyBytes letters,
+  // digits, '_', '.' or '-' (the game's keys are such names).
+  static bool usableKey(std::string_view key);
+  static constexpr std::size_t kMaxKeyBytes = 64;
   bool has(std::string_view key) const { return get(key).has_value(); }
   // Writes the record out if it changed since the last write. False if it could not.
   bool flush();

@@ -12,6 +12,16 @@ std::optional<double> Store::get(std::string_view key) const {
   return it->second;
 }
 
+bool Store::usableKey(std::string_view key) {
+  if (key.empty() || key.size() > kMaxKeyBytes) return false;
+  for (const char c : key) {
+    const bool name = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '.' || c == '-';
+    if (!name) return false;
+  }
+  return true;
+}
+
 void Store::set(std::string_view key, double value) {
   if (!std::isfinite(value)) return;  // the record holds numbers only
   auto it = record_.find(key);

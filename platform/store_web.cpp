@@ -9,13 +9,20 @@
 // (damaged, cut short, written by something else) is moved aside to
 // "<entry>.damaged-<time>" and the game starts from defaults, saying so once on
 // `diag` (the page's console). Values that are not finite numbers are skipped,
-// so those keys take the game's defaults. A storage that is refused (disabled,
-// private mode) or full keeps the record for the session and says so once; a
-// full one is tried again at the next flush.
+// so those keys take the game's defaults. A stored key may hold any text (a
+// NUL included): only keys that are names by the record's rule
+// (Store::usableKey) are read, at most kMaxKeys of them (the game uses 18),
+// so a record swollen by keys of something else is not carried into every
+// save: what is left out is said once, and the next save writes the record
+// without it. A
+// storage that is refused (disabled, private mode) or full keeps the record
+// for the session and says so once; a full one is tried again at the next flush.
 #include <emscripten.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <string_view>
 
 #include "platform/store.h"
 #include "runtime/json.h"
@@ -24,15 +31,21 @@ namespace platform {
 
 namespace {
 
-// Reads the entry. Returns 0 absent, 1 read (*out: "key\tvalue\n" lines of the
-// usable values), 2 damaged (moved aside; *out: why and where), 3 refused (*out: why).
-EM_JS(int, sk_store_read, (const char* entry, char** out), {
+// Keys kept from a stored record, at most.
+constexpr std::size_t kMaxKeys = 64;
+
+// Reads the entry. Returns 0 absent, 1 read (*out: the entries whose value is
+// a finite number, each "<key's UTF-8 bytes> <value> <key>", the key any
+// text), 2 damaged (moved aside; *out: why and where), 3 refused (*out: why).
+// *size: the bytes of *out (which may hold NULs).
+EM_JS(int, sk_store_read, (const char* entry, char** out, int* size), {
   var name = UTF8ToString(entry);
   var put = function(text) {
     var n = lengthBytesUTF8(text) + 1;
     var p = _malloc(n);
     stringToUTF8(text, p, n);
     HEAPU32[out >> 2] = p;
+    HEAP32[size >> 2] = n - 1;
   };
   var text;
   try {
@@ -65,13 +78,12 @@ EM_JS(int, sk_store_read, (const char* entry, char** out), {
     put(why + "\t" + aside);
     return 2;
   }
-  var lines = "";
+  var entries = [];
   for (var key in record) {
     var v = record[key];
-    if (typeof v === "number" && isFinite(v) && key.indexOf("\t") < 0 && key.indexOf("\n") < 0)
-      lines += key + "\t" + String(v) + "\n";
+    if (typeof v === "number" && isFinite(v)) entries.push(lengthBytesUTF8(key) + " " + String(v) + " " + key);
   }
-  put(lines);
+  put(entries.join(""));
   return 1;
 });
 
@@ -96,6 +108,37 @@ std::string take(char* p) {
   return s;
 }
 
+std::string take(char* p, int size) {
+  std::string s = p && size > 0 ? std::string(p, std::size_t(size)) : "";
+  std::free(p);
+  return s;
+}
+
+// The entries of sk_store_read's list that the record keeps, into `record`;
+// returns how many were left out (an unusable key, or past kMaxKeys).
+std::size_t keepEntries(std::string_view list, std::map<std::string, double, std::less<>>& record) {
+  std::size_t left = 0;
+  while (!list.empty()) {
+    const std::size_t a = list.find(' ');
+    const std::size_t b = a == std::string_view::npos ? a : list.find(' ', a + 1);
+    if (b == std::string_view::npos) break;
+    const std::size_t bytes = std::strtoul(std::string(list.substr(0, a)).c_str(), nullptr, 10);
+    if (bytes > list.size() - b - 1) break;  // the list is the page's own; never short
+    const std::string number(list.substr(a + 1, b - a - 1));
+    const std::string_view key = list.substr(b + 1, bytes);
+    list.remove_prefix(b + 1 + bytes);
+    char* stop = nullptr;
+    const double v = std::strtod(number.c_str(), &stop);
+    if (!stop || *stop != '\0' || !std::isfinite(v)) continue;  // as a non-number: skipped
+    if (!Store::usableKey(key) || record.size() >= kMaxKeys) {
+      ++left;
+      continue;
+    }
+    record[std::string(key)] = v;
+  }
+  return left;
+}
+
 }  // namespace
 
 struct Store::Db {
@@ -111,8 +154,9 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& /*dir*/, std::st
   db->entry = "stolen-kisses/" + std::string(name);
   s->file_ = db->entry;
   char* out = nullptr;
-  const int rc = sk_store_read(db->entry.c_str(), &out);
-  const std::string text = take(out);
+  int size = 0;
+  const int rc = sk_store_read(db->entry.c_str(), &out, &size);
+  const std::string text = take(out, size);
   if (rc == 3) {
     diag << "store: the browser refuses its storage (" << text
          << "); progress is kept for this session only\n";
@@ -126,18 +170,11 @@ std::unique_ptr<Store> Store::open(const std::filesystem::path& /*dir*/, std::st
          << " and started from defaults\n";
   }
   if (rc == 1) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-      std::size_t end = text.find('\n', at), tab = text.find('\t', at);
-      if (end == std::string::npos) end = text.size();
-      if (tab < end) {
-        char* stop = nullptr;
-        const std::string number = text.substr(tab + 1, end - tab - 1);
-        double v = std::strtod(number.c_str(), &stop);
-        if (stop && *stop == '\0' && std::isfinite(v)) s->record_[text.substr(at, tab - at)] = v;
-      }
-      at = end + 1;
-    }
+    if (const std::size_t left = keepEntries(text, s->record_))
+      diag << "store: " << db->entry << " holds " << left << (left == 1 ? " entry" : " entries")
+           << " the game does not keep (a key that is not a name of 1 to " << kMaxKeyBytes
+           << " letters, digits, '_', '.' or '-', or past the first " << kMaxKeys
+           << " keys); the next save leaves them out\n";
   }
   db->writable = true;
   s->db_ = std::move(db);

@@ -57,7 +57,12 @@ std::string displayName() {
 }
 
 // Does this renderer's OpenGL rasterise on the CPU (Mesa's llvmpipe or softpipe)?
+// Never in a page: there WebGL is kept whenever it exists (see the header).
 bool rasterisesInSoftware(SDL_Renderer* r) {
+#ifdef __EMSCRIPTEN__
+  (void)r;
+  return false;
+#else
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
   using GetString = const unsigned char*(APIENTRY*)(unsigned);
@@ -68,6 +73,7 @@ bool rasterisesInSoftware(SDL_Renderer* r) {
   for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
     if (s.find(soft) != std::string::npos) return true;
   return false;
+#endif
 }
 
 }  // namespace
@@ -80,12 +86,15 @@ Video::Video(const WindowOptions& o) : requestedW_(o.width), requestedH_(o.heigh
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   // One pointer stream: a mouse must not also arrive as a finger.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+  Uint32 flags = SDL_WINDOW_SHOWN | (o.pixelSized ? 0 : SDL_WINDOW_ALLOW_HIGHDPI);
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  WindowSize size = fitWindow(o.width, o.height, 0, 0);
+  WindowSize size{o.width, o.height};
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-    size = fitWindow(o.width, o.height, usable.w, usable.h);
+  if (!o.pixelSized) {
+    size = fitWindow(o.width, o.height, 0, 0);
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+      size = fitWindow(o.width, o.height, usable.w, usable.h);
+  }
   SDL_DisplayMode mode;
   if (o.fullscreen) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -99,7 +108,7 @@ Video::Video(const WindowOptions& o) : requestedW_(o.width), requestedH_(o.heigh
       flags |= SDL_WINDOW_BORDERLESS;
       borderless_ = true;
     }
-  } else {
+  } else if (!o.pixelSized) {
     flags |= SDL_WINDOW_RESIZABLE;
   }
   window_ = SDL_CreateWindow(o.title.c_str(), x, y, size.w, size.h, flags);
@@ -108,9 +117,8 @@ Video::Video(const WindowOptions& o) : requestedW_(o.width), requestedH_(o.heigh
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw e;
   }
-  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
   // The border is known once the window is shown: fit again with it.
-  if (!o.fullscreen) placeInDesktop(o.width, o.height);
+  if (!o.fullscreen && !o.pixelSized) placeInDesktop(o.width, o.height);
   try {
     createRenderer(o);
   } catch (...) {
@@ -118,6 +126,10 @@ Video::Video(const WindowOptions& o) : requestedW_(o.width), requestedH_(o.heigh
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw;
   }
+  // After the renderer: trying the OpenGL one makes the X window anew, and
+  // the new one tells the window manager no minimum. (In full screen SDL
+  // keeps it until the window is resizable again.)
+  SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
 }
 
 void Video::createRenderer(const WindowOptions& o) {

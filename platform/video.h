@@ -16,7 +16,10 @@
 //   software renderer, presenting straight into the window, draws the same
 //   texture copies with a tenth of the CPU and no threads. The probe runs with
 //   LP_NUM_THREADS=0 so that llvmpipe starts no thread pools for it. Either
-//   choice is left alone when SDL_RENDER_DRIVER is set.
+//   choice is left alone when SDL_RENDER_DRIVER is set. In a web page the
+//   accelerated renderer (WebGL) is kept whenever the browser has it, in
+//   software or not: once the canvas holds a WebGL context, SDL's software
+//   renderer (a 2D context on the same canvas) could not draw there.
 // - Size: a window is fitted into the desktop's usable area (borders
 //   included, aspect kept) and never made smaller than kMinWindow*. A
 //   full-screen start makes the window at the desktop's size, borderless,
@@ -37,6 +40,10 @@ struct WindowOptions {
   std::string title = "Stolen Kisses";
   bool software = false;  // skip the accelerated renderer
   bool vsync = true;
+  // The window's units are its pixels (no hi-dpi drawable) and only the
+  // program sizes it: made at width x height as given, never fitted to the
+  // desktop (a page's canvas without WebGL, sized in device pixels).
+  bool pixelSized = false;
 };
 
 // The smallest window, pixels (the 1280 x 810 canvas at 3/8).

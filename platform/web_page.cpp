@@ -1,7 +1,9 @@
 #include "platform/web_page.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::web {
@@ -31,6 +33,14 @@ EM_JS(void, sk_page_ready, (), { if (Module.skReady) Module.skReady(); });
 EM_JS(void, sk_page_loaded, (), { if (Module.skLoaded) Module.skLoaded(); });
 EM_JS(int, sk_page_hold, (), { return Module.skHoldClock ? 1 : 0; });
 
+// The canvas's CSS size times the device pixel ratio, as SDL sizes a hi-dpi canvas.
+WindowSize canvasPixels() {
+  double w = 0, h = 0;
+  if (emscripten_get_element_css_size("#canvas", &w, &h) != EMSCRIPTEN_RESULT_SUCCESS) return {};
+  const double ratio = emscripten_get_device_pixel_ratio();
+  return {int(w * ratio), int(h * ratio)};
+}
+
 void oneFrame() {
   if (g_frame) g_frame();
 }
@@ -48,6 +58,24 @@ PageDisplay::PageDisplay() {
   o.height = 1;
   o.vsync = false;  // the animation frames pace the loop
   video_ = std::make_unique<Video>(o);
+  if (video_->accelerated()) return;
+  // No WebGL (the attempt left the canvas without a context): the window
+  // again, in device pixels, drawn by the software renderer.
+  video_.reset();
+  const WindowSize px = canvasPixels();
+  o.width = std::max(px.w, 1);
+  o.height = std::max(px.h, 1);
+  o.software = true;
+  o.pixelSized = true;
+  video_ = std::make_unique<Video>(o);
+  software_ = true;
+}
+
+void PageDisplay::followViewport() {
+  if (!software_) return;
+  const WindowSize px = canvasPixels();
+  if (px.w <= 0 || px.h <= 0 || (px.w == video_->windowWidth() && px.h == video_->windowHeight())) return;
+  SDL_SetWindowSize(video_->window(), px.w, px.h);
 }
 
 PageDisplay::~PageDisplay() = default;

@@ -7,6 +7,12 @@
 // phone" picture and this display reports no size, so the stage's first
 // resize (which fixes the scale) waits for landscape and a rotation to portrait
 // leaves the stage as it was.
+//
+// Drawing: SDL's WebGL renderer whenever the browser has WebGL (in software
+// too). Without WebGL, SDL's software renderer presents a picture of the
+// window's size at the canvas's corner, and a hi-dpi window's size is in CSS
+// pixels: so the window is then made in device pixels (pixel-sized) and kept
+// at the viewport's size times the device pixel ratio by followViewport().
 #pragma once
 
 #include <functional>
@@ -36,9 +42,13 @@ class PageDisplay : public Display {
   bool portrait() const;
   // Device pixels per CSS pixel.
   double pixelRatio() const;
+  // Sizes a software canvas to the viewport's device pixels (call before
+  // each frame; nothing to do with WebGL, where SDL follows the viewport).
+  void followViewport();
 
  private:
   std::unique_ptr<Video> video_;
+  bool software_ = false;  // no WebGL: the pixel-sized window of the header
 };
 
 // Starts decoding every SVG file under `dir`; picturesReady() once all are

@@ -1,9 +1,12 @@
 #include "runtime/display_object.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
+#include "runtime/clip.h"
 #include "runtime/runtime.h"
 #include "runtime/stage.h"
 
@@ -17,7 +20,15 @@ DisplayObject::DisplayObject(std::string instanceName)
     : name(std::move(instanceName)), runtime_(&Runtime::current()) {}
 
 DisplayObject::~DisplayObject() {
-  for (auto& c : children_) c->parent_ = nullptr;
+  for (auto& c : children_) {
+    c->parent_ = nullptr;
+    if (c->onStage_) c->markOnStage(false);  // the display root itself is going
+  }
+  if (contentOf_) contentOf_->contentDied(contentSlot_);
+}
+
+void DisplayObject::stamp(std::uint64_t ChangeStamps::*kind) {
+  stamps_.*kind = ++runtime_->changeSerial_;
 }
 
 DisplayObject& DisplayObject::addChild(std::shared_ptr<DisplayObject> child) {
@@ -34,24 +45,58 @@ DisplayObject& DisplayObject::addChildAt(std::shared_ptr<DisplayObject> child, s
     if (index > from) --index;
     children_.insert(children_.begin() + static_cast<long>(std::min(index, children_.size())),
                      std::move(child));
+    if (onStage_ && ref.clips_) {
+      runtime_->clips_.unlink(ref);
+      runtime_->clips_.link(ref);
+    }
+    stamp(&ChangeStamps::children);
     return ref;
   }
   if (child->parent_) child->parent_->removeChild(child.get());
   children_.insert(children_.begin() + static_cast<long>(std::min(index, children_.size())),
                    child);
+  adopt(ref);
   child->attachTo(this);
   return ref;
 }
 
+void DisplayObject::adopt(DisplayObject& child) {
+  assert(child.runtime_ == runtime_ && "an object joins a tree of its own runtime");
+  child.parent_ = this;
+  if (child.clips_)
+    for (DisplayObject* at = this; at; at = at->parent_) at->clips_ += child.clips_;
+  if (onStage_) {
+    child.markOnStage(true);
+    runtime_->clips_.link(child);
+  }
+  stamp(&ChangeStamps::children);
+  child.stamp(&ChangeStamps::place);
+}
+
+void DisplayObject::release(DisplayObject& child) {
+  child.parent_ = nullptr;
+  if (child.clips_)
+    for (DisplayObject* at = this; at; at = at->parent_) at->clips_ -= child.clips_;
+  if (child.onStage_) {
+    runtime_->clips_.unlink(child);
+    child.markOnStage(false);
+  }
+  stamp(&ChangeStamps::children);
+}
+
+void DisplayObject::markOnStage(bool on) {
+  onStage_ = on;
+  for (auto& c : children_) c->markOnStage(on);
+}
+
+// The caller holds the object (addChildAt its argument, the walk below a copy
+// of the children) while scripts run that may detach it.
 void DisplayObject::attachTo(DisplayObject* parent) {
-  parent_ = parent;
-  auto keep = shared_from_this();  // onAdded may run scripts that detach us
   onAdded();
   if (parent_ == parent && onStage()) notifyAddedToStage();
 }
 
 void DisplayObject::notifyAddedToStage() {
-  auto keep = shared_from_this();
   onAddedToStage();
   if (hasListener(EventType::AddedToStage)) {
     Event e{EventType::AddedToStage, this};
@@ -66,9 +111,9 @@ std::shared_ptr<DisplayObject> DisplayObject::removeChild(DisplayObject* child) 
   auto it = std::find_if(children_.begin(), children_.end(),
                          [child](const auto& c) { return c.get() == child; });
   if (it == children_.end()) return {};
-  std::shared_ptr<DisplayObject> out = *it;
+  std::shared_ptr<DisplayObject> out = std::move(*it);
   children_.erase(it);
-  out->parent_ = nullptr;
+  release(*out);
   return out;
 }
 
@@ -101,29 +146,24 @@ DisplayObject* DisplayObject::find(std::string_view path) const {
   return const_cast<DisplayObject*>(at);
 }
 
-Stage* DisplayObject::stage() const {
-  const DisplayObject* at = this;
-  while (at->parent_) at = at->parent_;
-  Stage* root = &runtime_->stage();
-  return at == root ? root : nullptr;
-}
+Stage* DisplayObject::stage() const { return onStage_ ? &runtime_->stage() : nullptr; }
 
 bool DisplayObject::shown() const {
-  const DisplayObject* at = this;
-  for (; at->parent_; at = at->parent_)
+  if (!onStage_) return false;
+  for (const DisplayObject* at = this; at; at = at->parent_)
     if (!at->visible) return false;
-  return at->visible && at == &runtime_->stage();
+  return true;
 }
 
 void DisplayObject::on(EventType type, Handler h) {
   if (hasListener(type, h)) return;
-  bindings_.push_back({type, std::move(h)});
+  bindings_.push_back({type, std::make_shared<const Handler>(std::move(h))});
   if (type == EventType::EnterFrame) runtime_->listenEnterFrame(*this);
 }
 
 void DisplayObject::off(EventType type, const Handler& h) {
   auto it = std::find_if(bindings_.begin(), bindings_.end(),
-                         [&](const Binding& b) { return b.type == type && b.handler == h; });
+                         [&](const Binding& b) { return b.type == type && *b.handler == h; });
   if (it != bindings_.end()) bindings_.erase(it);
 }
 
@@ -135,27 +175,38 @@ void DisplayObject::offAll(EventType type) {
 
 bool DisplayObject::hasListener(EventType type) const {
   return std::any_of(bindings_.begin(), bindings_.end(),
-                     [&](const Binding& b) { return b.type == type && !b.handler.expired(); });
+                     [&](const Binding& b) { return b.type == type && !b.handler->expired(); });
 }
 
 bool DisplayObject::hasListener(EventType type, const Handler& h) const {
   return std::any_of(bindings_.begin(), bindings_.end(),
-                     [&](const Binding& b) { return b.type == type && b.handler == h; });
+                     [&](const Binding& b) { return b.type == type && *b.handler == h; });
 }
 
 void DisplayObject::dispatch(Event& e) {
   // Drop handlers whose owners have died, then run a snapshot: handlers may
   // bind and unbind during the dispatch.
   bindings_.erase(std::remove_if(bindings_.begin(), bindings_.end(),
-                                 [](const Binding& b) { return b.handler.expired(); }),
+                                 [](const Binding& b) { return b.handler->expired(); }),
                   bindings_.end());
-  std::vector<Handler> run;
-  for (const auto& b : bindings_)
-    if (b.type == e.type) run.push_back(b.handler);
-  if (run.empty()) return;
+  constexpr std::size_t kInline = 4;
+  std::array<std::shared_ptr<const Handler>, kInline> few;
+  std::vector<std::shared_ptr<const Handler>> more;
+  std::size_t n = 0;
+  for (const auto& b : bindings_) {
+    if (b.type != e.type) continue;
+    if (n == kInline) more.assign(few.begin(), few.end());
+    if (n < kInline)
+      few[n] = b.handler;
+    else
+      more.push_back(b.handler);
+    ++n;
+  }
+  if (n == 0) return;
   auto keep = weak_from_this().lock();
   e.currentTarget = this;
-  for (const auto& h : run) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const Handler& h = n > kInline ? *more[i] : *few[i];
     // A handler unbound by an earlier one in this dispatch does not run.
     if (!hasListener(e.type, h) || h.expired()) continue;
     if (runtime_->beforeHandler) runtime_->beforeHandler(e, h.ownerObject());

@@ -105,6 +105,7 @@ std::string fieldJson(const FieldRef& field) {
     std::string operator()(std::string* p) const { return jsonString(*p); }
     std::string operator()(std::vector<int>* p) const { return listJson(*p); }
     std::string operator()(std::vector<double>* p) const { return listJson(*p); }
+    std::string operator()(const WholesWithin& w) const { return listJson(*w.list); }
     std::string operator()(const JsonGetter& g) const { return g(); }
   };
   return std::visit(V{}, field);
@@ -123,6 +124,14 @@ bool setField(const FieldRef& field, std::string_view text) {
     }
     bool operator()(std::vector<int>* p) const { return parseList(text, *p); }
     bool operator()(std::vector<double>* p) const { return parseList(text, *p); }
+    bool operator()(const WholesWithin& w) const {
+      std::vector<int> list;
+      if (!parseList(text, list)) return false;
+      for (int v : list)
+        if (v < w.lo || v > w.hi) return false;
+      *w.list = std::move(list);
+      return true;
+    }
     bool operator()(std::string*) const { return false; }
     bool operator()(const JsonGetter&) const { return false; }
   };

@@ -17,8 +17,17 @@
 namespace rt {
 
 using JsonGetter = std::function<std::string()>;
+
+// A list of whole numbers that name things (peekers 1..3, onlookers 1..3):
+// every entry must lie in [lo, hi], so a list set from outside never holds a
+// number that the code that reads it would use as an index out of range.
+struct WholesWithin {
+  std::vector<int>* list;
+  int lo, hi;  // the entries' range, inclusive
+};
+
 using FieldRef = std::variant<double*, int*, bool*, TimerId*, std::string*, std::vector<int>*,
-                              std::vector<double>*, JsonGetter>;
+                              std::vector<double>*, WholesWithin, JsonGetter>;
 
 // The largest magnitude a tool may set into a number field: 2^27 - 1, the
 // largest score or time the store keeps. A count, a time or a score set from
@@ -31,8 +40,9 @@ inline constexpr double kMaxFieldNumber = 134217727;
 std::string fieldJson(const FieldRef& field);
 // Sets the field from text as a tool writes it: a finite number within
 // +-kMaxFieldNumber (whole for an int; a timer id is any 32-bit id), true or
-// false, or a list of such numbers "[1,2,3]" for a list field. Strings and JSON
-// getters are read-only. Returns false, changing nothing, when the text does
+// false, or a list of such numbers "[1,2,3]" for a list field (each entry
+// within the field's range for a WholesWithin). Strings and JSON getters are
+// read-only. Returns false, changing nothing, when the text does
 // not fit the field.
 bool setField(const FieldRef& field, std::string_view text);
 // A finite number written as in C (from_chars: "12", "-0.5", "1e3", ".5").

@@ -44,6 +44,8 @@ struct TextItem {
   double width = 200, height = 40;
   std::string text;
   std::uint32_t outline = 0;
+  // The words while the pointer is a mouse ("Click" for "Tap"); empty: `text`.
+  std::string mouseText;
 };
 struct SymbolRef {
   std::string symbol;  // a symbol (and class) name
@@ -68,6 +70,9 @@ struct Symbol {
   std::vector<std::pair<std::string, int>> labels;
   std::vector<Item> items;  // back to front
   bool playing = true;      // whether a new instance starts playing
+  // Where a playing instance goes on after its last frame (1: it loops whole;
+  // a later frame plays the frames before it once, then loops the rest).
+  int loopFrom = 1;
   // Class that gives instances their behaviour when no class carries the
   // symbol's own name (many artworks can share one behaviour).
   std::string base;

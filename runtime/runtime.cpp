@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <functional>
 
 namespace rt {
 
@@ -13,6 +12,7 @@ Runtime* g_current = nullptr;
 Runtime::Runtime() : previous_(g_current) {
   g_current = this;
   stage_ = std::make_shared<Stage>();
+  stage_->onStage_ = true;
   clock_.setTickHandler([this] { tick(); });
 }
 
@@ -20,6 +20,7 @@ Runtime::~Runtime() {
   // Objects may still reach the runtime while the tree is torn down.
   Runtime* saved = g_current;
   g_current = this;
+  clips_.clear();
   stage_.reset();
   g_current = saved == this ? previous_ : saved;
 }
@@ -71,6 +72,7 @@ void Runtime::fill(Clip& clip, const Symbol& symbol) {
   clip.setTotalFrames(std::max(clip.totalFrames(), symbol.frames));
   for (const auto& [label, f] : symbol.labels) clip.addLabel(label, f);
   if (!symbol.playing) clip.stop();
+  if (symbol.loopFrom != 1) clip.setLoopFrame(symbol.loopFrom);
   for (const Item& item : symbol.items) {
     clip.addContent(item.from, item.to, [this, item] { return build(item); });
   }
@@ -96,6 +98,7 @@ std::shared_ptr<DisplayObject> Runtime::build(const Item& item) {
       t->height = item.text.height;
       t->text = item.text.text;
       t->outline = item.text.outline;
+      t->mouseText = item.text.mouseText;
       obj = t;
       break;
     }
@@ -123,21 +126,53 @@ void Runtime::listenEnterFrame(DisplayObject& obj) {
   enterFrame_.push_back({&obj, obj.lifeToken()});
 }
 
-void Runtime::tick() {
-  // 1. Playing clips on the display list move one frame on. The set is taken
-  //    before any moves, so that clips created during the tick wait for the next.
-  std::vector<std::weak_ptr<Clip>> clips;
-  std::function<void(DisplayObject&)> collect = [&](DisplayObject& o) {
-    if (auto* c = dynamic_cast<Clip*>(&o)) {
+void Runtime::forgetMoving(const Clip& c) {
+  if (c.tickSlot_ < moving_.size() && moving_[c.tickSlot_] == &c) moving_[c.tickSlot_] = nullptr;
+}
+
+void Runtime::moveClips() {
+  // The list is taken before any moves, so that clips created during the tick
+  // wait for the next. Each clip knows its slot, so that one that dies during
+  // the tick is crossed out; one that left the display list is passed over.
+  if (ticking_ > 1) {
+    // A script advanced the clock during a tick: the outer tick keeps its list.
+    std::vector<std::weak_ptr<Clip>> clips;
+    for (Clip* c = clips_.first(); c; c = ClipList::next(*c))
       clips.push_back(std::static_pointer_cast<Clip>(c->shared_from_this()));
-    }
-    for (const auto& ch : o.children()) collect(*ch);
-  };
-  collect(*stage_);
-  for (const auto& w : clips) {
-    auto c = w.lock();
-    if (c && c->onStage()) c->advanceFrame();
+    for (const auto& w : clips)
+      if (auto c = w.lock(); c && c->onStage()) c->advanceFrame();
+    return;
   }
+  moving_.clear();
+  for (Clip* c = clips_.first(); c; c = ClipList::next(*c)) {
+    c->tickSlot_ = moving_.size();
+    moving_.push_back(c);
+  }
+  struct Done {
+    std::vector<Clip*>& moving;
+    ~Done() {
+      for (Clip* c : moving)
+        if (c) c->tickSlot_ = static_cast<std::size_t>(-1);
+      moving.clear();
+    }
+  } done{moving_};
+  for (std::size_t i = 0; i < moving_.size(); ++i) {
+    Clip* c = moving_[i];
+    if (!c) continue;
+    c->tickSlot_ = static_cast<std::size_t>(-1);
+    moving_[i] = nullptr;
+    if (c->onStage_ && c->moves()) c->advanceFrame();
+  }
+}
+
+void Runtime::tick() {
+  struct Depth {
+    int& n;
+    explicit Depth(int& d) : n(++d) {}
+    ~Depth() { --n; }
+  } depth(ticking_);
+  // 1. Playing clips on the display list move one frame on.
+  moveClips();
   // 2. EnterFrame listeners, in the order they were first bound.
   enterFrame_.erase(std::remove_if(enterFrame_.begin(), enterFrame_.end(),
                                    [](const FrameListener& l) {
@@ -145,15 +180,37 @@ void Runtime::tick() {
                                             !l.obj->hasListener(EventType::EnterFrame);
                                    }),
                     enterFrame_.end());
-  auto listeners = enterFrame_;
+  std::vector<FrameListener> nested;
+  auto& listeners = ticking_ > 1 ? nested : frameRun_;
+  listeners = enterFrame_;
   for (const auto& l : listeners) {
     if (l.life.expired()) continue;  // died during this tick
     auto keep = l.obj->weak_from_this().lock();  // held while its handlers run
     Event e{EventType::EnterFrame, l.obj};
     l.obj->dispatch(e);
   }
+  listeners.clear();
   // 3. Tweens write their values for this moment.
   tweens_.update();
+}
+
+bool Runtime::animating() const {
+  for (Clip* c = clips_.first(); c; c = ClipList::next(*c))
+    if (c->moves()) return true;
+  if (tweens_.running()) return true;
+  return std::any_of(enterFrame_.begin(), enterFrame_.end(), [](const FrameListener& l) {
+    return !l.life.expired() && l.obj->hasListener(EventType::EnterFrame);
+  });
+}
+
+Time Runtime::nextChangeAt() const {
+  if (animating()) return clock_.nextTickAt();
+  return clock_.nextDue();
+}
+
+std::uint64_t Runtime::changes(std::uint64_t since, std::vector<DisplayObject*>& out) {
+  stage_->sweepChanges(since, out);
+  return changeSerial_;
 }
 
 }  // namespace rt

@@ -7,6 +7,16 @@
 // the EnterFrame listeners run in the order they were first bound, then the
 // running tweens write their values. The host reads the wall clock in one place
 // and calls advance() with the difference; tests call advance() directly.
+//
+// The clips to move are kept in display order as the tree changes (ClipList);
+// a tick copies that list and moves each clip that is still alive and on the
+// display list when its turn comes, so clips added during the tick wait for
+// the next one, and one removed and added again keeps its turn.
+//
+// For a host that does no work while nothing moves: animating() tells whether
+// the next tick changes anything by itself, nextChangeAt() when the next change
+// without input can come. For a renderer that draws only what changed:
+// changes() lists the objects changed since a serial (display_object.h).
 #pragma once
 
 #include <functional>
@@ -17,6 +27,7 @@
 #include <vector>
 
 #include "runtime/clip.h"
+#include "runtime/clip_list.h"
 #include "runtime/library.h"
 #include "runtime/random.h"
 #include "runtime/scheduler.h"
@@ -78,6 +89,25 @@ class Runtime {
   // EnterFrame registry (kept by DisplayObject::on/off).
   void listenEnterFrame(DisplayObject& obj);
 
+  // Does the next tick change anything by itself: a clip on the display list
+  // plays, a tween runs or an EnterFrame listener is bound?
+  bool animating() const;
+  // The clock time at which something can next change without input: the next
+  // tick while animating(), else the due time of the next timer; kMaxTime when
+  // nothing is due. A host may sleep until then or until input comes (and then
+  // advance the clock by the time that passed, as always).
+  Time nextChangeAt() const;
+
+  // The latest change serial given out (see display_object.h); only grows.
+  std::uint64_t changeSerial() const { return changeSerial_; }
+  // Stamps the objects on the display list whose fields code has written
+  // since the previous call (each is compared with what that call saw), then
+  // appends to `out`, in display order (the display root first), every object
+  // on the display list with a stamp later than `since`. Returns the serial to
+  // pass as `since` next time. Costs one look at each object on the display
+  // list; nothing is kept for it between calls but the fields last seen.
+  std::uint64_t changes(std::uint64_t since, std::vector<DisplayObject*>& out);
+
   // Per-runtime state of the layers above (which this one does not know): one
   // default-made object of each type, living as long as the runtime.
   template <class T>
@@ -88,7 +118,12 @@ class Runtime {
   }
 
  private:
+  friend class DisplayObject;
+  friend class Clip;
   void tick();
+  void moveClips();
+  // A clip that dies leaves the running tick's list of clips to move.
+  void forgetMoving(const Clip& c);
 
   Runtime* previous_;
   Scheduler clock_;
@@ -102,7 +137,12 @@ class Runtime {
     std::weak_ptr<const void> life;  // the object's life token
   };
   std::vector<FrameListener> enterFrame_;
+  std::vector<FrameListener> frameRun_;  // the listeners the running tick calls
   std::map<std::type_index, std::shared_ptr<void>> extensions_;
+  ClipList clips_;  // the clips on the display list, in display order
+  std::vector<Clip*> moving_;  // the running tick's clips to move; null once dead
+  int ticking_ = 0;  // ticks running (a script may advance the clock)
+  std::uint64_t changeSerial_ = 0;
 };
 
 }  // namespace rt

@@ -54,6 +54,9 @@ class Scheduler {
   void cancel(TimerId id);
   bool active(TimerId id) const { return timers_.count(id) != 0; }
   std::size_t pending() const { return timers_.size(); }
+  // Due time of the earliest timer (kMaxTime when none), and of the next tick.
+  Time nextDue() const { return queue_.empty() ? kMaxTime : std::get<0>(queue_.begin()->first); }
+  Time nextTickAt() const { return nextTickTime(); }
 
   // Every pending timer in the order they will run: f(id, due, period, guard),
   // the period 0 for a one-shot delay. For tools that read the clock's state

@@ -61,6 +61,7 @@ void Stage::resize(int width, int height) {
   Runtime::Scope scope(runtime());
   fullScreenWidth = width;
   fullScreenHeight = height;
+  stamp(&ChangeStamps::place);  // the whole picture is drawn anew
   Event e{EventType::Resize, this};
   dispatch(e);
   told(Input::Resize, width, height);
@@ -84,6 +85,12 @@ bool Stage::isHovered(const DisplayObject* o) const { return contains(hoverChain
 
 bool Stage::isHeld(const DisplayObject* o) const {
   return down_ && contains(pressChain_, o) && contains(hoverChain_, o);
+}
+
+Stage::ButtonLook Stage::buttonLook(const DisplayObject& o) const {
+  if (isHeld(&o)) return ButtonLook::Held;
+  if (hoverLooks && !down_ && isHovered(&o)) return ButtonLook::Hovered;
+  return ButtonLook::Plain;
 }
 
 DisplayObject* Stage::hitTest(double x, double y) {

@@ -42,8 +42,13 @@ class Stage : public DisplayObject {
   // (pressed and the pointer still over it)?
   bool isHovered(const DisplayObject* o) const;
   bool isHeld(const DisplayObject* o) const;
+  // How a button (buttonMode) is drawn now: held, hovered (while the pointer
+  // is a mouse and nothing is pressed) or plain.
+  enum class ButtonLook { Plain, Hovered, Held };
+  ButtonLook buttonLook(const DisplayObject& o) const;
   // False while the pointer is a finger: a finger that has lifted leaves no
-  // hover behind. Set by the host.
+  // hover behind, and texts say "Tap" (true: a mouse, they say "Click").
+  // Set by the host.
   bool hoverLooks = true;
 
   // The container that a press at (x, y) would reach; the root when nothing else.

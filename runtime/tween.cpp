@@ -95,6 +95,10 @@ bool Tweener::isTweening(const DisplayObject& target) const {
                      [&](const Tween& t) { return t.raw == &target && !t.target.expired(); });
 }
 
+bool Tweener::running() const {
+  return std::any_of(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.target.expired(); });
+}
+
 double Tweener::progressAt(const Tween& t, Time now) const {
   Time el = now - t.start;
   if (!t.yoyo) return t.duration == 0 ? 1.0 : ease(t.easing, double(el) / double(t.duration));
@@ -113,7 +117,15 @@ double Tweener::progressAt(const Tween& t, Time now) const {
 void Tweener::apply(const Tween& t, double progress) {
   auto obj = t.target.lock();
   if (!obj) return;
-  for (const Prop& p : t.props) (*obj).*(p.field) = p.from + (p.to - p.from) * progress;
+  bool moved = false;
+  for (const Prop& p : t.props) {
+    const double v = p.from + (p.to - p.from) * progress;
+    if ((*obj).*(p.field) != v) {
+      (*obj).*(p.field) = v;
+      moved = true;
+    }
+  }
+  if (moved) obj->stamp(&ChangeStamps::place);
 }
 
 void Tweener::update() {

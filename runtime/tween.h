@@ -45,6 +45,8 @@ class Tweener {
   void killTweensOf(const DisplayObject& target);
   bool isTweening(const DisplayObject& target) const;
   std::size_t count() const { return tweens_.size(); }
+  // Is a tween of a living object running (its values change at the next tick)?
+  bool running() const;
 
   // Writes the values of every running tween for the current clock time.
   void update();

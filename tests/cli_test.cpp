@@ -1,6 +1,7 @@
 // The game binary as other tools see it: options, exit statuses, and the
 // scripted console's output lines.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +15,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <set>
 #include <string>
+
+#include "child_process.h"
+#include "platform/store.h"
 
 namespace fs = std::filesystem;
 
@@ -26,19 +31,19 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs the game with `args` (already shell-quoted where needed) and `input` on
+// Runs `binary` with `args` (already shell-quoted where needed) and `input` on
 // standard input, after the shell words `before` (a cd, an env); collects both
 // output streams.
-Outcome game(const std::string& args, const std::string& input = "",
-             const std::string& before = "") {
+Outcome run(const std::string& binary, const std::string& args, const std::string& input = "",
+            const std::string& before = "") {
   static std::mt19937_64 gen{std::random_device{}()};
   fs::path dir = fs::temp_directory_path() / ("sk-cli-" + std::to_string(gen()));
   fs::create_directories(dir);
   {
     std::ofstream(dir / "in") << input;
   }
-  std::string cmd = before + " " + std::string(SK_GAME_BINARY) + " " + args + " <" + (dir / "in").string() +
-                    " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
+  std::string cmd = before + " " + binary + " " + args + " <" + (dir / "in").string() + " >" +
+                    (dir / "out").string() + " 2>" + (dir / "err").string();
   Outcome r;
   int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -52,6 +57,12 @@ Outcome game(const std::string& args, const std::string& input = "",
   return r;
 }
 
+// The game itself.
+Outcome game(const std::string& args, const std::string& input = "",
+             const std::string& before = "") {
+  return run(SK_GAME_BINARY, args, input, before);
+}
+
 int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
 TEST(Options, HelpListsTheOptionsKeysDataDirectoryAndExitStatuses) {
@@ -60,7 +71,8 @@ TEST(Options, HelpListsTheOptionsKeysDataDirectoryAndExitStatuses) {
   EXPECT_EQ(r.out.rfind("usage:", 0), 0u) << r.out;
   for (const char* o : {"--window", "--data-dir", "--seed", "--script", "--version", "--help",
                         "F11", "Alt+Enter", "Esc", "Ctrl+Q",
-                        "/sk-help/data/StolenKissesStudio/stolen-kisses", "exit status", "  2 "})
+                        "/sk-help/data/StolenKissesStudio/stolen-kisses", "exit status", "  2 ",
+                        "  3 ", "129", "130", "143"})
     EXPECT_NE(r.out.find(o), std::string::npos) << o;
   Outcome given = game("--data-dir /sk-help/mine --help");
   EXPECT_NE(given.out.find("/sk-help/mine"), std::string::npos) << given.out;
@@ -71,6 +83,41 @@ TEST(Options, VersionPrintsTheVersion) {
   Outcome r = game("--version");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "stolen-kisses " SK_VERSION "\n");
+}
+
+// Every program the build makes reads its options: --help prints its usage,
+// an unknown option or a wrong count of words is refused with status 2, and
+// none of them is taken for a file or folder name (nothing is made).
+TEST(Options, EveryProgramRefusesWhatItDoesNotKnow) {
+  struct Case {
+    const char* binary;
+    const char* args;
+    int status;
+    const char* says;  // on stdout for status 0, else on stderr
+  };
+  for (const Case& c : {
+           Case{SK_GAME_BINARY, "--nope", 2, "unknown option '--nope'"},
+           Case{SK_SCREENS_BINARY, "--help", 0, "usage: sk-screens [OUT_DIR]"},
+           Case{SK_SCREENS_BINARY, "-h", 0, "usage: sk-screens"},
+           Case{SK_SCREENS_BINARY, "--out pictures", 2, "unknown option '--out'"},
+           Case{SK_SCREENS_BINARY, "one two", 2, "too many arguments"},
+           Case{SK_ICONS_BINARY, "--help", 0, "usage: sk-icons ICON.svg OUT_DIR NAME SIZE..."},
+           Case{SK_ICONS_BINARY, "--size 16 icon.svg out name 16", 2, "unknown option '--size'"},
+           Case{SK_ICONS_BINARY, "icon.svg out", 2, "too few arguments"},
+           Case{SK_STORE_WRITER, "--help", 0, "usage: store_writer DIR"},
+           Case{SK_STORE_WRITER, "-v store", 2, "unknown option '-v'"},
+       }) {
+    SCOPED_TRACE(std::string(c.binary) + " " + c.args);
+    const fs::path cwd = fs::temp_directory_path() / ("sk-cli-args-" + std::to_string(getpid()));
+    fs::remove_all(cwd);
+    fs::create_directories(cwd);
+    // (A program that took a word for a folder would go on to work in it.)
+    const Outcome r = run(c.binary, c.args, "", "cd " + cwd.string() + " && timeout 20");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.says), std::string::npos) << r.out << r.err;
+    EXPECT_TRUE(fs::is_empty(cwd)) << "something was made in the folder it ran in";
+    fs::remove_all(cwd);
+  }
 }
 
 // Without a display the game says so in one line that names --script, and
@@ -179,7 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"--script", "--script"}, BadCase{"extra", "extra"},
                     BadCase{"--record", "--record"}, BadCase{"--monkey x", "'x'"},
                     BadCase{"--monkey 3:0", "'3:0'"}, BadCase{"--monkey 3:4:5", "'3:4:5'"},
-                    BadCase{"--monkey-fast", "--monkey-fast"}));
+                    BadCase{"--monkey-fast", "--monkey-fast"},
+                    BadCase{"--autoplay --script -", "--autoplay"},
+                    BadCase{"--autoplay-speed 0", "'0'"}, BadCase{"--autoplay-speed 51", "51"},
+                    BadCase{"--autoplay-skill fast", "fast"},
+                    BadCase{"--autoplay-levels 9", "'9'"}));
 
 TEST(Console, ScriptFromStandardInputPrintsOneJsonLinePerQuery) {
   fs::path data = fs::temp_directory_path() / "sk-cli-data-stdin";
@@ -211,6 +262,55 @@ TEST(Console, ErrorsArePrintedAsJsonTheScriptGoesOnAndTheStatusIsOne) {
   EXPECT_EQ(l[5], "{\"main:frame\":3}");  // the script went on
   fs::remove_all(data);
   fs::remove(script);
+}
+
+// A script whose first line is 320 MiB of NUL bytes (a sparse file: no disk
+// space) is refused with one error line and goes on after it, and the game
+// never holds that line: its peak memory stays at half the line's size (the
+// game itself takes about 25 MB, 75 MB under ASan).
+TEST(Console, AHugeLineIsRefusedInBoundedMemory) {
+  fs::path dir = fs::temp_directory_path() / ("sk-cli-long-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path script = dir / "long.script";
+  std::ofstream(script).close();
+  fs::resize_file(script, std::uintmax_t{320} << 20);
+  std::ofstream(script, std::ios::app) << "\nget clock:ms\n";
+  Outcome r = game("--data-dir " + (dir / "data").string() + " --script " + script.string());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"error\":\"line too long: a script line has at most 65536 bytes\"}\n"
+            "{\"clock:ms\":0}\n");
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  EXPECT_LT(children.ru_maxrss, 160 * 1024) << "peak KiB";
+  fs::remove_all(dir);
+}
+
+// The README's worked example is a real script: run as the README says, with
+// any seed, it prints the lines the README shows below it.
+TEST(Console, TheReadmesWorkedExamplePrintsWhatItShows) {
+  std::ifstream f(SK_README);
+  const std::string readme(std::istreambuf_iterator<char>(f), {});
+  const std::size_t at = readme.find("```sh\n# level1-stage1.sk");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t from = readme.find('\n', at) + 1, to = readme.find("```", from);
+  const std::size_t json = readme.find("```json\n", to);
+  ASSERT_NE(json, std::string::npos);
+  const std::size_t shownFrom = json + 8, shownTo = readme.find("```", shownFrom);
+  const std::string script = readme.substr(from, to - from);
+  const std::string shown = readme.substr(shownFrom, shownTo - shownFrom);
+  ASSERT_GE(lines(shown), 4);
+  fs::path dir = fs::temp_directory_path() / ("sk-cli-example-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "level1-stage1.sk") << script;
+  for (const char* seed : {"1", "2"}) {
+    fs::remove_all(dir / "data");
+    Outcome r = game("--seed " + std::string(seed) + " --script " + (dir / "level1-stage1.sk").string() +
+                     " --data-dir " + (dir / "data").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, shown) << "seed " << seed;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(Console, AMissingScriptFileIsAnError) {
@@ -257,6 +357,46 @@ TEST(Record, AScriptRunReplaysToTheDigestItEndsWith) {
   EXPECT_NE(over.err.find("would overwrite the progress file"), std::string::npos) << over.err;
   fs::remove_all(dir);
 }
+
+// A signal while the script waits for its next line (a tool keeps the pipe
+// open): the lines run so far have printed, the session saves as it closes,
+// and the status says which signal ended it (128 + its number), not that the
+// script ran to its end.
+class ScriptEnd : public testing::TestWithParam<int> {};
+
+TEST_P(ScriptEnd, ASignalWhileTheScriptWaitsSavesAndSaysWhichSignal) {
+  const int sig = GetParam();
+  const fs::path base = fs::temp_directory_path() / ("sk-cli-end-" + std::to_string(getpid()) +
+                                                     "-" + std::to_string(sig));
+  fs::remove_all(base);
+  fs::create_directories(base);
+  testing_child::Child game(
+      {SK_GAME_BINARY, "--script", "-", "--data-dir", (base / "data").string()},
+      testing_child::environmentWithout({"LSAN_OPTIONS"}, {"SDL_AUDIODRIVER=dummy"}),
+      base / "out", base / "err");
+  ASSERT_TRUE(game.started());
+  game.write("wait 4400\nget main:label\n");
+  ASSERT_TRUE(testing_child::waitFor(
+      [&] { return testing_child::slurp(base / "out").find('\n') != std::string::npos; }, 60))
+      << testing_child::slurp(base / "err");
+  game.signal(sig);
+  const std::optional<testing_child::Ended> end = game.wait(30);
+  ASSERT_TRUE(end.has_value()) << "the script did not end";
+  EXPECT_EQ(end->signal, 0) << *end;
+  EXPECT_EQ(end->status, 128 + sig) << *end << "\n" << testing_child::slurp(base / "err");
+  EXPECT_EQ(testing_child::slurp(base / "out"), "{\"main:label\":\"start\"}\n");
+  std::ostringstream diag;
+  auto store = platform::Store::open(base / "data", "levels", diag);
+  EXPECT_TRUE(store->has("levelScore") && store->has("tcount")) << "nothing was saved";
+  fs::remove_all(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ScriptEnd, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& i) {
+                           return std::string(i.param == SIGTERM  ? "TERM"
+                                              : i.param == SIGINT ? "INT"
+                                                                  : "HUP");
+                         });
 
 TEST(Console, SameSeedSameGame) {
   const std::string script =
@@ -355,41 +495,123 @@ TEST(Install, InstalledGameFindsItsArtAfterThePrefixMoves) {
   fs::remove_all(base);
 }
 
-// The Debian package: the game's files under /usr and its libraries declared.
-TEST(Install, DebianPackageHoldsTheGameAndDeclaresItsLibraries) {
-  if (!onPath("dpkg-deb") || !onPath("dpkg-shlibdeps")) GTEST_SKIP() << "no dpkg tools";
-  const fs::path base = fs::temp_directory_path() / ("sk-deb-" + std::to_string(getpid()));
+// What a shell command prints (both streams).
+std::string outputOf(const std::string& cmd) {
+  static std::mt19937_64 gen{std::random_device{}()};
+  const fs::path out = fs::temp_directory_path() / ("sk-cli-out-" + std::to_string(gen()));
+  const int status = std::system((cmd + " >" + out.string() + " 2>&1").c_str());
+  std::string text = testing_child::slurp(out);
+  fs::remove(out);
+  return status == 0 ? text : text + "\n(" + cmd + ": status " + std::to_string(status) + ")";
+}
+
+// Whether an ELF file keeps its symbol table or debugging sections.
+bool unstripped(const fs::path& elf) {
+  const std::string sections = outputOf("readelf -SW " + elf.string());
+  return sections.find(" .symtab ") != std::string::npos ||
+         sections.find(" .debug_info ") != std::string::npos;
+}
+
+TEST(Install, TheInstalledBinaryIsStripped) {
+  if (!onPath("readelf")) GTEST_SKIP() << "no readelf (binutils)";
+  const fs::path base = fs::temp_directory_path() / ("sk-strip-" + std::to_string(getpid()));
   fs::remove_all(base);
-  fs::create_directories(base);
-  const std::string log = " >" + (base / "cpack.log").string() + " 2>&1";
-  ASSERT_EQ(std::system((std::string(SK_CPACK_COMMAND) + " -G DEB --config " SK_BUILD_DIR
-                         "/CPackConfig.cmake -B " + base.string() + log).c_str()),
-            0)
-      << "cpack failed; see " << (base / "cpack.log").string();
-  fs::path deb;
-  for (const auto& e : fs::directory_iterator(base))
-    if (e.path().extension() == ".deb") deb = e.path();
-  ASSERT_FALSE(deb.empty());
-  auto output = [&](const std::string& cmd) {
-    const fs::path out = base / "out";
-    std::system((cmd + " >" + out.string() + " 2>&1").c_str());
-    std::ifstream f(out);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  };
-  const std::string depends = output("dpkg-deb -f " + deb.string() + " Depends");
+  ASSERT_EQ(std::system((std::string(SK_CMAKE_COMMAND) + " --install " SK_BUILD_DIR " --prefix " +
+                         base.string() + " >/dev/null 2>&1").c_str()),
+            0);
+  const fs::path installed = base / "bin/stolen-kisses";
+  ASSERT_TRUE(fs::is_regular_file(installed));
+  EXPECT_FALSE(unstripped(installed));
+  EXPECT_LT(fs::file_size(installed), fs::file_size(SK_GAME_BINARY));
+  fs::remove_all(base);
+}
+
+// The Debian package, made by cpack into a folder of the test's own.
+class DebianPackage : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!onPath("dpkg-deb") || !onPath("dpkg-shlibdeps")) GTEST_SKIP() << "no dpkg tools";
+    base_ = fs::temp_directory_path() / ("sk-deb-" + std::to_string(getpid()));
+    fs::remove_all(base_);
+    fs::create_directories(base_);
+    const std::string log = " >" + (base_ / "cpack.log").string() + " 2>&1";
+    ASSERT_EQ(std::system((std::string(SK_CPACK_COMMAND) + " -G DEB --config " SK_BUILD_DIR
+                           "/CPackConfig.cmake -B " + base_.string() + log).c_str()),
+              0)
+        << "cpack failed: " << testing_child::slurp(base_ / "cpack.log");
+    for (const auto& e : fs::directory_iterator(base_))
+      if (e.path().extension() == ".deb") deb_ = e.path();
+    ASSERT_FALSE(deb_.empty());
+  }
+  void TearDown() override {
+    if (!base_.empty()) fs::remove_all(base_);
+  }
+  fs::path base_, deb_;
+};
+
+// The game's files under /usr (the game itself in /usr/games), the copyright
+// and changelog, its libraries declared.
+TEST_F(DebianPackage, HoldsTheGameItsCopyrightAndDeclaresItsLibraries) {
+  const std::string depends = outputOf("dpkg-deb -f " + deb_.string() + " Depends");
   for (const char* lib : {"libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libsdl2-ttf-2.0-0",
                           "libsdl2-image-2.0-0", "librsvg2-2", "libcairo2", "libsqlite3-0"})
     EXPECT_NE(depends.find(lib), std::string::npos) << lib << " not in: " << depends;
-  const std::string files = output("dpkg-deb -c " + deb.string());
+  EXPECT_EQ(outputOf("dpkg-deb -f " + deb_.string() + " Section"), "games\n");
+  const std::string files = outputOf("dpkg-deb -c " + deb_.string());
   const std::string id = SK_APP_ID;
   for (const std::string& f : std::vector<std::string>{
-           "./usr/bin/stolen-kisses", "./usr/share/stolen-kisses/art/ui_btn_play.svg",
+           "./usr/games/stolen-kisses", "./usr/share/stolen-kisses/art/ui_btn_play.svg",
            "./usr/share/stolen-kisses/fonts/Lobster.otf",
            "./usr/share/applications/" + id + ".desktop",
            "./usr/share/metainfo/" + id + ".metainfo.xml",
-           "./usr/share/icons/hicolor/256x256/apps/" + id + ".png"})
-    EXPECT_NE(files.find(f), std::string::npos) << f;
-  fs::remove_all(base);
+           "./usr/share/icons/hicolor/256x256/apps/" + id + ".png",
+           "./usr/share/doc/stolen-kisses/copyright",
+           "./usr/share/doc/stolen-kisses/changelog.gz"})
+    EXPECT_NE(files.find(f + "\n"), std::string::npos) << f;
+  // The installed game finds its files from /usr/games as from bin/.
+  const fs::path root = base_ / "root";
+  ASSERT_EQ(std::system(("dpkg-deb -x " + deb_.string() + " " + root.string()).c_str()), 0);
+  const std::string shot = (base_ / "title.png").string();
+  EXPECT_EQ(std::system(("env -u STOLEN_KISSES_ASSETS HOME=" + (base_ / "home").string() +
+                         " SDL_AUDIODRIVER=dummy " + (root / "usr/games/stolen-kisses").string() +
+                         " --script - >/dev/null 2>&1 <<'EOF'\nwait 4400\nscreenshot " + shot +
+                         "\nEOF").c_str()),
+            0);
+  EXPECT_GT(distinctColours(shot), 1000) << "the packaged game drew no art";
+}
+
+// Built with the distribution's hardening: a position-independent executable,
+// full RELRO (read-only relocations, bound at start), the stack protector and
+// the checked (fortified) C library calls; stripped.
+TEST_F(DebianPackage, TheGameIsHardenedAndStripped) {
+#ifndef SK_HARDENED
+  GTEST_SKIP() << "this build has no hardening flags (the sanitizer build, or SK_HARDEN=OFF)";
+#endif
+  if (!onPath("readelf")) GTEST_SKIP() << "no readelf (binutils)";
+  const fs::path root = base_ / "root";
+  ASSERT_EQ(std::system(("dpkg-deb -x " + deb_.string() + " " + root.string()).c_str()), 0);
+  const fs::path game = root / "usr/games/stolen-kisses";
+  const std::string header = outputOf("readelf -hW " + game.string());
+  const std::string segments = outputOf("readelf -lW " + game.string());
+  const std::string dynamic = outputOf("readelf -dW " + game.string());
+  const std::string symbols = outputOf("readelf --dyn-syms -W " + game.string());
+  EXPECT_NE(header.find("DYN ("), std::string::npos) << "not position-independent:\n" << header;
+  EXPECT_NE(dynamic.find("PIE"), std::string::npos) << dynamic;
+  EXPECT_NE(segments.find("GNU_RELRO"), std::string::npos) << "no RELRO:\n" << segments;
+  EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << "not bound at start:\n" << dynamic;
+  EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << "no stack protector";
+  EXPECT_NE(symbols.find("_chk@"), std::string::npos) << "no fortified calls";
+  EXPECT_FALSE(unstripped(game));
+}
+
+// Debian's own checker finds no error in the package.
+TEST_F(DebianPackage, PassesLintianWithoutErrors) {
+  if (!onPath("lintian"))
+    GTEST_SKIP() << "lintian is not installed (tools/setup.sh installs it where it can)";
+  const std::string report =
+      outputOf("lintian --fail-on error --tag-display-limit 0 " + deb_.string());
+  EXPECT_EQ(report.find("E: "), std::string::npos) << report;
+  EXPECT_EQ(report.find("(lintian"), std::string::npos) << report;  // its status was 0
 }
 
 }  // namespace

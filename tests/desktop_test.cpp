@@ -1,28 +1,48 @@
 // The game as a desktop window: keys through the host's event path, and
 // presses on a window of another size than the picture landing on the button
-// under them (letterboxed), in a real window on a private X server.
+// under them (letterboxed), in a real window on a private X server; the game
+// binary in such a window ended from outside; the leak checker's suppressions.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "game_fixture.h"
+#include "main/bot.h"
+#include "main/session.h"
+#include "platform/assets.h"
 #include "platform/host.h"
 #include "platform/renderer.h"
+#include "platform/store.h"
 #include "platform/video.h"
+#include "x_client.h"
+
+// (Last: Xlib's macros, None and Bool among them, would clash with the above.)
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Bool
+#undef Status
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing_game::Game;
 
 rt::DisplayObject* findNamed(rt::DisplayObject& root, std::string_view name) {
@@ -188,17 +208,62 @@ class XServer {
     if (!number.empty()) display_ = ":" + number;
   }
   ~XServer() {
+    if (used_) unsetenv("DISPLAY");
+    stop();
+  }
+  // Ends the server (its clients lose their connection).
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
   const std::string& display() const { return display_; }
+  // Points DISPLAY at this server (until it ends); false when it did not start.
+  bool use() {
+    if (display_.empty()) return false;
+    setenv("DISPLAY", display_.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    return used_ = true;
+  }
 
  private:
   pid_t pid_ = -1;
   std::string display_;
+  bool used_ = false;
 };
+
+// The autoplay bot in the window's loop: the host runs the game N times as
+// fast as the wall clock, one tick at a time, and the bot acts after each
+// tick, between ticks as input does; it completes a level so.
+TEST(Autoplay, ThroughTheHostAfterEveryTickAndFasterThanRealTime) {
+  Game g;
+  FakeWindow window;
+  platform::Renderer renderer(window.renderer(), {}, {});
+  platform::Host host(window, renderer, g.session().runtime());
+  host.speed = 50;
+  game::BotPlan plan;
+  plan.levels = {1};
+  game::Bot bot(g.session(), game::BotSkill::good(), plan, 1);
+  rt::Scheduler& clock = g.session().runtime().clock();
+  std::int64_t calls = 0;
+  bool onTicks = true;
+  host.betweenTicks = [&] {
+    ++calls;
+    onTicks = onTicks && clock.now() % rt::kUnitsPerTick == 0;
+    bot.step();
+  };
+  const auto start = std::chrono::steady_clock::now();
+  auto wallSeconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  while (!bot.done() && wallSeconds() < 60) host.frame();
+  EXPECT_EQ(bot.completed(), std::vector<int>{1});
+  EXPECT_EQ(calls, clock.ticks()) << "once after every tick";
+  EXPECT_TRUE(onTicks) << "the clock stands on a tick when the bot acts";
+  EXPECT_GT(rt::toSeconds(clock.now()) / wallSeconds(), 10) << "about 50 times real speed";
+}
 
 struct WindowSize {
   int w, h;
@@ -210,9 +275,7 @@ class LetterboxedPress : public testing::TestWithParam<WindowSize> {
  protected:
   void SetUp() override {
     server_ = std::make_unique<XServer>();
-    if (server_->display().empty()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
-    setenv("DISPLAY", server_->display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
+    if (!server_->use()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
     platform::WindowOptions o;
     o.fullscreen = false;
     o.width = 1280;
@@ -226,7 +289,6 @@ class LetterboxedPress : public testing::TestWithParam<WindowSize> {
   }
   void TearDown() override {
     video_.reset();
-    unsetenv("DISPLAY");
     server_.reset();
   }
 
@@ -393,5 +455,522 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxedPress,
                          testing::Values(WindowSize{900, 800}, WindowSize{1000, 633},
                                          WindowSize{640, 405}, WindowSize{480, 304},
                                          WindowSize{1900, 700}));
+
+// ---------------------------------------------------------------- ends
+
+// The game binary in a window on a private X server, ended from outside once
+// it has drawn: every end saves first (the record then holds the scores and
+// play times, written only by a save) and ends with its own status. Under the
+// sanitizers the statuses also say that the leak checker found nothing of
+// ours: the run is given no suppressions file, so the libraries' own leaks
+// must be suppressed by the build (the window's OpenGL probe, and librsvg's
+// on the row whose icon declares an entity loop).
+enum class How { Signal, ServerGone, WindowClosed };
+
+struct EndCase {
+  const char* what;
+  How how;
+  int sig;          // for How::Signal
+  int status;       // the exit status expected
+  bool loopingIcon; // the game's icon an SVG whose entities loop
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
+
+class WindowedEnd : public testing::TestWithParam<EndCase> {};
+
+constexpr const char* kLoopingSvg =
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n"
+    "<!ENTITY a \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+    "<!ENTITY b \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n"
+    "<!ENTITY c \"&a;\">\n]>\n"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><text>&a;</text></svg>\n";
+
+TEST_P(WindowedEnd, SavesFirstAndEndsWithItsStatus) {
+  namespace fs = std::filesystem;
+  const EndCase c = GetParam();
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
+  const fs::path base = testing_game::freshDir("end");
+  std::vector<std::string> env = {"DISPLAY=" + server.display(), "HOME=" + base.string(),
+                                  "XDG_CACHE_HOME=" + (base / "cache").string(),
+                                  "SDL_AUDIODRIVER=dummy"};
+  if (c.loopingIcon) {
+    fs::create_directories(base / "assets");
+    fs::create_directory_symlink(SK_ART_DIR, base / "assets/art");
+    fs::create_directory_symlink(SK_FONT_DIR, base / "assets/fonts");
+    std::ofstream(base / "assets/icon.svg") << kLoopingSvg;
+    env.push_back("STOLEN_KISSES_ASSETS=" + (base / "assets").string());
+  }
+  testing_child::Child game(
+      {SK_GAME_BINARY, "--window", "800x600", "--data-dir", (base / "data").string()},
+      testing_child::environmentWithout({"WAYLAND_DISPLAY", "LSAN_OPTIONS", "XDG_DATA_HOME",
+                                         "STOLEN_KISSES_ASSETS"},
+                                        env),
+      base / "out", base / "err");
+  ASSERT_TRUE(game.started());
+  testing_x::XClient x(server.display());
+  ASSERT_TRUE(x.connected());
+  unsigned long window = 0;
+  ASSERT_TRUE(testing_child::waitFor(
+      [&] { return x.showsSomething(window = x.windowOf(game.pid())); }, 90))
+      << "the game drew nothing: " << testing_child::slurp(base / "err");
+
+  switch (c.how) {
+    case How::Signal: game.signal(c.sig); break;
+    case How::ServerGone:
+      x.disconnect();
+      server.stop();
+      break;
+    case How::WindowClosed: x.askToClose(window); break;
+  }
+  const std::optional<testing_child::Ended> end = game.wait(60);
+  ASSERT_TRUE(end.has_value()) << "the game did not end";
+  const std::string err = testing_child::slurp(base / "err");
+  EXPECT_EQ(end->signal, 0) << *end;
+  EXPECT_EQ(end->status, c.status) << *end << "\n" << err;
+
+  std::ostringstream diag;
+  auto store = platform::Store::open(base / "data", game::kStoreName, diag);
+  EXPECT_TRUE(store->has("levelScore") && store->has("tcount")) << "nothing was saved\n" << err;
+  if (!HasFailure()) fs::remove_all(base); else std::cerr << "KEPT " << base << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowedEnd,
+    testing::Values(
+        EndCase{"SIGTERM", How::Signal, SIGTERM, 128 + SIGTERM, false},
+        EndCase{"SIGINT, Ctrl+C in its terminal", How::Signal, SIGINT, 128 + SIGINT, false},
+        EndCase{"SIGHUP, its terminal closed", How::Signal, SIGHUP, 128 + SIGHUP, false},
+        EndCase{"the X server goes away", How::ServerGone, 0, 3, false},
+        EndCase{"the window system closes the window", How::WindowClosed, 0, 0, false},
+        EndCase{"closed, with an icon whose entities loop", How::WindowClosed, 0, 0, true}));
+
+#ifdef SK_LEAK_PROBE
+// The suppressions are narrow: the libraries' own leak (the looping entities)
+// passes, a handle that our code loses through the same libraries fails. The
+// probe records whole stacks, so a suppression naming a library the handle's
+// stack runs through (librsvg, GLib) would hide that loss.
+TEST(LeakChecker, IgnoresTheLibrariesOwnLeaksAndReportsOurs) {
+  namespace fs = std::filesystem;
+  const fs::path base = testing_game::freshDir("leak");
+  std::ofstream(base / "looping.svg") << kLoopingSvg;
+  const std::vector<std::string> env = testing_child::environmentWithout(
+      {"LSAN_OPTIONS"}, {"ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0",
+                         "G_SLICE=always-malloc"});  // each GObject a block of its own
+  struct Row {
+    const char* what;
+    bool losesOne;
+  };
+  for (const Row& row : {Row{"the libraries' own leak", false}, Row{"and one of ours", true}}) {
+    std::vector<std::string> args = {SK_LEAK_PROBE, (base / "looping.svg").string()};
+    if (row.losesOne) args.push_back(std::string(SK_ART_DIR) + "/ui_btn_play.svg");
+    testing_child::Child probe(args, env, base / "out", base / "err");
+    const std::optional<testing_child::Ended> end = probe.wait(60);
+    ASSERT_TRUE(end.has_value()) << row.what;
+    const std::string report = testing_child::slurp(base / "err");
+    EXPECT_EQ(end->signal, 0) << row.what;
+    EXPECT_EQ(end->status != 0, row.losesOne) << row.what << ": " << *end << "\n" << report;
+    EXPECT_EQ(report.find("rsvg_handle_new_from_file") != std::string::npos, row.losesOne)
+        << row.what << "\n" << report;
+    EXPECT_EQ(report.find("xmlParseEntity"), std::string::npos) << row.what << "\n" << report;
+  }
+  fs::remove_all(base);
+}
+#endif
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------- mirrored items, letterboxed
+
+// Mesa keeps some memory of its OpenGL driver for the life of the process and
+// lets go of it only by unloading the driver at exit, which the leak checker
+// then counts as leaked. Kept loaded, that memory stays reachable.
+void keepGlDriverLoaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("/dri/") != std::string::npos)
+          static_cast<std::vector<std::string>*>(out)->push_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& d : drivers) dlopen(d.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+// A 20 x 20 artwork in four coloured quadrants: red | green over blue | white,
+// so that every flip and turn of it shows.
+const char* kQuadrantArt =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 0 20 20">
+<rect x="0" y="0" width="10" height="10" fill="#ff0000"/>
+<rect x="10" y="0" width="10" height="10" fill="#00ff00"/>
+<rect x="0" y="10" width="10" height="10" fill="#0000ff"/>
+<rect x="10" y="10" width="10" height="10" fill="#ffffff"/>
+</svg>)";
+
+// Plain, mirrored, upside-down, turned and mirrored-and-turned copies of the
+// quadrant art (one mirrored in a scaled parent, one with a glow) on a grey
+// picture of the game's 1280 x 810.
+void buildMirrorScene(rt::Stage& stage) {
+  stage.resize(1280, 810);
+  stage.addChild(std::make_shared<rt::Fill>(1280, 810, 0xFF707070));
+  struct Copy {
+    double x, y, scaleX, scaleY, rotation;
+  };
+  for (const Copy& c : {Copy{60, 60, 1, 1, 0}, Copy{420, 60, -1, 1, 0}, Copy{480, 380, 1, -1, 0},
+                        Copy{300, 700, -1, -1, 0}, Copy{800, 120, -1, 1, 25},
+                        Copy{1000, 300, 1, 1, 15}, Copy{760, 760, -1, 1, -90}}) {
+    auto img = std::make_shared<rt::Image>("quad", 160, 160);
+    img->x = c.x;
+    img->y = c.y;
+    img->scaleX = c.scaleX;
+    img->scaleY = c.scaleY;
+    img->rotation = c.rotation;
+    stage.addChild(img);
+  }
+  auto parent = std::make_shared<rt::Clip>();
+  parent->x = 1240;
+  parent->y = 480;
+  parent->scaleX = parent->scaleY = 1.5;
+  auto inParent = std::make_shared<rt::Image>("quad", 100, 100);
+  inParent->scaleX = -1;
+  parent->addChild(inParent);
+  stage.addChild(parent);
+  auto glowing = std::make_shared<rt::Image>("quad", 120, 120);
+  glowing->x = 1000;
+  glowing->y = 560;
+  glowing->scaleX = -1;
+  glowing->filters.push_back(rt::GlowFilter{0xFFFFD23F, 6, 6, 4, 2});
+  stage.addChild(glowing);
+}
+
+// Where SDL puts a 1280 x 810 picture in a w x h target: the uniform scale
+// and the picture's rectangle, in target pixels (as SDL_RenderSetLogicalSize
+// computes it).
+struct Letterbox {
+  double k;
+  int x, y, w, h;
+};
+Letterbox letterbox(int w, int h) {
+  const double want = 1280.0 / 810.0, real = double(w) / h;
+  if (std::abs(float(want) - float(real)) < 0.0001f) return {w / 1280.0, 0, 0, w, h};
+  if (want > real) {
+    const double k = float(w) / 1280.0f;
+    const int ph = int(std::floor(810 * float(k)));
+    return {k, 0, (h - ph) / 2, w, ph};
+  }
+  const double k = float(h) / 810.0f;
+  const int pw = int(std::floor(1280 * float(k)));
+  return {k, (w - pw) / 2, 0, pw, h};
+}
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<Uint32> px;  // 0xAARRGGBB
+  Uint32 at(int x, int y) const {
+    return px[std::size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
+  }
+};
+
+// What the target shows, in its own pixels (the logical size set aside).
+Picture readTarget(SDL_Renderer* r) {
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(r, &lw, &lh);
+  SDL_RenderSetLogicalSize(r, 0, 0);
+  Picture p;
+  SDL_GetRendererOutputSize(r, &p.w, &p.h);
+  p.px.resize(std::size_t(p.w) * p.h);
+  if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, p.px.data(), p.w * 4) != 0)
+    ADD_FAILURE() << SDL_GetError();
+  SDL_RenderSetLogicalSize(r, lw, lh);
+  return p;
+}
+
+// How far `shown` is from `design` scaled into the letterbox `box` (bilinear;
+// the bars black): the largest difference of a colour channel's average over
+// an 8 x 8 block of the target, each block matched against the scaled picture
+// moved by up to 2 pixels either way (resampling may put an edge a pixel or
+// two off, a misplaced item is off by its whole size). `where` names the block.
+int worstBlock(const Picture& shown, const Picture& design, const Letterbox& box,
+               std::string& where) {
+  const int w = shown.w, h = shown.h;
+  auto channel = [](Uint32 p, int c) { return double((p >> (16 - 8 * c)) & 0xFF); };
+  // Summed-area tables of the shown and of the expected picture, per channel.
+  std::vector<double> sums[2][3];
+  for (auto& pic : sums)
+    for (auto& c : pic) c.assign(std::size_t(w + 1) * (h + 1), 0.0);
+  auto cell = [w](int x, int y) { return std::size_t(y) * (w + 1) + x; };
+  auto scaled = [&](int x, int y, int c) {  // the design picture at target pixel (x, y)
+    if (x < box.x || y < box.y || x >= box.x + box.w || y >= box.y + box.h) return 0.0;
+    const double u = (x + 0.5 - box.x) / box.k - 0.5, v = (y + 0.5 - box.y) / box.k - 0.5;
+    const int u0 = int(std::floor(u)), v0 = int(std::floor(v));
+    const double fu = u - u0, fv = v - v0;
+    auto row = [&](int vy) {
+      return channel(design.at(u0, vy), c) * (1 - fu) + channel(design.at(u0 + 1, vy), c) * fu;
+    };
+    return row(v0) * (1 - fv) + row(v0 + 1) * fv;
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const double values[2] = {channel(shown.at(x, y), c), scaled(x, y, c)};
+        for (int p = 0; p < 2; ++p)
+          sums[p][c][cell(x + 1, y + 1)] = values[p] + sums[p][c][cell(x, y + 1)] +
+                                           sums[p][c][cell(x + 1, y)] - sums[p][c][cell(x, y)];
+      }
+  auto blockSum = [&](int p, int c, int x, int y, int n) {
+    const auto& t = sums[p][c];
+    return t[cell(x + n, y + n)] - t[cell(x, y + n)] - t[cell(x + n, y)] + t[cell(x, y)];
+  };
+  constexpr int kBlock = 8, kSlack = 2;
+  int worst = 0;
+  for (int by = kSlack; by + kBlock + kSlack <= h; by += kBlock)
+    for (int bx = kSlack; bx + kBlock + kSlack <= w; bx += kBlock) {
+      double best = 1e9;
+      int bestChannel = 0;
+      for (int dy = -kSlack; dy <= kSlack; ++dy)
+        for (int dx = -kSlack; dx <= kSlack; ++dx) {
+          double d = 0;
+          int dc = 0;
+          for (int c = 0; c < 3; ++c) {
+            const double e =
+                std::abs(blockSum(0, c, bx, by, kBlock) - blockSum(1, c, bx + dx, by + dy, kBlock));
+            if (e > d) d = e, dc = c;
+          }
+          if (d < best) best = d, bestChannel = dc;
+        }
+      const int diff = int(std::lround(best / (kBlock * kBlock)));
+      if (diff > worst) {
+        worst = diff;
+        where = "block at " + std::to_string(bx) + "," + std::to_string(by) + " channel " +
+                std::to_string(bestChannel) + ": " +
+                std::to_string(int(blockSum(0, bestChannel, bx, by, kBlock) / 64)) + " shown, " +
+                std::to_string(int(blockSum(1, bestChannel, bx, by, kBlock) / 64)) + " expected";
+      }
+    }
+  return worst;
+}
+
+enum class Target { Offscreen, SoftwareWindow, AcceleratedWindow };
+
+void PrintTo(Target t, std::ostream* os) {
+  *os << (t == Target::Offscreen        ? "software renderer on a surface"
+          : t == Target::SoftwareWindow ? "software renderer in a window"
+                                        : "accelerated renderer in a window");
+}
+
+class MirroredLetterboxed : public testing::TestWithParam<Target> {};
+
+// The window sizes a player drags to, odd ones among them: a mirrored or
+// turned item stays where the scaled picture has it, on every renderer.
+TEST_P(MirroredLetterboxed, ItemsLandWhereTheScaledPictureHasThem) {
+  const fs::path art = testing_game::freshDir("mirror");
+  const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+      &art, [](const fs::path* p) { fs::remove_all(*p); });
+  { std::ofstream(art / "quad.svg") << kQuadrantArt; }
+  rt::Runtime runtime;
+  buildMirrorScene(runtime.stage());
+
+  Picture design;
+  {
+    platform::Offscreen off(1280, 810);
+    platform::Renderer renderer(off.renderer(), art, {});
+    renderer.draw(runtime.stage());
+    design = readTarget(off.renderer());
+  }
+
+  const Target target = GetParam();
+  std::unique_ptr<XServer> server;
+  std::optional<platform::Video> video;
+  if (target != Target::Offscreen) {
+    server = std::make_unique<XServer>();
+    if (!server->use()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
+    platform::WindowOptions o;
+    o.fullscreen = false;
+    o.software = target == Target::SoftwareWindow;
+    // The accelerated renderer even where it rasterises on the CPU (llvmpipe).
+    if (!o.software) setenv("SDL_RENDER_DRIVER", "opengl", 1);
+    try {
+      video.emplace(o);
+    } catch (const std::exception& e) {
+      unsetenv("SDL_RENDER_DRIVER");
+      GTEST_SKIP() << e.what();
+    }
+    unsetenv("SDL_RENDER_DRIVER");
+    keepGlDriverLoaded();
+    if (!o.software && !video->accelerated()) GTEST_SKIP() << "no accelerated renderer here";
+  }
+
+  const std::vector<std::pair<int, int>> sizes = {{1500, 500}, {1001, 333}, {700, 900},
+                                                  {1280, 810}, {640, 405},  {800, 506},
+                                                  {480, 304},  {1203, 811}, {1900, 1000}};
+  for (auto [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    std::optional<platform::Offscreen> off;
+    SDL_Renderer* r = nullptr;
+    if (target == Target::Offscreen) {
+      off.emplace(w, h);
+      r = off->renderer();
+      SDL_RenderSetLogicalSize(r, 1280, 810);  // as the host letterboxes a window
+    } else {
+      r = video->renderer();
+      SDL_RenderSetLogicalSize(r, 1280, 810);
+      SDL_SetWindowSize(video->window(), w, h);
+      const Uint64 until = SDL_GetTicks64() + 3000;
+      while ((video->pixelWidth() != w || video->pixelHeight() != h) && SDL_GetTicks64() < until) {
+        SDL_PumpEvents();
+        SDL_Delay(5);
+      }
+      ASSERT_EQ(video->pixelWidth(), w) << "the window did not take the size";
+      ASSERT_EQ(video->pixelHeight(), h);
+    }
+    platform::Renderer renderer(r, art, {});
+    renderer.draw(runtime.stage());
+    // (An OpenGL back buffer takes the window's new size when it is presented.)
+    renderer.present();
+    renderer.draw(runtime.stage());
+    const Picture shown = readTarget(r);
+    ASSERT_EQ(shown.w, w);
+    std::string where;
+    // Fixed, the worst block (a glow's soft edge) is some 30 levels off; a
+    // mirrored item misplaced by the bars' offset puts whole blocks 200 off.
+    EXPECT_LE(worstBlock(shown, design, letterbox(w, h), where), 40) << where;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, MirroredLetterboxed,
+                         testing::Values(Target::Offscreen, Target::SoftwareWindow,
+                                         Target::AcceleratedWindow));
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------- the smallest window
+
+// The minimum size the window tells the window manager (WM_NORMAL_HINTS), or
+// 0 x 0 when it tells none.
+std::pair<int, int> hintedMinimum(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {-1, -1};
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!XGetWMNormalHints(info.info.x11.display, info.info.x11.window, &hints, &supplied) ||
+      !(hints.flags & PMinSize))
+    return {0, 0};
+  return {hints.min_width, hints.min_height};
+}
+
+struct MinimumCase {
+  const char* what;
+  bool fullscreen;  // started full screen, then switched to a window
+  bool software;    // no accelerated renderer tried first
+};
+
+void PrintTo(const MinimumCase& c, std::ostream* os) { *os << c.what; }
+
+class WindowMinimum : public testing::TestWithParam<MinimumCase> {};
+
+// Whichever way the window came to be, the window manager is told that it
+// cannot be made smaller than the smallest picture.
+TEST_P(WindowMinimum, IsToldToTheWindowManager) {
+  const MinimumCase c = GetParam();
+  XServer server;
+  if (!server.use()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
+  {
+    platform::WindowOptions o;
+    o.fullscreen = c.fullscreen;
+    o.software = c.software;
+    std::optional<platform::Video> video;
+    try {
+      video.emplace(o);
+    } catch (const platform::NoDisplay& e) {
+      GTEST_SKIP() << e.what();
+    }
+    keepGlDriverLoaded();  // (tried first unless on the software renderer)
+    if (c.fullscreen) {
+      video->setFullscreen(false);
+      SDL_PumpEvents();
+    }
+    EXPECT_EQ(hintedMinimum(video->window()),
+              (std::pair{platform::kMinWindowWidth, platform::kMinWindowHeight}));
+    // A size asked for below it is raised to it.
+    SDL_SetWindowSize(video->window(), 300, 200);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(video->window(), &w, &h);
+    EXPECT_EQ(w, platform::kMinWindowWidth);
+    EXPECT_EQ(h, platform::kMinWindowHeight);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, WindowMinimum,
+                         testing::Values(MinimumCase{"a window", false, false},
+                                         MinimumCase{"a window on the software renderer", false,
+                                                     true},
+                                         MinimumCase{"full screen, then a window", true, false}));
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------ a short panel, slow art
+
+// The level-complete panel shows for three seconds and goes by itself. On a
+// machine that makes art slowly (each raster 5 s), the player still sees it:
+// its art was made while it waited above the screen, so the renderer need not
+// hold the old picture while the panel comes and goes. The game's timing is
+// the same as without a window.
+TEST(SlowArt, TheLevelCompletePanelIsSeenThoughRastersAreSlow) {
+  const platform::AssetPaths assets = platform::findAssets();
+  Game g;
+  g.toPlay(1);
+  for (int stage = 1; stage <= 3; ++stage)
+    g.run(
+        "set level.loaderFrame 89.9\npress char_mc\nticks 1\nrelease\n"
+        "wait 1200\nclick level_pan.next_btn\nwait 300");
+  ASSERT_EQ(g.number("level.levels"), 4);
+  rt::Runtime& runtime = g.session().runtime();
+  platform::Offscreen window(1280, 810);
+  platform::Renderer renderer(window.renderer(), assets.art, assets.fonts);
+  platform::Host host(window, renderer, runtime);
+  // The fourth stage in play, the couple kissing, the meter two thirds full:
+  // its art made.
+  g.run("set level.loaderFrame 60\npress char_mc");
+  int settled = 0;
+  for (const Uint64 until = SDL_GetTicks64() + 30000; settled < 10 && SDL_GetTicks64() < until;) {
+    ASSERT_TRUE(host.frame());
+    settled = renderer.drawCalls() > 0 && renderer.rastersPending() == 0 ? settled + 1 : 0;
+  }
+  ASSERT_EQ(settled, 10) << "the stage's art was not made";
+  g.run("release");
+
+  renderer.setRasterDelay(5000);
+  g.run("set level.loaderFrame 89.9\npress char_mc\nticks 1\nrelease");
+  const rt::Time won = runtime.clock().now();
+  rt::DisplayObject* panel = findNamed(runtime.stage(), "stage_mc");
+  ASSERT_NE(panel, nullptr);
+  // Pictures drawn with all of the panel in view (one is enough: it then
+  // stays up while the panel stands still).
+  int whole = 0;
+  std::uint64_t calls = renderer.drawCalls();
+  while (g.get("main:label") == "\"gamepage\"" && rt::toMs(runtime.clock().now() - won) < 6000) {
+    ASSERT_TRUE(host.frame());
+    if (renderer.drawCalls() == calls) continue;
+    calls = renderer.drawCalls();
+    const rt::Rect b = panel->boundsIn(nullptr);
+    whole += b.y >= 0 && b.y + b.h <= 810;
+  }
+  EXPECT_GT(whole, 0) << "the panel came and went unseen";
+  // The game did not wait for art: it left 4.1 s after the full meter (within
+  // the host's longest step).
+  EXPECT_EQ(g.get("main:label"), "\"select_page\"");
+  const double leftMs = rt::toMs(runtime.clock().now() - won);
+  EXPECT_GE(leftMs, 4100);
+  EXPECT_LE(leftMs, 4100 + host.maxStepMs);
+}
 
 }  // namespace

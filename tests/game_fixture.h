@@ -138,4 +138,15 @@ class Game {
   std::unique_ptr<game::Console> console_;
 };
 
+// Runs single ticks until `name` reads `value` (at most `limit` ticks);
+// returns the ticks run, or -1.
+inline int ticksUntil(Game& g, const std::string& name, const std::string& value,
+                      int limit = 3000) {
+  for (int t = 0; t <= limit; ++t) {
+    if (g.get(name) == value) return t;
+    g.run("ticks 1");
+  }
+  return -1;
+}
+
 }  // namespace testing_game

@@ -463,36 +463,37 @@ TEST_F(RenderTest, LifecycleEventsBecomeActivationAndQuit) {
 
 namespace {
 
-// Turned artwork on the software renderer: the pixels land where the turn
-// puts them (plain and mirrored), and a turned raster is made once, not on
-// every frame.
+// Turned and mirrored artwork on the software renderer: the pixels land where
+// the turn and the flip put them, and a turned or mirrored raster is made
+// once, not on every frame.
 TEST_F(RenderTest, TurnedArtworkLandsOnItsPixelsAndIsMadeOnce) {
-  for (double flip : {1.0, -1.0}) {
-    SCOPED_TRACE(flip < 0 ? "mirrored" : "plain");
-    while (!stage().children().empty()) stage().removeChild(stage().children().front().get());
-    auto img = std::make_shared<rt::Image>("quad", 40, 40);  // quadrants of 20 x 20
-    img->x = 100;
-    img->y = 30;
-    img->rotation = 30;
-    img->scaleX = flip;
-    stage().addChild(img);
-    draw();
-    const double rad = 30 * 3.14159265358979323846 / 180, c = std::cos(rad), s = std::sin(rad);
-    struct Probe {
-      double u, v;
-      Rgb want;
-    };
-    for (const Probe& p : {Probe{10, 10, kRed}, Probe{30, 10, kGreen}, Probe{10, 30, kBlue},
-                           Probe{30, 30, kWhite}}) {
-      const double u = p.u * flip;
-      const int x = int(std::lround(100 + c * u - s * p.v));
-      const int y = int(std::lround(30 + s * u + c * p.v));
-      EXPECT_TRUE(near(at(x, y), p.want, 12)) << p.u << "," << p.v << " at " << x << "," << y;
+  for (double turn : {30.0, 0.0})
+    for (double flip : {1.0, -1.0}) {
+      SCOPED_TRACE((flip < 0 ? "mirrored, turned by " : "turned by ") + std::to_string(turn));
+      while (!stage().children().empty()) stage().removeChild(stage().children().front().get());
+      auto img = std::make_shared<rt::Image>("quad", 40, 40);  // quadrants of 20 x 20
+      img->x = 100;
+      img->y = 30;
+      img->rotation = turn;
+      img->scaleX = flip;
+      stage().addChild(img);
+      draw();
+      const double rad = turn * 3.14159265358979323846 / 180, c = std::cos(rad), s = std::sin(rad);
+      struct Probe {
+        double u, v;
+        Rgb want;
+      };
+      for (const Probe& p : {Probe{10, 10, kRed}, Probe{30, 10, kGreen}, Probe{10, 30, kBlue},
+                             Probe{30, 30, kWhite}}) {
+        const double u = p.u * flip;
+        const int x = int(std::lround(100 + c * u - s * p.v));
+        const int y = int(std::lround(30 + s * u + c * p.v));
+        EXPECT_TRUE(near(at(x, y), p.want, 12)) << p.u << "," << p.v << " at " << x << "," << y;
+      }
+      const std::size_t made = renderer->textureCount();
+      for (int i = 0; i < 3; ++i) draw();
+      EXPECT_EQ(renderer->textureCount(), made);
     }
-    const std::size_t made = renderer->textureCount();
-    for (int i = 0; i < 3; ++i) draw();
-    EXPECT_EQ(renderer->textureCount(), made);
-  }
 }
 
 }  // namespace
@@ -589,6 +590,8 @@ TEST_F(IdleTest, EveryKindOfChangeIsDrawnAsAFullDrawWouldDrawIt) {
          stage().pointerMove(150, 70);
        }},
       {"window exposed", [&] { renderer->invalidate(); }},
+      {"words for a mouse", [&] { label->mouseText = "Click"; }},
+      {"the pointer a finger", [&] { stage().hoverLooks = false; }},
   };
   for (const Change& c : changes) {
     const auto before = renderer->drawCalls();
@@ -600,6 +603,32 @@ TEST_F(IdleTest, EveryKindOfChangeIsDrawnAsAFullDrawWouldDrawIt) {
     host->frame();
     EXPECT_EQ(renderer->drawCalls(), after) << c.what << ": drawn again unchanged";
   }
+}
+
+// A text with words of its own for a mouse shows them while the pointer is a
+// mouse and its usual words while it is a finger; a text without them shows
+// its words for both.
+TEST_F(RenderTest, TextSaysItsMouseWordsOnlyWhileThePointerIsAMouse) {
+  auto shown = [&](const std::string& text, const std::string& mouseText, bool mouse) {
+    for (auto ch : std::vector(stage().children())) stage().removeChild(ch.get());
+    auto t = std::make_shared<rt::TextField>();
+    t->text = text;
+    t->mouseText = mouseText;
+    t->size = 24;
+    t->color = 0xFFFFFFFF;
+    t->x = 10;
+    t->y = 30;
+    t->width = 180;
+    t->height = 50;
+    stage().addChild(t);
+    stage().hoverLooks = mouse;
+    draw();
+    return picture(off->surface());
+  };
+  ASSERT_NE(shown("Tap to play", "", true), shown("Click to play", "", true));
+  EXPECT_EQ(shown("Tap to play", "Click to play", true), shown("Click to play", "", true));
+  EXPECT_EQ(shown("Tap to play", "Click to play", false), shown("Tap to play", "", false));
+  EXPECT_EQ(shown("Tap to play", "", true), shown("Tap to play", "", false));
 }
 
 // A new screen's art is made off the frame: until all of it is there the
@@ -641,6 +670,38 @@ TEST_F(RenderTest, ANewScreenWaitsForItsArtAndIsNeverShownHalfMade) {
   ASSERT_TRUE(until(platform::Renderer::Frame::Drawn));  // the sharp raster
   EXPECT_EQ(renderer->textureCount(), standIn + 1);
   EXPECT_TRUE(near(at(135, 35), kWhite));
+}
+
+// The loop's frames ask ahead for the art of an item waiting out of view (a
+// panel above the screen), and never wait for it: when the item comes in, its
+// art is there and it is drawn at once.
+TEST_F(RenderTest, ArtOfAnItemWaitingOutOfViewIsMadeAheadAndNotWaitedFor) {
+  std::ofstream(dir / "art" / "blue.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#0000ff"/></svg>)";
+  stage().addChild(std::make_shared<rt::Image>("quad", 20, 20));
+  auto drawn = [&] {
+    for (int i = 0; i < 2000; ++i) {
+      if (renderer->update(stage()) == platform::Renderer::Frame::Drawn) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+  ASSERT_TRUE(drawn());
+  auto panel = std::make_shared<rt::Image>("blue", 60, 60);
+  panel->x = 100;
+  panel->y = -200;
+  stage().addChild(panel);
+  renderer->setRasterDelay(200);  // slow art: the frames must not wait for it
+  EXPECT_EQ(renderer->update(stage()), platform::Renderer::Frame::Unchanged);
+  EXPECT_EQ(renderer->rastersPending(), 1u);
+  for (int i = 0; i < 2000 && renderer->rastersPending() > 0; ++i) {
+    EXPECT_NE(renderer->update(stage()), platform::Renderer::Frame::Waiting);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(renderer->rastersPending(), 0u);
+  panel->y = 40;
+  EXPECT_EQ(renderer->update(stage()), platform::Renderer::Frame::Drawn);
+  EXPECT_TRUE(near(at(130, 70), kBlue));
 }
 
 // Text and other textures made on the drawing thread are made a few

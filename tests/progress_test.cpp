@@ -61,11 +61,11 @@ TEST(Progress, EveryScoreAndPlayTimeIsTheSameAfterARelaunch) {
     sh.progress.score[i] = 1000.25 * (i + 1) + 0.1;  // fractional scores keep every digit
     sh.progress.playSeconds[i] = 61 * (i + 1);
   }
-  sh.incFun();
+  sh.progress.save();
   sh.flow.lastEasyPick = 2;
-  sh.inFun();
+  sh.unlockNext(app::Mode::Easy);
   sh.flow.lastDifficultPick = 6;
-  sh.inFun1();
+  sh.unlockNext(app::Mode::Difficult);
   const std::string before = g.run("get main.levelScore main.levelScore5 main.tcount3 main.tcount7")[0];
   g.run("relaunch");
   app::Shell& again = g.session().shell();
@@ -167,7 +167,7 @@ TEST(Progress, DamagedRecordStartsFromDefaultsSaysSoOnceAndPlaysOn) {
   EXPECT_EQ(aside, 1);
   // The game goes on and its new progress is kept.
   g.session().shell().flow.lastEasyPick = 1;
-  g.session().shell().inFun();
+  g.session().shell().unlockNext(app::Mode::Easy);
   g.run("relaunch");
   EXPECT_EQ(g.get("main.selectCnt"), "2");
 }
@@ -178,8 +178,8 @@ TEST(Progress, DataDirectoryThatCannotBeWrittenPlaysOnAndSaysSoOnce) {
   Game g(base / "file" / "data");
   g.toSelect(false);
   g.session().shell().flow.lastEasyPick = 1;
-  g.session().shell().inFun();
-  g.session().shell().incFun();
+  g.session().shell().unlockNext(app::Mode::Easy);
+  g.session().shell().progress.save();
   EXPECT_EQ(g.get("main.selectCnt"), "2");  // this session keeps it
   g.run("relaunch");
   const std::string diag = g.diagnostics();
@@ -213,8 +213,8 @@ TEST(Progress, UnwritableDefaultDataDirectoryKeepsProgressForTheSession) {
   Game g(dir);
   g.toSelect(false);
   g.session().shell().flow.lastEasyPick = 1;
-  g.session().shell().inFun();
-  g.session().shell().incFun();
+  g.session().shell().unlockNext(app::Mode::Easy);
+  g.session().shell().progress.save();
   EXPECT_EQ(g.get("main.selectCnt"), "2");  // kept for the session
   const std::string diag = g.diagnostics();
   EXPECT_NE(diag.find("cannot be saved in " + dir.string()), std::string::npos) << diag;
@@ -229,7 +229,7 @@ TEST(Progress, ADataDirectoryDeletedMidGameIsMadeAgainAndNothingIsLost) {
   Game g;
   g.toPlay(1);
   g.kiss(20);
-  g.session().shell().incFun();
+  g.session().shell().progress.save();
   fs::remove_all(g.dir());
   g.kiss(10);
   g.run("wait 2000");
@@ -252,7 +252,7 @@ TEST(Progress, PlayAtTheStoresCapStaysThereThroughARelaunch) {
   g.run("wait 3000");
   EXPECT_EQ(g.get("main.levelScore"), "134217727");
   EXPECT_EQ(g.get("main.tcount"), "134217727");
-  g.session().shell().incFun();
+  g.session().shell().progress.save();
   g.run("relaunch");
   EXPECT_EQ(g.get("main.levelScore"), "134217727");
   EXPECT_EQ(g.get("main.tcount"), "134217727");
@@ -282,7 +282,7 @@ TEST_P(UnlockRules, CompletingALevelOpensTheNextAndNeverLowersTheCount) {
   g.session().store().set(key, r.stored);
   (r.difficult ? sh.progress.difficultUnlocked : sh.progress.easyUnlocked) = r.stored;
   (r.difficult ? sh.flow.lastDifficultPick : sh.flow.lastEasyPick) = r.completed;
-  r.difficult ? sh.inFun1() : sh.inFun();
+  sh.unlockNext(r.difficult ? app::Mode::Difficult : app::Mode::Easy);
   EXPECT_EQ(r.difficult ? sh.progress.difficultUnlocked : sh.progress.easyUnlocked, r.after);
   EXPECT_EQ(g.session().store().get(key), r.after);
 }
@@ -299,11 +299,11 @@ TEST(Progress, UnlockAtTheLimitWritesNothing) {
   app::Shell& sh = g.session().shell();
   sh.progress.easyUnlocked = 4;
   sh.flow.lastEasyPick = 2;
-  sh.inFun();
+  sh.unlockNext(app::Mode::Easy);
   EXPECT_FALSE(g.session().store().has("selectCnt"));
   sh.progress.difficultUnlocked = 8;
   sh.flow.lastDifficultPick = 8;
-  sh.inFun1();
+  sh.unlockNext(app::Mode::Difficult);
   EXPECT_FALSE(g.session().store().has("selectCnt1"));
 }
 
@@ -315,7 +315,7 @@ TEST(Progress, UnlockReloadsTheStoredCountFirst) {
   g.session().store().set("selectCnt", 3);
   sh.progress.easyUnlocked = 1;
   sh.flow.lastEasyPick = 1;
-  sh.inFun();
+  sh.unlockNext(app::Mode::Easy);
   EXPECT_EQ(sh.progress.easyUnlocked, 3);
 }
 

@@ -14,6 +14,7 @@ struct Fields {
   std::string text = "x";
   std::vector<int> wholes{1};
   std::vector<double> reals{0.5};
+  std::vector<int> numbers{2};  // entries 1..3
   rt::FieldTable table;
   Fields() {
     table.add("real", &real);
@@ -23,6 +24,7 @@ struct Fields {
     table.add("text", &text);
     table.add("wholes", &wholes);
     table.add("reals", &reals);
+    table.add("numbers", rt::WholesWithin{&numbers, 1, 3});
     table.add("table", rt::JsonGetter([] { return std::string("{\"a\":1}"); }));
   }
   std::string json(const char* name) const { return rt::fieldJson(*table.find(name)); }
@@ -40,6 +42,7 @@ TEST(FieldText, EveryKindIsSetFromTheTextAToolWrites) {
       {"flag", "true", "true"},          {"timer", "4294967295", "4294967295"},
       {"wholes", "[3, 1,2]", "[3,1,2]"}, {"wholes", "[]", "[]"},
       {"reals", "[0.25,-1e3]", "[0.25,-1000]"},
+      {"numbers", "[3, 1, 2, 1]", "[3,1,2,1]"}, {"numbers", "[]", "[]"},
   };
   for (const auto& c : cases) {
     Fields f;
@@ -59,6 +62,8 @@ TEST(FieldText, TextThatDoesNotFitChangesNothing) {
       {"timer", "-1"},        {"timer", "4294967296"}, {"text", "\"y\""},  {"table", "{}"},
       {"wholes", "[1,2,]"},   {"wholes", "[1.5]"},     {"wholes", "1"},    {"wholes", "[1 2]"},
       {"reals", "[0.5,nan]"}, {"reals", "["},
+      {"numbers", "[0]"},     {"numbers", "[4]"},      {"numbers", "[1,-100000]"},
+      {"numbers", "[1.5]"},   {"numbers", "3"},
   };
   for (const auto& c : cases) {
     Fields f;

@@ -101,6 +101,39 @@ TEST(Timeline, GotoByNumberOrLabelAndPlayWraps) {
   EXPECT_FALSE(single->isPlaying());
 }
 
+// A symbol that loops from a later frame plays its first frames once (an
+// intro, a pop) and then only the rest, again and again; gotoAndPlay(1) plays
+// the intro again, and a loop frame past the last is the last.
+TEST(Timeline, ALoopFromALaterFramePlaysTheFramesBeforeItOnce) {
+  struct Case {
+    int loopFrom;
+    std::vector<int> frames;  // shown on ticks 1..9 after being added
+  } cases[] = {
+      {1, {2, 3, 4, 5, 1, 2, 3, 4, 5}},
+      {3, {2, 3, 4, 5, 3, 4, 5, 3, 4}},
+      {5, {2, 3, 4, 5, 5, 5, 5, 5, 5}},
+      {9, {2, 3, 4, 5, 5, 5, 5, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    rt::Runtime r;
+    rt::Symbol sym;
+    sym.frames = 5;
+    sym.loopFrom = c.loopFrom;
+    r.library().define("Pop", sym);
+    auto clip = r.create("Pop");
+    r.stage().addChild(clip);
+    std::vector<int> frames;
+    for (int i = 0; i < 9; ++i) {
+      r.advanceTicks(1);
+      frames.push_back(clip->currentFrame());
+    }
+    EXPECT_EQ(frames, c.frames) << "loop from " << c.loopFrom;
+    clip->gotoAndPlay(1);
+    r.advanceTicks(1);
+    EXPECT_EQ(clip->currentFrame(), 2) << "the intro plays again from frame 1";
+  }
+}
+
 // Frame scripts log the frames their clip shows.
 struct Visits {
   std::vector<std::string> log;

@@ -1,8 +1,8 @@
 // Platform services: request JSON, house adverts, links, sound and the tune.
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,19 +10,22 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/browser.h"
 #include "platform/request_log.h"
-#include "runtime/json.h"
 #include "platform/tune.h"
 #include "platform/tune_cache.h"
+#include "runtime/json.h"
 #include "runtime/runtime.h"
 
 using platform::Request;
@@ -305,6 +308,77 @@ TEST_F(AdsTest, HouseInterstitialSymbolCyclesItsAdvertsAndKeepsCloseOnTop) {
   EXPECT_EQ(gamePresses_, 0);
 }
 
+// House adverts whose `open_btn` opens the studio's page of games: with a
+// page set, a whole click on the button of the banner or of the interstitial
+// opens it (the interstitial stays until it is closed); with none the buttons
+// are hidden and a click there opens nothing. A dimmed banner's button takes
+// no press, and a banner shown while dimmed starts dimmed.
+TEST_F(AdsTest, AdvertButtonsOpenTheStudioPageOrShowNone) {
+  rt::Symbol button;
+  button.items = {rt::fill(0, 0, 76, 42, 0xFFFFC040)};
+  runtime_.library().define("TestOpen", button);
+  rt::Symbol banner;
+  banner.items = {rt::fill(0, 0, 320, 50, 0xFFFF80A0), rt::place("open_btn", "TestOpen", 238, 3)};
+  runtime_.library().define("HouseBanner", banner);
+  rt::Symbol inter;
+  inter.items = {rt::fill(0, 0, 1280, 810, 0xFF402030),
+                 rt::place("open_btn", "TestOpen", 600, 600)};
+  runtime_.library().define("HouseInterstitial", inter);
+  const std::string page = "https://studio.test/games";
+  runtime_.stage().resize(1280, 810);
+  auto click = [&](double x, double y) {
+    runtime_.stage().pointerDown(x, y);
+    runtime_.stage().pointerUp(x, y);
+  };
+  auto opened = [&] {
+    std::vector<std::string> urls;
+    for (const Request& r : log_.take())
+      if (r.type == "open-url") urls.push_back(std::get<std::string>(r.fields.at(0).second));
+    return urls;
+  };
+  const double badgeX = 480 + 238 + 38, badgeY = 760 + 3 + 21;  // the banner's button
+  for (bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "with the page" : "with no page");
+    platform::Browser browser(log_, /*headless=*/true, {page});
+    platform::Ads ads(runtime_, log_, 0);
+    if (linked) ads.linkTo(browser, page);
+    ads.showBanner("b", 320, 50, "bottom-center");
+    rt::DisplayObject* open = ads.layer().find("banner.open_btn");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->visible, linked);
+    EXPECT_EQ(open->buttonMode, linked);
+    log_.take();
+    click(badgeX, badgeY);
+    EXPECT_EQ(opened(), linked ? std::vector<std::string>{page} : std::vector<std::string>{});
+
+    ads.loadInterstitial("i");
+    runtime_.advanceMs(0);
+    ads.showInterstitial();
+    ASSERT_NE(ads.layer().find("interstitial.open_btn"), nullptr);
+    EXPECT_EQ(ads.layer().find("interstitial.open_btn")->visible, linked);
+    log_.take();
+    click(630, 620);
+    EXPECT_EQ(opened(), linked ? std::vector<std::string>{page} : std::vector<std::string>{});
+    EXPECT_TRUE(ads.showingInterstitial()) << "the advert stays until it is closed";
+  }
+
+  // The banner dimmed with a paused game: its button takes no press.
+  platform::Browser browser(log_, /*headless=*/true, {page});
+  platform::Ads ads(runtime_, log_, -1);
+  ads.linkTo(browser, page);
+  ads.dimBanner(true);
+  ads.showBanner("b", 320, 50, "bottom-center");
+  ASSERT_NE(ads.layer().find("banner.dim"), nullptr);
+  EXPECT_TRUE(ads.layer().find("banner.dim")->visible) << "shown while dimmed: dimmed";
+  log_.take();
+  click(badgeX, badgeY);
+  EXPECT_EQ(opened(), std::vector<std::string>{});
+  ads.dimBanner(false);
+  EXPECT_FALSE(ads.layer().find("banner.dim")->visible);
+  click(badgeX, badgeY);
+  EXPECT_EQ(opened(), std::vector<std::string>{page});
+}
+
 // ---------------------------------------------------------------- Browser
 
 TEST(Browser, OpensOnlyListedWebAddresses) {
@@ -397,26 +471,44 @@ TEST(Audio, DummyDeviceMixesCopiesTogetherAndStops) {
   EXPECT_EQ(types(log).size(), 25u);
 }
 
+// A driver that cannot open a device, SDL's or the sound library's: the game
+// mixes silently and says so once, in its own words only (ALSA's own error
+// lines stay out of the terminal).
 TEST(Audio, UnusableDriverFallsBackToSilentMixingAndSaysSoOnce) {
-  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  RequestLog log;
-  ::testing::internal::CaptureStderr();
-  {
-    platform::Audio first(log, false);
-    EXPECT_TRUE(first.mixing());
-    EXPECT_FALSE(first.audible());
-    first.play("bgSound", 0, INT_MAX);
-    EXPECT_EQ(first.channelsPlaying(), 1);
-  }
-  { platform::Audio second(log, false); }
-  std::string err = ::testing::internal::GetCapturedStderr();
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  auto count = [&](const std::string& what) {
-    std::size_t n = 0;
-    for (auto p = err.find(what); p != std::string::npos; p = err.find(what, p + 1)) ++n;
-    return n;
+  const std::string noConfig = ::testing::TempDir() + "sk-no-alsa-config";
+  { std::ofstream(noConfig) << ""; }  // no PCM at all, on any machine
+  struct Case {
+    const char* driver;
+    const char* alsaConfig;  // ALSA_CONFIG_PATH, or null
   };
-  EXPECT_EQ(count("runs silently"), 1u) << err;
+  RequestLog log;
+  std::string all;
+  for (const Case& c : {Case{"no-such-driver", nullptr}, Case{"alsa", noConfig.c_str()}}) {
+    SCOPED_TRACE(c.driver);
+    ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+    if (c.alsaConfig) ::setenv("ALSA_CONFIG_PATH", c.alsaConfig, 1);
+    ::testing::internal::CaptureStderr();
+    {
+      platform::Audio first(log, false);
+      EXPECT_TRUE(first.mixing());
+      EXPECT_FALSE(first.audible());
+      first.play("bgSound", 0, INT_MAX);
+      EXPECT_EQ(first.channelsPlaying(), 1);
+    }
+    { platform::Audio second(log, false); }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("ALSA_CONFIG_PATH");
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(line.rfind("audio: ", 0), 0u) << "not the game's own: " << line;
+    all += err;
+  }
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::size_t said = 0;
+  for (auto p = all.find("runs silently"); p != std::string::npos;
+       p = all.find("runs silently", p + 1))
+    ++said;
+  EXPECT_EQ(said, 1u) << all;
 }
 
 // ---------------------------------------------------------------- Tune
@@ -524,3 +616,54 @@ TEST_F(TuneCache, AFileThatIsNotThisTuneIsMadeAgainAndReplaced) {
   }
 }
 
+// Something at the kept tune's place that is not a regular file: never waited
+// on (a named pipe with no writer held the tune's worker, and so the whole
+// game, for ever), taken as no file, and left as it was; the tune is made.
+TEST_F(TuneCache, SomethingElseThanAFileIsNotWaitedOnNorReplaced) {
+  namespace fs = std::filesystem;
+  struct Odd {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    fs::file_type stays;  // what is at the place afterwards (not following links)
+  };
+  const fs::path stale = dir_ / "stale";
+  std::ofstream(stale) << "not a tune";
+  const std::vector<Odd> odds = {
+      {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       fs::file_type::fifo},
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+      {"a link to a named pipe",
+       [&](const fs::path& p) {
+         ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
+         fs::create_symlink(dir_ / "pipe", p);
+       },
+       fs::file_type::symlink},
+      {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       fs::file_type::symlink},
+      {"a link to a stale file", [&](const fs::path& p) { fs::create_symlink(stale, p); },
+       fs::file_type::symlink},
+  };
+  for (const Odd& odd : odds) {
+    fs::remove(dir_ / "pipe");
+    fs::remove_all(file_);
+    odd.make(file_);
+    auto tune = std::async(std::launch::async,
+                           [this] { return platform::tune::cachedOrMade(file_, 22050); });
+    if (tune.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+      ADD_FAILURE() << odd.what << ": the tune waited on it";
+      // A writer lets the waiting reader go, so the test can end.
+      const int w = ::open(file_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) ::close(w);
+    }
+    const platform::tune::Pcm pcm = tune.get();
+    EXPECT_TRUE(pcm.samples == made().samples) << odd.what;
+    EXPECT_EQ(fs::symlink_status(file_).type(), odd.stays) << odd.what << ": replaced";
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path() != file_ && e.path() != stale && e.path() != dir_ / "pipe")
+        beside.push_back(e.path().filename().string());
+    EXPECT_TRUE(beside.empty()) << odd.what << ": left " << beside.front();
+  }
+  std::ifstream in(stale);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a tune");
+}

@@ -162,15 +162,15 @@ TEST(ShellInterstitial, FirstCallLoadsALaterCallShowsTheLoadedAdvert) {
   g.toTitle();
   g.run("log");
   app::Shell& sh = g.session().shell();
-  sh.interAdFun();
+  sh.offerInterstitial();
   auto first = g.run("log");
   ASSERT_EQ(first.size(), 1u);
   EXPECT_NE(first[0].find("\"interstitial-load\""), std::string::npos) << first[0];
   EXPECT_EQ(first[0].find("interstitial-show"), std::string::npos) << first[0];
-  sh.interAdFun();  // not ready yet: loads again, shows nothing
+  sh.offerInterstitial();  // not ready yet: loads again, shows nothing
   EXPECT_EQ(g.run("log")[0].find("interstitial-show"), std::string::npos);
   g.run("ad-ready");
-  sh.interAdFun();
+  sh.offerInterstitial();
   auto shown = g.run("log");
   EXPECT_NE(shown[0].find("\"interstitial-show\""), std::string::npos) << shown[0];
   // The advert swallows presses until it is closed.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game_fixture.h"
+#include "level/tables.h"
 
 using testing_game::Game;
 
@@ -34,7 +35,7 @@ void winAndPressOn(Game& g) {
 
 // The animated entrance, timed from the press that opened the level.
 TEST(Entrance, HudThenCoupleAndClocksAtFivePointSixSeconds) {
-  for (int level : {1, 6}) {
+  for (int level = 1; level <= 8; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     Game g;
     g.toLevel(level);
@@ -53,7 +54,8 @@ TEST(Entrance, HudThenCoupleAndClocksAtFivePointSixSeconds) {
     g.run("wait 1");  // 5.6 s
     EXPECT_EQ(g.get("char_mc:visible"), "true");
     EXPECT_EQ(g.get("boy:visible"), "false");
-    EXPECT_EQ(g.number("level.timerCnt"), level == 1 ? 80 : g.number("level.timerCnt"));
+    // The countdown starts from the first stage's seconds of the level's tuning.
+    EXPECT_EQ(g.number("level.timerCnt"), level::levelTable(level).stages[0].countdownSeconds);
     // The first countdown tick, one second later.
     const double start = g.number("level.timerCnt");
     g.run("wait 999");

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "main/tool_args.h"
 #include "platform/store.h"
 
 namespace {
@@ -20,11 +21,11 @@ const std::array<std::string, 18> kKeys = {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: store_writer <dir>\n");
-    return 2;
-  }
-  auto store = platform::Store::open(argv[1], "progress", std::cerr);
+  int status = 0;
+  const auto words =
+      game::toolWords(argc, argv, "store_writer", "usage: store_writer DIR\n", 1, 1, status);
+  if (!words) return status;
+  auto store = platform::Store::open(words->front(), "progress", std::cerr);
   // Key i of generation g holds g * 64 + i (exact in a double).
   long g = static_cast<long>(std::floor(store->get(kKeys[0]).value_or(0) / 64));
   for (;;) {

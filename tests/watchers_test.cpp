@@ -15,6 +15,7 @@
 #include "watchers/clips.h"
 
 using testing_game::Game;
+using testing_game::ticksUntil;
 
 namespace {
 
@@ -40,16 +41,6 @@ std::string first(int p, int n) {
 bool announcing(Game& g) { return g.number("level.indicator_mcc:x") != 1477.5; }
 
 std::string side(char s, const std::string& what) { return std::string(1, s) + what; }
-
-// Runs single ticks until `name` reads `value` (at most `limit` ticks);
-// returns the ticks run, or -1.
-int ticksUntil(Game& g, const std::string& name, const std::string& value, int limit = 3000) {
-  for (int t = 0; t <= limit; ++t) {
-    if (g.get(name) == value) return t;
-    g.run("ticks 1");
-  }
-  return -1;
-}
 
 // ---------------------------------------------------------------- onlookers
 

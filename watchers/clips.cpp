@@ -11,6 +11,8 @@
 
 namespace watchers {
 
+using namespace frames;  // the watchers show the art's frames
+
 namespace {
 
 // The watch port of the running level when `clip` is inside it.
@@ -43,13 +45,13 @@ class WatcherClip : public rt::Clip {
 class TurnClip : public WatcherClip {
  public:
   explicit TurnClip(bool right) : right_(right) {
-    setTotalFrames(kTurnFrames);
-    addFrameScript(kTurnFrames, [this] {
+    setTotalFrames(kTurnClipFrames);
+    addFrameScript(kTurnClipFrames, [this] {
       stop();
       after(kTurnReportMs, [this] {
         if (level::WatchPort* port = levelOf(*this))
-          (right_ ? port->watch().rightLookReported : port->watch().leftLookReported) = true;
-        if (rt::Clip* h = holder()) h->gotoAndStop(kLook);
+          (right_ ? port->state().rightLookReported : port->state().leftLookReported) = true;
+        if (rt::Clip* h = holder()) h->gotoAndStop(kOnlookerLook);
       });
     });
   }
@@ -91,12 +93,12 @@ class ReturnClip : public WatcherClip {
 class IndicatorClip : public WatcherClip {
  public:
   IndicatorClip() {
-    setTotalFrames(kAnnounceEnd);
+    setTotalFrames(kAnnounceLast);
     addFrameScript(kIndicatorRest, [this] { stop(); });
-    addFrameScript(kAnnounceEnd, [this] {
+    addFrameScript(kAnnounceLast, [this] {
       stop();
       if (level::WatchPort* port = level::runningWatchPort(runtime()))
-        if (StageWatchers* w = StageWatchers::of(*port)) w->indicatorFun();
+        if (StageWatchers* w = StageWatchers::of(*port)) w->showAnnouncedPeeker();
     });
   }
 };
@@ -105,9 +107,9 @@ class IndicatorClip : public WatcherClip {
 class Scene2OnlookerClip : public WatcherClip {
  public:
   Scene2OnlookerClip() {
-    addFrameScript(kWalk, [this] {
+    addFrameScript(kOnlookerWalk, [this] {
       stop();
-      if (level::WatchPort* port = levelOf(*this)) port->watch().balloonFlown = false;
+      if (level::WatchPort* port = levelOf(*this)) port->state().balloonFlown = false;
     });
   }
 };
@@ -119,7 +121,7 @@ class BalloonClip : public WatcherClip {
     setTotalFrames(kBalloonFrames);
     addFrameScript(kBalloonFrames, [this] {
       stop();
-      if (level::WatchPort* port = levelOf(*this)) port->watch().balloonFlown = true;
+      if (level::WatchPort* port = levelOf(*this)) port->state().balloonFlown = true;
     });
   }
 };

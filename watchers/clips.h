@@ -24,19 +24,19 @@ class Runtime;
 
 namespace watchers {
 
-// Frames and waits of the clip classes.
-inline constexpr int kTurnFrames = 30;          // the look is reported on the last
-inline constexpr double kTurnReportMs = 50;     // after the last turn frame
-inline constexpr double kLookMs = 2000;         // a self-returning clip's frame 3 lasts this long
-inline constexpr int kBalloonFrames = 40;       // the flight sets the flag on the last
+// Waits of the clip classes (their frames are the art's, art/frames.h).
+inline constexpr double kTurnReportMs = 50;  // the last turn frame -> the look is reported, ms
+inline constexpr double kLookMs = 2000;      // a self-returning clip's frame 3 lasts this long, ms
 
 struct ReturnClipTiming {
-  const char* name;
-  int frames;     // it stops on its last frame ...
-  double waitMs;  // ... and shows its holder's frame 1 this long after
+  const char* name;  // the class the art attaches
+  int frames;        // it stops on its last frame ...
+  double waitMs;     // ... and shows its holder's frame 1 this long after, ms
 };
 inline constexpr ReturnClipTiming kReturnClips[3] = {
-    {"awrewtr_234", 11, 1200}, {"gfgfg_291", 7, 5000}, {"vbnvbnvn_106", 30, 3000}};
+    {.name = "awrewtr_234", .frames = 11, .waitMs = 1200},
+    {.name = "gfgfg_291", .frames = 7, .waitMs = 5000},
+    {.name = "vbnvbnvn_106", .frames = 30, .waitMs = 3000}};
 
 // Registers every watcher clip class with the runtime.
 void registerClipClasses(rt::Runtime& runtime);

@@ -1,12 +1,11 @@
-// The watchers' entry points (what the level calls at a stage's moments),
-// their console names, and the registry that lets the indicator clip reach
+// The watchers' entry points (what the level calls at a stage's moments) and
+// the registry that lets the indicator clip reach
 // the watchers of its running level.
 #include "watchers/stage_watchers.h"
 
 #include <algorithm>
 #include <map>
 
-#include "runtime/json.h"
 #include "runtime/runtime.h"
 #include "watchers/clips.h"
 
@@ -26,24 +25,10 @@ constexpr double kChoiceDelayMs = 100;  // the watchers' start -> the first choi
 }  // namespace
 
 StageWatchers::StageWatchers(level::WatchPort& port)
-    : port_(port), rows_(watcherRows(port.sceneRules().scene)) {
+    : port_(port), rows_(watcherRows(port.sceneRules().number)) {
   for (Side* s : {&right_, &left_}) s->placeholder = std::make_shared<rt::Clip>();
   registry(port_.clip().runtime()).byPort[&port_] = this;
-
-  auto selected = [](const Side& s) {
-    return rt::JsonGetter([&s] { return s.selected.empty() ? "null" : rt::jsonString(s.selected); });
-  };
-  port_.addField("RcharSelect", selected(right_));
-  port_.addField("LcharSelect", selected(left_));
-  port_.addField("Rightposition", &right_.turnPoint);
-  port_.addField("Leftposition", &left_.turnPoint);
-  port_.addField("Rcharview", &right_.inView);
-  port_.addField("Lcharview", &left_.inView);
-  port_.addField("count2", &right_.orderPosition);
-  port_.addField("count1", &left_.orderPosition);
-  port_.addField("fastVar1", &right_.fastWalk);
-  port_.addField("fastVar2", &left_.fastWalk);
-  port_.addField("valustor", &shownPeeker);
+  registerFields();
 }
 
 StageWatchers::~StageWatchers() { registry(port_.clip().runtime()).byPort.erase(&port_); }
@@ -63,12 +48,11 @@ void StageWatchers::later(double ms, std::function<void()> fn) {
 void StageWatchers::start() {
   held_ = false;
   if (port_.sceneRules().hasPeekers) armPeekerInterval(port_.levelRules().firstPeekerMs);
-  const int stage = std::clamp(port_.stage(), 1, level::kStages);
-  switch (port_.sceneRules().sides[static_cast<std::size_t>(stage)]) {
+  switch (port_.sceneRules().onlookerSides[level::stageIndex(port_.stage())]) {
     case level::Sides::None:
       break;
     case level::Sides::OneSide: {
-      const auto& coin = port_.watch().sideCoin;
+      const auto& coin = port_.state().sideCoin;
       const std::optional<int> pick = coin.size() > 1 ? coin[1] : std::nullopt;
       if (pick != 1 && pick != 2) break;
       Side& s = *pick == 1 ? right_ : left_;
@@ -97,10 +81,10 @@ void StageWatchers::stopSteps() {
 
 void StageWatchers::resumeSteps(level::Resume why) {
   held_ = false;
-  const int stage = std::clamp(port_.stage(), 1, level::kStages);
+  const level::SceneTable& scene = port_.sceneRules();
   const level::StepRule rule = why == level::Resume::FromPause
-                                   ? port_.sceneRules().resume
-                                   : port_.sceneRules().homeNo[static_cast<std::size_t>(stage)];
+                                   ? scene.pauseResume
+                                   : scene.homeNoResume[level::stageIndex(port_.stage())];
   for (Side* s : {&right_, &left_})
     if (rule == level::StepRule::AllSteps || s->inView) bindStep(*s);
 }
@@ -116,12 +100,15 @@ void StageWatchers::unfreeze() {
 }
 
 void StageWatchers::clearDown() {
-  if (port_.sceneRules().scene == 1) right_.orderPosition = left_.orderPosition = 0;
+  if (port_.sceneRules().clearDownResetsOrders) right_.orderPosition = left_.orderPosition = 0;
   right_.stepWanted = left_.stepWanted = false;
+  // The level has cleared the flags: no cue stays up.
+  showCues(right_);
+  showCues(left_);
 }
 
 void StageWatchers::stageRebuilt() {
-  if (port_.sceneRules().hasPeekers) port_.watch().peekerCaught = false;
+  if (port_.sceneRules().hasPeekers) port_.state().peekerWatching = false;
 }
 
 std::unique_ptr<level::Watchers> makeStageWatchers(level::WatchPort& port) {

@@ -4,20 +4,33 @@
 
 namespace watchers {
 
+using namespace frames;  // the watchers show the art's frames
+
 namespace {
 
-constexpr PeekerReaction kPose{true, 0};
-constexpr PeekerReaction exitFrom(int f) { return {false, f}; }
+constexpr PeekerReaction kPose{.pose = true, .exitFrom = 0};
+constexpr PeekerReaction exitFrom(int f) { return {.pose = false, .exitFrom = f}; }
 
-const std::array<WatcherRows, 4> kRows = {{
-    // scene, tap right / left, held walk, sent-away / held, re-entry walk,
-    // left needs Lchar_mc1, balloon, peeker reactions
-    {1, kWalk, kWalk, 4, std::nullopt, std::nullopt, false, false, false,
-     {kPose, kPose, kPose}},
-    {2, 4, 4, 5, 4, 6, true, true, true, {kPose, exitFrom(10), kPose}},
-    {3, kWalk, 4, 4, std::nullopt, std::nullopt, true, true, false,
-     {exitFrom(12), kPose, exitFrom(5)}},
-    {4, 4, 4, 5, 4, 6, true, true, false, {kPose, exitFrom(8), exitFrom(8)}},
+constexpr std::array<WatcherRows, 4> kRows = {{
+    {.scene = 1, .tapFrameRight = kOnlookerWalk, .tapFrameLeft = kOnlookerWalk,
+     .heldWalk = kOnlookerHeld,
+     .away = std::nullopt, .heldAway = std::nullopt, .walkAtReEntry = false,
+     .leftNeedsOwnOnlooker = false, .hasBalloons = false, .reactions = {kPose, kPose, kPose},
+     .peekerSpots = nullptr},
+    {.scene = 2, .tapFrameRight = kOnlookerAway, .tapFrameLeft = kOnlookerAway,
+     .heldWalk = kOnlookerHeldWalk, .away = kOnlookerAway, .heldAway = kOnlookerHeldAway,
+     .walkAtReEntry = true, .leftNeedsOwnOnlooker = true, .hasBalloons = true,
+     .reactions = {kPose, exitFrom(10), kPose}, .peekerSpots = layout::kPeekerSpots[0]},
+    // The left passer-by shows itself offended after a tap (its frame 4).
+    {.scene = 3, .tapFrameRight = kOnlookerWalk, .tapFrameLeft = kOnlookerHeld,
+     .heldWalk = kOnlookerHeld, .away = std::nullopt,
+     .heldAway = std::nullopt, .walkAtReEntry = true, .leftNeedsOwnOnlooker = true,
+     .hasBalloons = false, .reactions = {exitFrom(12), kPose, exitFrom(5)},
+     .peekerSpots = layout::kPeekerSpots[1]},
+    {.scene = 4, .tapFrameRight = kOnlookerAway, .tapFrameLeft = kOnlookerAway,
+     .heldWalk = kOnlookerHeldWalk, .away = kOnlookerAway, .heldAway = kOnlookerHeldAway,
+     .walkAtReEntry = true, .leftNeedsOwnOnlooker = true, .hasBalloons = false,
+     .reactions = {kPose, exitFrom(8), exitFrom(8)}, .peekerSpots = layout::kPeekerSpots[2]},
 }};
 
 }  // namespace

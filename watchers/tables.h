@@ -2,36 +2,34 @@
 // hold changes an onlooker's frame, what a tap on each peeker does, and where
 // the indicator announces each peeker. The lanes, turn tables, side rules and
 // onlooker orders that the level shares are in level/tables.h; the indicator
-// spots and its parking place are layout (art/layout.h).
+// spots themselves and its parking place are layout (art/layout.h).
 #pragma once
 
 #include <array>
 #include <optional>
 
-namespace watchers {
+#include "art/frames.h"
+#include "art/layout.h"
 
-// Frames of an onlooker clip.
-inline constexpr int kWalk = 1, kTurn = 2, kLook = 3;
-// Frames of a peeker clip, and of the indicator.
-inline constexpr int kIdle = 1, kShown = 2, kAwayPose = 3;
-inline constexpr int kIndicatorRest = 1, kAnnounceFrom = 2, kAnnounceEnd = 30;
+namespace watchers {
 
 // What a tap on a shown peeker does to it: show its sent-away pose, or play
 // its exit run from a frame.
 struct PeekerReaction {
-  bool pose;       // true: show the sent-away pose (frame 3)
-  int exitFrom;    // otherwise: play on from this frame (5 or more)
+  bool pose;     // true: show the sent-away pose (frame 3)
+  int exitFrom;  // otherwise: play on from this frame (5 or more)
 };
 
 struct WatcherRows {
-  int scene;
-  int tapFrameRight, tapFrameLeft;  // frame an onlooker shows after a tap
-  int heldWalk;                     // the hold turns walk and turn into this frame
-  std::optional<int> away, heldAway;  // scenes 2 and 4: sent-away and its held frame
-  bool walkAtReEntry;               // an onlooker re-enters showing walk
-  bool leftNeedsOwnOnlooker;        // the left step moves only "Lchar_mc1"
-  bool balloon;                     // a sent-away onlooker lets its balloon go
-  std::array<PeekerReaction, 3> reactions;  // man1..man3
+  int scene;                          // 1..4
+  int tapFrameRight, tapFrameLeft;    // the frame an onlooker of that side shows after a tap
+  int heldWalk;                       // the hold turns walk and turn into this frame
+  std::optional<int> away, heldAway;  // scenes 2 and 4: the sent-away frame and its held frame
+  bool walkAtReEntry;                 // an onlooker re-enters showing walk
+  bool leftNeedsOwnOnlooker;          // the left step moves only "Lchar_mc1"
+  bool hasBalloons;                   // a sent-away onlooker lets its balloon `baloon_mc` go
+  std::array<PeekerReaction, 3> reactions;  // what a tap does to man1..man3
+  const layout::Place* peekerSpots;   // where the indicator announces man1..man3 (null: no peekers)
 };
 
 const WatcherRows& watcherRows(int scene);  // 1..4

@@ -29,7 +29,27 @@ Module.skSvgDecodeAll = function (dir) {
     var m = new RegExp("\\s" + name + "\\s*=\\s*[\"']([^\"']*)[\"']").exec(tag);
     return m ? m[1] : null;
   };
-  files.forEach(function (path) {
+  // Making a picture from its text is the browser's work on this thread
+  // (about 2 ms a file, more on a phone; 0.5 to 1 s for all of them), so it is
+  // done in slices of 30 ms, each a task of its own: no task runs long (50 ms)
+  // while the pictures are made, and slices this long leave few frames of the
+  // splash in between, which would make the wait longer. The browser makes a
+  // picture from a data address in a microtask queued when its source is set,
+  // so each file's cost is counted (a microtask later) before the next starts.
+  var next = 0;
+  var slice = function () {
+    var end = performance.now() + 30;
+    var step = function () {
+      decode(files[next++]);
+      Promise.resolve().then(function () {
+        if (next >= files.length) return;
+        if (performance.now() < end) step();
+        else Module.skLater(slice);
+      });
+    };
+    step();
+  };
+  var decode = function (path) {
     var doc = { id: S.byId.length, path: path, width: 100, height: 100, image: null };
     S.byId.push(doc);
     S.byPath[path] = doc;
@@ -64,13 +84,29 @@ Module.skSvgDecodeAll = function (dir) {
     } catch (e) {
       finish(false);
     }
-  });
+  };
+  if (files.length) slice();
 };
 
-// The art is in the file system as soon as the page's data has arrived, and
-// decoding starts then, while the module itself may still be compiling. The
-// data's files are all made in one task, so a check from a fresh task never
-// sees some of them only.
+// Runs `f` in a task of its own, soon (a message is not held back as nested
+// timeouts are).
+Module.skLater = (function () {
+  var channel = null, queue = [];
+  return function (f) {
+    if (typeof MessageChannel === "undefined") return setTimeout(f, 0);
+    if (!channel) {
+      channel = new MessageChannel();
+      channel.port1.onmessage = function () { queue.shift()(); };
+    }
+    queue.push(f);
+    channel.port2.postMessage(0);
+  };
+})();
+
+// The art is in the file system once the data has arrived and the module is
+// compiled (the data's files are made just before the module starts), and
+// decoding starts then, before the game's own start-up. The data's files are
+// all made in one task, so a check from a fresh task never sees some of them only.
 Module.monitorRunDependencies = function () {
   var S = Module.skSvg;
   if (S.started || S.checking || !FS.analyzePath("/assets/art").exists) return;

@@ -7,36 +7,20 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const { spawn, spawnSync, execFileSync } = require("node:child_process");
+const { spawnSync, execFileSync } = require("node:child_process");
 const fs = require("node:fs");
+const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
+const zlib = require("node:zlib");
 const { chromium } = require("playwright-core");
+const { site, toPlay, serve, run, get, nextFrames, until, completeLevel1, holdOnCouple,
+        comparePictures } = require("./helpers.cjs");
 
-const site = path.resolve(process.env.SK_SITE || "build-web/site");
 const desktop = process.env.SK_DESKTOP_BIN || "build/main/stolen-kisses";
 const browserPath = process.env.SK_CHROMIUM || "/usr/bin/chromium";
 const launchArgs = ["--no-sandbox", "--autoplay-policy=no-user-gesture-required"];
 const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
-const toPlay = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 5700";
-
-// A server of the page on a free port of 127.0.0.1; stop() ends it.
-async function serve() {
-  const child = spawn(process.execPath, [path.join(__dirname, "../../tools/web-serve.mjs"),
-                                         "--dir", site, "--port", "0"],
-                      { stdio: ["ignore", "pipe", "inherit"] });
-  const url = await new Promise((resolve, reject) => {
-    let text = "";
-    child.stdout.on("data", (d) => {
-      text += d;
-      const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
-      if (m) resolve(m[0]);
-    });
-    child.on("exit", (code) => reject(new Error("the server stopped: " + code)));
-  });
-  const exited = new Promise((r) => child.once("exit", r));
-  return { url, stop: () => { child.kill(); return exited; } };
-}
 
 // Opens the page; `errors` collects console errors and uncaught exceptions,
 // `notes` the game's own notes (console warnings from its diagnostics).
@@ -51,45 +35,6 @@ async function open(context, url, query = "") {
   await page.goto(url + query);
   await page.waitForFunction(() => window.skLoaded === true, null, { timeout: 30000 });
   return { page, errors, notes };
-}
-
-// Runs console lines in the page; returns the JSON objects it printed.
-async function run(page, lines) {
-  const out = await page.evaluate((l) => window.sk.console(l), lines);
-  return out.split("\n").filter(Boolean).map((l) => JSON.parse(l));
-}
-async function get(page, names) {
-  const [r] = await run(page, "get " + names);
-  assert.equal(r.error, undefined, JSON.stringify(r));
-  return r;
-}
-
-// Waits for two animation frames of the page (input reaches the game in its next frame).
-async function nextFrames(page) {
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-}
-
-// Polls until the shell shows `label`.
-async function until(page, label, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const r = await get(page, "main:label");
-    if (r["main:label"] === label) return;
-    if (Date.now() > end) assert.fail(`the page did not reach "${label}" (at "${r["main:label"]}")`);
-    await page.waitForTimeout(100);
-  }
-}
-
-// Plays level 1 to its end through the console: each stage's meter is set
-// just short of full and one short kiss fills it.
-async function completeLevel1(page) {
-  const stage = "set level.caughtVar false\nset level.caughtVar1 false\nset level.caughtVar2 false\n" +
-                "set level.loaderFrame 89\npress char_mc\nticks 10\nrelease\nwait 1500";
-  await run(page, toPlay);
-  for (let i = 0; i < 3; i++) await run(page, stage + "\nclick level_pan.next_btn\nwait 3000");
-  await run(page, stage + "\nwait 4000");
-  assert.deepEqual(await get(page, "main:label main.selectCnt"),
-                   { "main:label": "select_page", "main.selectCnt": 2 });
 }
 
 let browser, server;
@@ -125,6 +70,31 @@ test("the page loads on a phone with no console errors, in device pixels", async
   });
   assert.deepEqual(style, ["none", "none", "hidden"]);
   assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the loading bar counts the module's download and compilation, not the data alone", async () => {
+  const context = await browser.newContext(phone);
+  // The module's bytes are held back until the data has arrived.
+  let release;
+  const held = new Promise((r) => { release = r; });
+  await context.route("**/stolen-kisses.wasm", async (route) => {
+    await held;
+    await route.continue();
+  });
+  const page = await context.newPage();
+  await page.goto(server.url + "?hold=1");
+  await page.waitForFunction(() => performance.getEntriesByType("resource").some(
+    (e) => /stolen-kisses\.data$/.test(e.name) && e.responseEnd > 0), null, { timeout: 30000 });
+  await page.waitForTimeout(500);
+  const waiting = await page.evaluate(() => [document.querySelector("#splash .bar div").style.width,
+                                             document.getElementById("splash").style.display]);
+  const share = parseFloat(waiting[0]);
+  // The data is about a fifth of the download.
+  assert.ok(share >= 10 && share <= 30, `the bar stands at ${waiting[0]} with the module held back`);
+  assert.notEqual(waiting[1], "none");
+  release();
+  await page.waitForFunction(() => window.skReady === true, null, { timeout: 30000 });
   await context.close();
 });
 
@@ -179,26 +149,9 @@ for (const hold of holds) {
   test(`a hold on the couple with ${hold.name} fills the meter until it lets go`, async () => {
     const context = await browser.newContext(hold.options);
     const { page, errors } = await open(context, server.url, "?seed=3&hold=1");
-    await run(page, toPlay + "\nset level.caughtVar false\nset level.caughtVar1 false");
-    const c = await get(page, "char_mc:x char_mc:y");
-    const vp = page.viewportSize();
-    // The middle of the couple, in the page's CSS pixels.
-    const x = c["char_mc:x"] * vp.width / 1280, y = (c["char_mc:y"] - 124) * vp.height / 810;
-    await page.evaluate(() => window.sk.holdClock(false));
     const cdp = await context.newCDPSession(page);
-    await hold.down(page, cdp, x, y);
-    await page.waitForTimeout(1000);
-    const held = await get(page, "char_mc:frame level.loaderFrame");
-    assert.equal(held["char_mc:frame"], 2, JSON.stringify(held));
-    assert.ok(held["level.loaderFrame"] > 1, JSON.stringify(held));
-    await hold.up(page, cdp, x, y);
-    await nextFrames(page);  // the game has had the release
-    await page.evaluate(() => window.sk.holdClock(true));
-    const after = await get(page, "char_mc:frame level.loaderFrame");
-    await run(page, "wait 1000");
-    const later = await get(page, "char_mc:frame level.loaderFrame");
-    assert.equal(later["char_mc:frame"], 1);
-    assert.equal(later["level.loaderFrame"], after["level.loaderFrame"]);
+    await holdOnCouple(page, page.viewportSize(), (x, y) => hold.down(page, cdp, x, y),
+                       (x, y) => hold.up(page, cdp, x, y));
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -281,10 +234,12 @@ test("a lost WebGL context restarts the page, with the progress it had", async (
 });
 
 test("the page's console runs a script exactly as the headless console does", async () => {
-  // Play, a kiss, watchers at work, an error, a relaunch, the request log.
+  // Play, a kiss, watchers at work, errors (lines over 64 KiB among them: 3 million
+  // characters, and 40000 two-byte ones), a relaunch, the request log.
   const script = [toPlay, "get main:label main.selectCnt clock:ticks", "log", "press char_mc", "ticks 30",
                   "release", "get level.loaderFrame char_mc:frame main.levelScore sound:copies", "wait 20000",
                   "get level.lifeCnt level.timerCnt level.caughtVar level.caughtVar1", "frobnicate",
+                  "get clock:ms " + "x".repeat(3000000), "get " + "\u00e9".repeat(40000), "get clock:ms",
                   "relaunch", "wait 4400", "get main:label main.levelScore", "log"].join("\n") + "\n";
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-console-"));
   let want;
@@ -295,6 +250,7 @@ test("the page's console runs a script exactly as the headless console does", as
     fs.rmSync(dir, { recursive: true, force: true });
   }
   assert.match(want, /unknown command: frobnicate/);
+  assert.equal(want.match(/line too long/g).length, 2);
   const context = await browser.newContext();
   const { page, errors } = await open(context, server.url, "?seed=9&hold=1");
   const got = await page.evaluate((s) => window.sk.console(s), script);
@@ -428,6 +384,59 @@ for (const bad of badRecords) {
   });
 }
 
+// Plants a stored record before the page first starts; `entries` are [key,
+// value] pairs, a key {repeat, times} being that text repeated.
+async function plantRecord(context, entries) {
+  await context.addInitScript((list) => {
+    if (sessionStorage.getItem("planted")) return;
+    const record = {};
+    for (const [key, value] of list) record[typeof key === "string" ? key : key.repeat.repeat(key.times)] = value;
+    localStorage.setItem("stolen-kisses/levels", JSON.stringify(record));
+    sessionStorage.setItem("planted", "1");
+  }, entries);
+}
+
+// The tab hidden: the game saves at once.
+async function hideTab(page) {
+  await page.evaluate(() => {
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+}
+
+// Keys of a stored record that the game cannot use (a NUL in one, one of 4 MB,
+// a thousand of something else's) are left out with one note, and the keys
+// around them are read: the next save writes the game's record, small.
+const others = Array.from({ length: 1000 }, (_, i) => ["other" + i, i]);
+const keyCases = [
+  { name: "a NUL in a key", entries: [["levelScore", 5], ["bad\u0000key", 1], ["selectCnt", 3], ["tcount", 9]],
+    want: { "main.levelScore": 5, "main.selectCnt": 3, "main.tcount": 9 }, left: 1 },
+  { name: "a key of 4 MB", entries: [["selectCnt", 2], [{ repeat: "k", times: 4e6 }, 1], ["levelScore", 5]],
+    want: { "main.levelScore": 5, "main.selectCnt": 2, "main.tcount": 0 }, left: 1 },
+  { name: "a thousand keys of something else", entries: [["selectCnt", 3], ["levelScore", 5], ...others],
+    want: { "main.levelScore": 5, "main.selectCnt": 3, "main.tcount": 0 }, left: 1000 - 62 },
+];
+for (const c of keyCases) {
+  test(`a stored record with ${c.name} keeps the game's keys, says so once and saves a small record`, async () => {
+    const context = await browser.newContext();
+    await plantRecord(context, c.entries);
+    const { page, errors, notes } = await open(context, server.url, "?hold=1");
+    assert.deepEqual(await get(page, Object.keys(c.want).join(" ")), c.want);
+    assert.equal(notes.length, 1, notes.join("\n"));
+    assert.match(notes[0], new RegExp(`holds ${c.left} entr(y|ies) the game does not keep`));
+    await run(page, "set main.levelScore 6");
+    await hideTab(page);
+    const text = await page.evaluate(() => localStorage.getItem("stolen-kisses/levels"));
+    assert.ok(text.length < 4096, `the saved record has ${text.length} characters`);
+    const saved = JSON.parse(text);
+    assert.equal(saved.levelScore, 6);
+    assert.equal(saved.selectCnt, c.want["main.selectCnt"]);
+    assert.ok(Object.keys(saved).every((k) => /^[A-Za-z0-9_.-]{1,64}$/.test(k)), Object.keys(saved).join(" "));
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
+
 test("a storage that refuses writes keeps progress for the session and says so once", async () => {
   const context = await browser.newContext();
   await context.addInitScript(() => {
@@ -443,38 +452,6 @@ test("a storage that refuses writes keeps progress for the session and says so o
   assert.deepEqual(errors, []);
   await context.close();
 });
-
-// Decodes two PNG files in the page and compares them pixel by pixel.
-async function comparePictures(page, a, b) {
-  const url = (f) => "data:image/png;base64," + fs.readFileSync(f).toString("base64");
-  return page.evaluate(async ([ua, ub]) => {
-    const load = async (u) => {
-      const img = new Image();
-      img.src = u;
-      await img.decode();
-      const c = document.createElement("canvas");
-      c.width = img.width;
-      c.height = img.height;
-      const ctx = c.getContext("2d");
-      ctx.drawImage(img, 0, 0);
-      return ctx.getImageData(0, 0, c.width, c.height);
-    };
-    const [x, y] = [await load(ua), await load(ub)];
-    if (x.width !== y.width || x.height !== y.height) return { size: [x.width, x.height, y.width, y.height] };
-    let sum = 0, far = 0;
-    for (let i = 0; i < x.data.length; i += 4) {
-      let worst = 0;
-      for (let k = 0; k < 3; ++k) {
-        const d = Math.abs(x.data[i + k] - y.data[i + k]);
-        sum += d;
-        if (d > worst) worst = d;
-      }
-      if (worst > 40) far += 1;
-    }
-    const n = x.width * x.height;
-    return { mean: sum / (3 * n), farShare: far / n };
-  }, [url(a), url(b)]);
-}
 
 const moments = [
   { name: "the title", script: "wait 4400" },
@@ -504,6 +481,47 @@ for (const moment of moments) {
   });
 }
 
+// A GET of `file` from the server with `headers`: status, headers, body as sent.
+function fetchRaw(url, headers) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers }, (res) => {
+      const chunks = [];
+      res.on("data", (c) => chunks.push(c));
+      res.on("end", () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+    }).on("error", reject);
+  });
+}
+
+// The page's files are sent compressed where the browser accepts it, with the
+// right headers, and decode to the files themselves; pictures that do not
+// shrink are sent as they are.
+const encodings = [
+  { file: "stolen-kisses.wasm", accept: "gzip, deflate, br", encoding: "br", type: "application/wasm" },
+  { file: "stolen-kisses.wasm", accept: "gzip", encoding: "gzip", type: "application/wasm" },
+  { file: "stolen-kisses.data", accept: "br;q=0, gzip", encoding: "gzip", type: "application/octet-stream" },
+  { file: "stolen-kisses.js", accept: "", encoding: undefined, type: "text/javascript; charset=utf-8" },
+  { file: "index.html", accept: "br", encoding: "br", type: "text/html; charset=utf-8" },
+  { file: "icon-512.png", accept: "gzip, br", encoding: undefined, type: "image/png", vary: undefined },
+];
+test("the page's files are sent compressed with the right headers", async () => {
+  for (const c of encodings) {
+    const what = `${c.file} for "${c.accept}"`;
+    const r = await fetchRaw(server.url + c.file, { "Accept-Encoding": c.accept });
+    assert.equal(r.status, 200, what);
+    assert.equal(r.headers["content-encoding"], c.encoding, what);
+    assert.equal(r.headers["content-type"], c.type, what);
+    assert.equal(r.headers.vary, "vary" in c ? c.vary : "Accept-Encoding", what);
+    assert.equal(Number(r.headers["content-length"]), r.body.length, what);
+    const body = c.encoding === "br" ? zlib.brotliDecompressSync(r.body)
+               : c.encoding === "gzip" ? zlib.gunzipSync(r.body) : r.body;
+    assert.ok(body.equals(fs.readFileSync(path.join(site, c.file))), what);
+    if (c.encoding) assert.ok(r.body.length < body.length * 0.5, `${what}: ${r.body.length} of ${body.length}`);
+    // A copy the browser holds is revalidated for nothing.
+    const again = await fetchRaw(server.url + c.file, { "Accept-Encoding": c.accept, "If-None-Match": r.headers.etag });
+    assert.deepEqual([again.status, again.body.length], [304, 0], what);
+  }
+});
+
 test("the page can be installed: its manifest names the game, its icons and landscape", async () => {
   const context = await browser.newContext();
   const page = await context.newPage();
@@ -514,15 +532,45 @@ test("the page can be installed: its manifest names the game, its icons and land
     const icons = [];
     for (const icon of manifest.icons) {
       const r = await fetch(new URL(icon.src, link.href));
-      icons.push([icon.sizes, r.status, r.headers.get("content-type"), (await r.arrayBuffer()).byteLength > 0]);
+      icons.push([icon.sizes, icon.purpose || "any", r.status, r.headers.get("content-type"),
+                  (await r.arrayBuffer()).byteLength > 0]);
     }
-    return { name: manifest.name, orientation: manifest.orientation, display: manifest.display, icons };
+    return { id: manifest.id, name: manifest.name, short: manifest.short_name, orientation: manifest.orientation,
+             display: manifest.display, icons };
   });
+  assert.ok(m.short.length <= 12 && "Stolen Kisses".includes(m.short), m.short);  // whole under an icon
+  delete m.short;
   assert.deepEqual(m, {
-    name: "Stolen Kisses", orientation: "landscape", display: "fullscreen",
-    icons: [["any", 200, "image/svg+xml", true], ["192x192", 200, "image/png", true],
-            ["512x512", 200, "image/png", true]],
+    id: "stolen-kisses", name: "Stolen Kisses", orientation: "landscape", display: "fullscreen",
+    icons: [["any", "any", 200, "image/svg+xml", true], ["192x192", "any", 200, "image/png", true],
+            ["512x512", "any", 200, "image/png", true], ["512x512", "maskable", 200, "image/png", true]],
   });
+  // The maskable icon fills its square, and everything but its background is
+  // inside the middle circle of 80 % that every mask keeps.
+  const icon = "data:image/png;base64," + fs.readFileSync(path.join(site, "icon-maskable-512.png")).toString("base64");
+  const outside = await page.evaluate(async (src) => {
+    const img = new Image();
+    img.src = src;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    const ctx = c.getContext("2d");
+    ctx.drawImage(img, 0, 0);
+    const d = ctx.getImageData(0, 0, c.width, c.height).data;
+    const back = d.slice(0, 4);
+    let off = 0, seeThrough = 0;
+    for (let y = 0; y < c.height; y++) {
+      for (let x = 0; x < c.width; x++) {
+        const i = 4 * (y * c.width + x);
+        if (d[i + 3] < 255) seeThrough++;
+        const r = Math.hypot(x + 0.5 - c.width / 2, y + 0.5 - c.height / 2);
+        if (r > 0.4 * c.width && [0, 1, 2].some((k) => Math.abs(d[i + k] - back[k]) > 8)) off++;
+      }
+    }
+    return { size: [c.width, c.height], off, seeThrough };
+  }, icon);
+  assert.deepEqual(outside, { size: [512, 512], off: 0, seeThrough: 0 });
   await context.close();
 });
 
@@ -544,4 +592,153 @@ test("after one visit the page starts and plays with the server stopped", async 
     await context.close();
     await own.stop();
   }
+});
+
+// A copy of the page in `dir`.
+function copySite(dir) {
+  fs.cpSync(site, dir, { recursive: true });
+  return dir;
+}
+
+// Makes the page in `dir` a new build: one of its files changes, and so does
+// the worker's build stamp.
+function newBuild(dir, mark) {
+  fs.appendFileSync(path.join(dir, "turn-phone.svg"), `<!-- ${mark} -->\n`);
+  const sw = path.join(dir, "sw.js");
+  fs.writeFileSync(sw, fs.readFileSync(sw, "utf8").replace(/var BUILD = "([^"]*)"/, `var BUILD = "$1${mark}"`));
+}
+
+// Opens the page in a new tab and waits until its worker controls it (the
+// offline copy is made).
+async function openControlled(context, url) {
+  const opened = await open(context, url);
+  await opened.page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+  return opened;
+}
+
+// The names of the game's caches in the page's origin.
+function gameCaches(page) {
+  return page.evaluate(async () => (await caches.keys()).filter((n) => n.startsWith("stolen-kisses")));
+}
+
+test("a first visit downloads each file of the page once, offline copy included", async () => {
+  const from = server.responses.length;
+  const context = await browser.newContext();
+  try {
+    // Controlled: the worker is active, so its copy of every file is made.
+    const { errors } = await openControlled(context, server.url);
+    const sent = {};
+    for (const r of server.responses.slice(from)) if (r.status === 200) sent[r.path] = (sent[r.path] || 0) + 1;
+    for (const file of ["/index.html", "/stolen-kisses.js", "/stolen-kisses.wasm", "/stolen-kisses.data"])
+      assert.equal(sent[file], 1, `${file} sent ${sent[file]} times: ${JSON.stringify(sent)}`);
+    assert.ok(Object.values(sent).every((n) => n === 1), JSON.stringify(sent));
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("two builds under two paths of one origin keep each other's offline copy", async () => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-paths-"));
+  const own = await serve(root);
+  const context = await browser.newContext();
+  try {
+    copySite(path.join(root, "a"));
+    newBuild(copySite(path.join(root, "b")), "b");
+    for (const dir of ["a/", "b/"]) {
+      const { page, errors } = await openControlled(context, own.url + dir);
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+    await own.stop();
+    for (const dir of ["a/", "b/"]) {
+      const { page, errors } = await open(context, own.url + dir, "?hold=1");
+      await run(page, "wait 4400");
+      assert.equal((await get(page, "main:label"))["main:label"], "start", dir);
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+  } finally {
+    await context.close();
+    await own.stop();
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+});
+
+test("a page open when a new build arrives finishes on its own; the next load is the new one", async () => {
+  const dir = copySite(fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-update-")));
+  const own = await serve(dir);
+  const context = await browser.newContext();
+  const turnPicture = (page) => page.evaluate(() => fetch("turn-phone.svg").then((r) => r.text()));
+  try {
+    const { page, errors } = await openControlled(context, own.url);
+    newBuild(dir, "two");
+    const changed = page.evaluate(() => new Promise((r) => {
+      navigator.serviceWorker.addEventListener("controllerchange", r, { once: true });
+    }));
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await changed;  // the new build is active
+    // This page still gets the files of the build it started with...
+    assert.doesNotMatch(await turnPicture(page), /two/);
+    // ... and says that a new version is ready.
+    await page.waitForFunction(() => getComputedStyle(document.getElementById("note")).display !== "none");
+    assert.match(await page.evaluate(() => document.getElementById("note").textContent), /^A new version is ready/);
+    assert.equal((await gameCaches(page)).filter((n) => n.startsWith("stolen-kisses " + own.url)).length, 2);
+    // The next load is the new build, and the old one's copy goes.
+    await page.reload();
+    await page.waitForFunction(() => window.skLoaded === true, null, { timeout: 30000 });
+    assert.match(await turnPicture(page), /two/);
+    for (let i = 0; ; i++) {
+      const left = (await gameCaches(page)).filter((n) => n.startsWith("stolen-kisses " + own.url));
+      if (left.length === 1 && left[0].endsWith("two")) break;
+      if (i === 50) assert.fail(`the old build's cache stays: ${left.join(", ")}`);
+      await page.waitForTimeout(100);
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    await own.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("the build stamp is made of every file of the site", () => {
+  const dir = copySite(fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-stamp-")));
+  const stamp = () => {
+    execFileSync("bash", [path.join(__dirname, "../../tools/web-stamp.sh"), dir]);
+    const sw = fs.readFileSync(path.join(dir, "sw.js"), "utf8");
+    return { build: /var BUILD = "([0-9a-f]{16})"/.exec(sw)[1], files: JSON.parse(/var FILES = (\[[^\]]*\])/.exec(sw)[1]) };
+  };
+  try {
+    const files = fs.readdirSync(site).filter((f) => !/\.(br|gz)$/.test(f) && f !== "sw.js").sort();
+    const first = stamp();
+    assert.equal(first.build, /var BUILD = "([0-9a-f]{16})"/.exec(fs.readFileSync(path.join(site, "sw.js"), "utf8"))[1]);
+    assert.deepEqual(first.files, files);
+    const seen = new Set([first.build]);
+    for (const f of files) {
+      fs.appendFileSync(path.join(dir, f), "\n");
+      const next = stamp().build;
+      assert.ok(!seen.has(next), `${f} is not in the build stamp`);
+      seen.add(next);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("the page asks to keep its storage once the player has touched it", async () => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    window.skPersistAsked = 0;
+    navigator.storage.persisted = () => Promise.resolve(false);
+    navigator.storage.persist = () => { window.skPersistAsked += 1; return Promise.resolve(true); };
+  });
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  assert.equal(await page.evaluate(() => window.skPersistAsked), 0);
+  for (let i = 0; i < 2; i++) await page.touchscreen.tap(422, 300);
+  await page.waitForFunction(() => window.skPersistAsked > 0);
+  await page.waitForTimeout(200);
+  assert.equal(await page.evaluate(() => window.skPersistAsked), 1);
+  assert.deepEqual(errors, []);
+  await context.close();
 });

@@ -121,6 +121,7 @@ FX_BOXES = {  # viewBox of each effect, relative to its pivot
     "badge": (-44, -44, 88, 88),     # pivot: centre
     "ring": (-44, -44, 88, 88),      # pivot: centre
     "sweat": (-8, -12, 16, 22),      # pivot: centre
+    "edge": (-120, -50, 124, 100),   # pivot: tip of the arrow (it points right)
 }
 
 
@@ -144,7 +145,19 @@ def fx():
              f'<circle cx="0" cy="13" r="4.5" fill="#fff"/>')
     ring = '<circle cx="0" cy="0" r="38" fill="none" stroke="#fff3a8" stroke-width="6" opacity="0.9"/>'
     sweat = f'<path d="M0,-10 Q8,2 6,6 Q0,12 -6,6 Q-8,2 0,-10 Z" fill="#8fd4ff" stroke="{o}" {thin}/>'
-    art = {"heart": heart, "bang": bang, "balloon": balloon, "badge": badge, "ring": ring, "sweat": sweat}
+    # The tag at the edge of the picture for a watcher out of sight: a round
+    # frame for its face with an arrow pointing out to where it is.
+    tag = ("M-94,-42 H-42 Q-22,-42 -22,-22 V-15 L-4,0 L-22,15 V22 Q-22,42 -42,42 H-94 "
+           "Q-114,42 -114,22 V-22 Q-114,-42 -94,-42 Z")
+    edge = (f'<defs><linearGradient id="t" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#ffffff"/>'
+            f'<stop offset="1" stop-color="#ffe4ee"/></linearGradient></defs>'
+            f'<path d="{tag}" fill="#000" opacity="0.2" transform="translate(3,4)"/>'
+            f'<path d="{tag}" {L.st("url(#t)")}/>'
+            f'<circle cx="-68" cy="0" r="34" fill="#ffc9dc" stroke="#f07aa3" stroke-width="2.5" stroke-dasharray="3 6"/>'
+            f'<path d="M-20,-9 L-10,0 L-20,9" fill="none" stroke="#e83a5a" stroke-width="4" '
+            f'stroke-linecap="round" stroke-linejoin="round"/>')
+    art = {"heart": heart, "bang": bang, "balloon": balloon, "badge": badge, "ring": ring, "sweat": sweat,
+           "edge": edge}
     for name, body in art.items():
         write(f"char_fx_{name}", L.svg(FX_BOXES[name], body))
 

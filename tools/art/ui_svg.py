@@ -858,8 +858,11 @@ def adverts():
     write("ad_banner", 320, 50,
           f'<rect x="1.5" y="1.5" width="317" height="47" rx="10" fill="url(#b)" stroke="{INK}" stroke-width="{SW}"/>'
           f'<rect x="10" y="5" width="300" height="12" rx="6" fill="#FFF" opacity="0.25"/>' +
-          heart(26, 25, 30, "#FFFFFF", sw=2) + heart(26, 26, 16, "#FF5C8D", stroke=None))
+          heart(26, 25, 30, "#FFFFFF", sw=2) + heart(26, 26, 16, "#FF5C8D", stroke=None), defs)
     pill("ad_banner_btn", 76, 42, "gold")
+    # The interstitial's button, which opens the studio's page of games.
+    pill("ad_btn_open", 460, 130, "green", heart(80, 58, 56, "#FF5C8D") +
+         heart(80, 58, 24, "#FFFFFF", stroke=None, extra='opacity="0.5"'))
     # Full-screen advert: a showcase of the four scenes on a sunny background.
     defs = (lin("sky", [(0, "#FFB3CF"), (1, "#FFD9A8")]) + lin("w", [(0, "#FF8FB8"), (1, "#F0578A")]))
     body = (f'<rect width="1280" height="810" fill="url(#sky)"/>' + rays(640, 300, 30, 1100, "#FFFFFF", 0.18) +
@@ -875,6 +878,54 @@ def adverts():
           f'<rect x="1.5" y="1.5" width="197" height="137" rx="4" fill="none" stroke="{INK}" stroke-width="{SW}"/>')
 
 
+# ---------------------------------------------------------------- how to play
+
+HAND = ("M18,50 L18,12 Q18,4 25,4 Q32,4 32,12 L32,38 Q33,33 38.5,33 Q44,33 44,39 "
+        "Q45,35 49.5,35 Q55,35 55,41 L55,62 Q55,80 38,80 L28,80 Q16,80 11,68 L5,55 "
+        "Q2,48 8,46 Q13,44 16,49 Z")
+
+
+def hints():
+    """The picture strip of the level selects: a card per rule, a disc behind
+    each picture, the pointing hand (its fingertip at 25, 4 of its 60 x 92)
+    and the marks of a hold, a lift and a tap."""
+    defs = lin("c", [(0, "#FFFDF8"), (1, "#FFEEF3")]) + BLUR.format(d=4)
+    write("hint_card", 340, 116,
+          f'<rect x="4" y="9" width="332" height="103" rx="26" fill="{INK}" opacity="0.22" filter="url(#soft)"/>'
+          f'<rect x="4" y="4" width="332" height="103" rx="26" fill="url(#c)" stroke="{INK}" stroke-width="{SW}"/>'
+          f'<rect x="112" y="16" width="210" height="79" rx="16" fill="none" stroke="#F3A7C0" stroke-width="2.5" '
+          f'stroke-dasharray="2 9" stroke-linecap="round"/>', defs)
+    for i, (top, bottom) in enumerate([("#FFD6E4", "#FF9CC2"), ("#E6D8FF", "#B99CFF"),
+                                       ("#FFF0B8", "#FFD06B")], 1):
+        write(f"hint_disc{i}", 100, 100,
+              f'<circle cx="50" cy="50" r="46" fill="url(#d)" stroke="{INK}" stroke-width="{SW}"/>'
+              f'<ellipse cx="50" cy="22" rx="28" ry="12" fill="#FFF" opacity="0.35"/>',
+              lin("d", [(0, top), (1, bottom)]))
+    write("hint_hand", 60, 92,
+          f'<rect x="20" y="76" width="36" height="14" rx="5" fill="#FF7FA6" stroke="{INK}" stroke-width="{SW}"/>'
+          f'<path d="{HAND}" fill="#FFE0C7" stroke="{INK}" stroke-width="{SW}" stroke-linejoin="round"/>'
+          f'<path d="M32,38 L32,52 M44,39 L44,50 M16,49 Q20,57 27,58" fill="none" stroke="{INK}" '
+          f'stroke-width="2.5" stroke-linecap="round"/>'
+          f'<ellipse cx="25" cy="12" rx="3.5" ry="5" fill="#FFF" opacity="0.7"/>')
+    # Held down: rings spreading under the fingertip (60 x 30, centre 30, 15).
+    write("hint_press", 60, 30,
+          f'<ellipse cx="30" cy="15" rx="27" ry="12" fill="none" stroke="#FFFFFF" stroke-width="4" opacity="0.9"/>'
+          f'<ellipse cx="30" cy="15" rx="15" ry="6.5" fill="#FF5C8D" stroke="{INK}" stroke-width="2.5"/>')
+    # Let go: an arrow curving up and away (40 x 60).
+    arrow = "M12,56 C4,40 10,22 26,14"
+    write("hint_lift", 40, 60,
+          f'<path d="{arrow}" fill="none" stroke="{INK}" stroke-width="10" stroke-linecap="round"/>'
+          f'<path d="{arrow}" fill="none" stroke="#FFFFFF" stroke-width="5" stroke-linecap="round"/>'
+          f'<path d="M18,6 L36,10 L26,26 Z" fill="#FFFFFF" stroke="{INK}" stroke-width="{SW}" stroke-linejoin="round"/>')
+    # A tap: short rays round the point it hits (60 x 60, centre 30, 30).
+    rays_ = "".join(
+        f'M{30 + 17 * math.cos(a):.1f},{30 + 17 * math.sin(a):.1f} L{30 + 27 * math.cos(a):.1f},{30 + 27 * math.sin(a):.1f} '
+        for a in [math.radians(-90 + k * 45) for k in range(8) if k not in (3, 4, 5)])
+    write("hint_tap", 60, 60,
+          f'<path d="{rays_}" stroke="{INK}" stroke-width="8" stroke-linecap="round"/>'
+          f'<path d="{rays_}" stroke="#FFD23F" stroke-width="4" stroke-linecap="round"/>')
+
+
 def main():
     os.makedirs(OUT_DIR, exist_ok=True)
     buttons()
@@ -885,6 +936,7 @@ def main():
     badges()
     games_panel()
     adverts()
+    hints()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,74 @@
+// The ends of the game that come from outside it: the signals that ask a
+// process to end, and the display going away. Each of them saves, as the
+// window's close button does, and ends with its own exit status.
+//
+// Signals. While an EndSignals lives, SIGTERM, SIGINT and SIGHUP are caught.
+// The handler only does what is async-signal-safe: it records the signal in a
+// flag and writes a byte into a pipe. The loop that runs the game looks at the
+// flag (pending()) once an iteration, or waits on the pipe (wakeFd()) beside
+// its input, and then saves and ends with 128 + the signal's number (129 HUP,
+// 130 INT, 143 TERM, what a shell reports for them). A signal that was already
+// ignored when the game started (nohup, a background job of a shell without
+// job control) stays ignored. SDL is told to install no handlers of its own,
+// so these three never become a plain quit with status 0. Calls that the
+// signal interrupts are restarted (SA_RESTART): a loop that waits for input
+// waits on the pipe as well.
+//
+// The display. When the connection to the X server breaks (the server ended,
+// the window system killed the client), Xlib calls its IO error handler and
+// ends the process when the handler returns: nothing can be drawn any more,
+// so the game cannot go on. While a SaveOnDisplayLost lives, that handler
+// runs its `save` once, says so on stderr and ends the process at once with
+// kDisplayLostStatus after flushing standard output (no destructors run: the
+// display is gone and the workers may still be making pictures for it).
+// Xlib calls the handler on whichever thread meets the broken connection
+// first, once; the save runs on the game's thread only (where the game's
+// state lives): a worker thread that meets it (the renderer's, waking the
+// loop through SDL) lets go of the display and raises a flag that the loop
+// reads every frame (endIfLost).
+// Under Wayland SDL itself turns a lost compositor into a quit, which saves
+// and ends with 0.
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+// The exit status when the display went away under a running game.
+inline constexpr int kDisplayLostStatus = 3;
+
+// The exit status after the signal `sig` ended the game.
+constexpr int statusAfterSignal(int sig) { return 128 + sig; }
+
+class EndSignals {
+ public:
+  EndSignals();   // installs the handlers (one EndSignals at a time)
+  ~EndSignals();  // puts the previous handlers back
+  EndSignals(const EndSignals&) = delete;
+  EndSignals& operator=(const EndSignals&) = delete;
+
+  // The signal that asked the game to end (the first one), or 0.
+  int pending() const;
+  // Readable once a signal came (never drained): for a loop that waits in poll().
+  int wakeFd() const { return pipe_[0]; }
+
+ private:
+  int pipe_[2] = {-1, -1};
+};
+
+// On a lost display: `save`, then the end of the process with
+// kDisplayLostStatus. Make it once the window is open (X11 only; elsewhere it
+// does nothing). Once it is gone a lost display still ends the process with
+// that status, without a save.
+class SaveOnDisplayLost {
+ public:
+  explicit SaveOnDisplayLost(std::function<void()> save);
+  ~SaveOnDisplayLost();
+  // Call once a frame on the game's thread: the save and the end, if another
+  // thread met the lost display first.
+  void endIfLost() const;
+  SaveOnDisplayLost(const SaveOnDisplayLost&) = delete;
+  SaveOnDisplayLost& operator=(const SaveOnDisplayLost&) = delete;
+};
+
+}  // namespace platform
