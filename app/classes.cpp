@@ -5,7 +5,8 @@
 namespace app {
 
 void registerShellClasses(rt::Runtime& runtime, Services& services) {
-  runtime.registerClass("main", [&services] { return std::make_shared<Shell>(services); });
+  runtime.registerClass(std::string(screens::kSymbol),
+                        [&services] { return std::make_shared<Shell>(services); });
   runtime.registerClass("PreloaderClass",
                         [&services] { return std::make_shared<Preloader>(services); });
   runtime.registerClass("hhyhhhncopy_449",

@@ -1,7 +1,7 @@
 #include "app/games_panel.h"
 
 #include "art/layout.h"
-#include "platform/browser.h"
+#include "platform/services/browser.h"
 #include "runtime/json.h"
 #include "settings.h"
 

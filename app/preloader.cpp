@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "art/screens.h"
+
 namespace app {
 
 Preloader::Preloader(Services& services) : services_(services) {
@@ -31,7 +33,7 @@ void Preloader::onTick(rt::Event&) {
     runtime().clock().delay(
         kHandOverDelayMs,
         [holder] {
-          if (auto* shell = dynamic_cast<rt::Clip*>(holder)) shell->gotoAndPlay(2);
+          if (auto* shell = dynamic_cast<rt::Clip*>(holder)) shell->gotoAndPlay(screens::frameOf(screens::Screen::HandOver));
         },
         rt::Guard(holder->weak_from_this()));
   }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "platform/store.h"
+#include "platform/store/store.h"
 #include "runtime/fields.h"
 
 namespace app {

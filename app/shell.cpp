@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 
 #include "app/games_panel.h"
 #include "art/layout.h"
-#include "platform/ads.h"
-#include "platform/audio.h"
-#include "platform/browser.h"
-#include "platform/request_log.h"
+#include "platform/services/ads.h"
+#include "platform/services/browser.h"
+#include "platform/services/request_log.h"
+#include "platform/sound/audio.h"
 #include "runtime/json.h"
 #include "settings.h"
 
@@ -27,7 +28,7 @@ int toWholeNumber(double v) {
 
 }  // namespace
 
-Shell::Shell(Services& services) : rt::Clip("main"), services_(services) {
+Shell::Shell(Services& services) : rt::Clip(std::string(screens::kSymbol)), services_(services) {
   bannerUnit = std::string(settings::kBannerUnit);
   interstitialUnit = std::string(settings::kInterstitialUnit);
   hoverGlow.color = 0xFFFFD23F;
@@ -37,18 +38,27 @@ Shell::Shell(Services& services) : rt::Clip("main"), services_(services) {
   flow.runningLevel = std::make_shared<rt::Clip>();
   registerFields();
 
-  // 1. The screens' set-up scripts; the shell stays on frame 1 (the preloader).
-  setTotalFrames(8);
-  addFrameScript(1, [this] { stop(); });
-  // A screen comes up bright: the banner's dimming belongs to a paused level.
-  const std::pair<int, void (Shell::*)()> screens[] = {
-      {3, &Shell::titleScreen},           {4, &Shell::modeScreen}, {5, &Shell::easySelectScreen},
-      {6, &Shell::difficultSelectScreen}, {7, &Shell::gameScreen}, {8, &Shell::endScreen}};
-  for (auto [frame, screen] : screens)
-    addFrameScript(frame, [this, screen = screen] {
-      dimBanner(false);
-      (this->*screen)();
-    });
+  // 1. The screens' set-up scripts, one row per screen; the shell stays on
+  // the preloader. A screen comes up bright: the banner's dimming belongs to
+  // a paused level.
+  using enum screens::Screen;
+  const std::pair<screens::Screen, void (Shell::*)()> setUps[] = {
+      {Preloader, &Shell::preloaderScreen},
+      {HandOver, nullptr},
+      {Title, &Shell::titleScreen},
+      {ModeChoice, &Shell::modeScreen},
+      {EasySelect, &Shell::easySelectScreen},
+      {DifficultSelect, &Shell::difficultSelectScreen},
+      {Game, &Shell::gameScreen},
+      {End, &Shell::endScreen}};
+  static_assert(std::size(setUps) == screens::kCount);
+  setTotalFrames(screens::kCount);
+  for (auto [screen, setUp] : setUps)
+    if (setUp)
+      addFrameScript(screens::frameOf(screen), [this, setUp = setUp] {
+        dimBanner(false);
+        (this->*setUp)();
+      });
   // 2. The banner, for the whole run.
   services_.ads.showBanner(bannerUnit, 320, 50, "bottom-center");
   // 3. Display set-up, once the shell is on the display root.
@@ -113,10 +123,7 @@ void Shell::displaySetUp() {
   displaySetUpDone_ = true;
   off(rt::EventType::AddedToStage, rt::Handler(this, &Shell::setUpDisplayOnAdded));
   platform::keepAwake(services_.log, services_.headless);
-  rt::Stage& stage = runtime().stage();
-  stage.alignTopLeft = true;
-  stage.autoScale = false;
-  stage.on(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
+  runtime().stage().on(rt::EventType::Resize, rt::Handler(this, &Shell::onResize));
 }
 
 void Shell::onResize(rt::Event&) {
@@ -177,6 +184,14 @@ void Shell::onActivate(rt::Event&) {
 void Shell::onDeactivate(rt::Event&) { stopAllSound(); }
 
 // ---------------------------------------------------------------- screens
+
+void Shell::show(screens::Screen screen) { gotoAndStop(screens::frameOf(screen)); }
+
+bool Shell::showing(screens::Screen screen) const {
+  return currentFrame() == screens::frameOf(screen);
+}
+
+void Shell::preloaderScreen() { stop(); }
 
 rt::DisplayObject* Shell::bindButton(std::string_view name, rt::EventType type,
                                      void (Shell::*handler)(rt::Event&)) {
@@ -266,13 +281,13 @@ int Shell::levelNumberOf(const rt::Event& e) const {
 void Shell::startEasyLevel(rt::Event& e) {
   flow.lastEasyPick = levelNumberOf(e);
   flow.levelToCreate = flow.lastEasyPick;
-  gotoAndStop("gamepage");
+  show(screens::Screen::Game);
 }
 
 void Shell::startDifficultLevel(rt::Event& e) {
   flow.lastDifficultPick = levelNumberOf(e);
   flow.levelToCreate = flow.lastDifficultPick;
-  gotoAndStop("gamepage");
+  show(screens::Screen::Game);
 }
 
 void Shell::highlightLevelButton(rt::Event& e) {
@@ -325,9 +340,9 @@ void Shell::endScreen() {
 
 // ---------------------------------------------------------------- handlers
 
-void Shell::goToModeChoice(rt::Event&) { gotoAndStop("Mode_page"); }
-void Shell::goToEasySelect(rt::Event&) { gotoAndStop("select_page"); }
-void Shell::goToDifficultSelect(rt::Event&) { gotoAndStop("select_page1"); }
+void Shell::goToModeChoice(rt::Event&) { show(screens::Screen::ModeChoice); }
+void Shell::goToEasySelect(rt::Event&) { show(screens::Screen::EasySelect); }
+void Shell::goToDifficultSelect(rt::Event&) { show(screens::Screen::DifficultSelect); }
 
 void Shell::openDeveloperPage(rt::Event&) {
   services_.browser.open(std::string(settings::kDeveloperUrl));
@@ -338,7 +353,7 @@ void Shell::playAgain(rt::Event&) {
   flow.levelToCreate = 1;
   stopAllSound();
   for (std::size_t i = 0; i < 4; ++i) runtime().clock().cancel(playClocks.timer[i]);
-  gotoAndStop("start");
+  show(screens::Screen::Title);
 }
 
 void Shell::dimBanner(bool dimmed) { services_.ads.dimBanner(dimmed); }
@@ -352,7 +367,7 @@ void Shell::offerInterstitial() {
 }
 
 Shell* shellOf(rt::Runtime& runtime) {
-  return dynamic_cast<Shell*>(runtime.stage().child("main"));
+  return dynamic_cast<Shell*>(runtime.stage().child(screens::kSymbol));
 }
 
 }  // namespace app

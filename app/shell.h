@@ -1,14 +1,14 @@
 // The shell `main`: the game's outermost clip, built once for the whole run.
 //
-// Its eight-frame timeline holds every screen (1 preloader, 2 pass-through,
-// 3 "start", 4 "Mode_page", 5 "select_page", 6 "select_page1", 7 "gamepage",
-// 8 "gameEnds"); each screen's set-up script runs every time the screen is
-// shown. The shell holds what every level shares: the running level, the
-// player's progress (app/progress.h), the play-time clocks, the mute flags
-// and the end screen's totals, grouped by concern below. Levels reach it
-// through their own narrow port (level/shell_port.h); the console reads it
-// through its field table (registerFields), the one place that spells the
-// console's names (the stored values go by their keys, named in progress.h).
+// Its eight-frame timeline holds every screen, one frame each (the screen
+// table, art/screens.h, names them with their frames and labels); each
+// screen's set-up script runs every time the screen is shown. The shell
+// holds what every level shares: the running level, the player's progress
+// (app/progress.h), the play-time clocks, the mute flags and the end
+// screen's totals, grouped by concern below. Levels reach it through their
+// own narrow port (level/shell_port.h); the console reads it through its
+// field table (registerFields), the one place that spells the console's
+// names (the stored values go by their keys, named in progress.h).
 #pragma once
 
 #include <array>
@@ -19,6 +19,7 @@
 #include "app/play_time.h"
 #include "app/progress.h"
 #include "app/services.h"
+#include "art/screens.h"
 #include "runtime/fields.h"
 #include "runtime/runtime.h"
 
@@ -86,6 +87,8 @@ class Shell : public rt::Clip, public rt::HasFields {
   void startMusic();            // a new copy of the tune from its beginning
   void stopAllSound();          // every copy of the tune (sound only ever stops all at once)
   Services& services() { return services_; }  // the platform services the shell was given
+  void show(screens::Screen screen);            // goes to that screen (its set-up runs)
+  bool showing(screens::Screen screen) const;   // that screen is the one shown
 
  private:
   // Press, pointer and platform handlers bound by the screens and start-up.
@@ -106,7 +109,7 @@ class Shell : public rt::Clip, public rt::HasFields {
   void onResize(rt::Event& e);                // the first resize fixes the scale
 
   void registerFields();  // the console's names (the field table)
-  void displaySetUp();    // top-left alignment, no automatic scaling, resize listened to
+  void displaySetUp();    // keep-awake again; the first resize listened to (it fixes the scale)
   // The screen's mute_mc takes presses (toggleMute) and shows `muted`: muted
   // silences all sound; not muted starts the tune if `startsTune`, else it
   // plays on as it was.
@@ -119,7 +122,9 @@ class Shell : public rt::Clip, public rt::HasFields {
   void enableLevelButtons(int first, int last, double count, void (Shell::*onPress)(rt::Event&));
   int levelNumberOf(const rt::Event& e) const;  // "leve7" -> 7 (0: not a level button)
 
-  // Each screen's set-up, run every time the screen is shown.
+  // Each screen's set-up, run every time the screen is shown (the hand-over
+  // frame has none: the preloader plays through it).
+  void preloaderScreen();
   void titleScreen();
   void modeScreen();
   void easySelectScreen();

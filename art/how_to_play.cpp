@@ -13,7 +13,7 @@
 // lists the same three rules in the same words. The strip is still: a select
 // screen costs nothing while the player looks at it.
 //
-// Units are design units; the strip (1080 x 116) is drawn from its top-left corner.
+// Units are design units; the strip (1180 x 116) is drawn from its top-left corner.
 #include <array>
 #include <string>
 #include <vector>
@@ -29,7 +29,7 @@ namespace {
 using namespace parts;
 using rt::Item;
 
-constexpr double kCardW = 340, kCardH = 116, kCardGap = 30;
+constexpr double kCardW = 380, kCardH = 116, kCardGap = 20;
 constexpr Pt kDiscCentre{62, 58};           // the picture's middle, in a card
 constexpr Box kHandBox{-25, -4, 60, 92};    // ui_hint_hand, pivot: the fingertip
 constexpr Box kPressBox{-30, -15, 60, 30};  // ui_hint_press, pivot: its middle
@@ -79,8 +79,8 @@ rt::Symbol card(int n) {
   for (Item& it : picture(n)) items.push_back(std::move(it));
   // The rule's number on a little disc at the card's corner, and its words.
   items.push_back(rt::image("ui_badge_disc", -12, -14, 44, 44));
-  items.push_back(style::label("", -12, -14, 44, 40, std::to_string(n), 26));
-  Item words = style::label("", 116, 12, 212, 88, r.words, 22, "Comfortaa-Bold", style::kInk, 0);
+  items.push_back(style::label("", -12, -14, 44, 40, std::to_string(n), 27));
+  Item words = style::label("", 114, 12, 248, 88, r.words, 27, "Comfortaa-Bold", style::kInk, 0);
   items.push_back(*r.mouseWords ? style::withMouseWords(std::move(words), r.mouseWords) : words);
   return style::still(std::move(items));
 }

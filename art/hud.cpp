@@ -63,9 +63,9 @@ Symbol stagePanel() {
   std::vector<Item> items = {rt::image("ui_panel", 0, 0, 640, 440)};
   append(items, ribbon("ui_ribbon_gold", 10, -52, "Stage clear!", 54));
   append(items, {rt::image("ui_medal", 44, 92, 180, 189),
-                 label("", 244, 96, 370, 44, "Your score", 32, "Comfortaa-Bold", kInk, 0),
-                 label("score_txt", 244, 138, 370, 104, "0", 88, "Lobster", kPink, kWhite),
-                 label("", 244, 244, 370, 32, "Seconds left count as a bonus", 19,
+                 label("", 244, 88, 370, 44, "Your score", 32, "Comfortaa-Bold", kInk, 0),
+                 label("score_txt", 244, 126, 370, 100, "0", 88, "Lobster", kPink, kWhite),
+                 label("", 244, 224, 370, 70, "Seconds left count\nas a bonus", 27,
                        "Quicksand-Bold", kRose, 0),
                  rt::place("next_btn", "BtnNext", 320, 360)});
   return still(std::move(items), frames::kStagePanelRefresh);  // the same drawing on both
@@ -83,23 +83,23 @@ Symbol failPanel() {
     items.push_back(rt::frame(it, kTimeUpFace));
   append(items,
          {rt::frame(rt::image("ui_face_caught", 36, 96, 200, 180), kFailFace),
-          rt::frame(label("", 244, 104, 370, 60, "So close!", 46, "Lobster", kInk, 0), kFailFace),
-          rt::frame(label("", 244, 156, 370, 64, "Kiss while nobody looks\nand beat the clock.", 22,
+          rt::frame(label("", 244, 98, 370, 60, "So close!", 46, "Lobster", kInk, 0), kFailFace),
+          rt::frame(label("", 244, 150, 370, 74, "Kiss while nobody looks\nand beat the clock.", 27,
                           "Quicksand-Bold", kRose, 0),
                     kFailFace),
           // The rule a caught player most needs: the tap that stops a watcher.
           // (The "!" and the words stand as one group in the middle of the column.)
           rt::frame(rt::image("ui_hint_disc3", 306, 232, 52, 52), kFailFace),
           rt::frame(rt::image("char_fx_bang", 316, 234, 32, 34), kFailFace),
-          rt::frame(withMouseWords(label("", 362, 234, 204, 50, "Tap a watcher\nwho saw you!", 22,
+          rt::frame(withMouseWords(label("", 362, 226, 232, 66, "Tap a watcher\nwho saw you!", 27,
                                          "Comfortaa-Bold", kInk, 0),
                                    "Click a watcher\nwho saw you!"),
                     kFailFace),
           rt::frame(rt::image("ui_face_timeup", 36, 96, 200, 180), kTimeUpFace),
           rt::frame(label("", 244, 104, 370, 60, "Out of time!", 46, "Lobster", kInk, 0),
                     kTimeUpFace),
-          rt::frame(label("", 244, 168, 370, 64, "Fill the kiss meter\nbefore the clock runs out.",
-                          22, "Quicksand-Bold", kRose, 0),
+          rt::frame(label("", 244, 162, 370, 76, "Fill the kiss meter\nbefore the clock runs out.",
+                          27, "Quicksand-Bold", kRose, 0),
                     kTimeUpFace),
           rt::place("try_btn", "BtnTry", 320, 360)});
   return still(std::move(items), kTimeUpFace);  // the time-up face is the last
@@ -109,7 +109,7 @@ Symbol timeUpBanner() {
   return still({rt::image("ui_banner_timeup", 0, 0, 600, 200),
                 rt::image("ui_face_timeup", 28, 26, 160, 144),
                 label("", 190, 28, 390, 100, "Time's up!", 82, "Lobster", kPink, kWhite),
-                label("", 190, 124, 390, 36, "The clock beat the lovebirds", 22, "Quicksand-Bold",
+                label("", 190, 120, 390, 42, "The clock beat the lovebirds", 27, "Quicksand-Bold",
                       kInk, 0)});
 }
 
@@ -118,7 +118,7 @@ Symbol homePanel() {
   append(items, ribbon("ui_ribbon_purple", 10, -52, "Leave the level?", 50));
   append(items, {rt::image("ui_door", 36, 96, 200, 180),
                  label("", 244, 104, 370, 60, "Back to the title?", 40, "Lobster", kInk, 0),
-                 label("", 244, 168, 370, 64, "The stage you are playing\nwill end here.", 22,
+                 label("", 244, 162, 370, 76, "The stage you are playing\nwill end here.", 27,
                        "Quicksand-Bold", kRose, 0),
                  rt::place("yes_btn", "BtnYes", 196, 360), rt::place("no_btn", "BtnNo", 444, 360)});
   return still(std::move(items));
@@ -141,8 +141,8 @@ void defineHudSymbols(rt::Library& lib) {
   lib.define("KissMeter", kissMeter());
   lib.define("LifeHeart", still({rt::image("ui_life_heart", 0, 0, 60, 56)}));
   lib.define("TimerBox", still({rt::image("ui_timer_box", 0, 0, 200, 64)}));
-  lib.define("BtnHome", still({rt::image("ui_btn_home", 0, 0, 64, 64)}));
-  lib.define("BtnPause", still({rt::image("ui_btn_pause", 0, 0, 64, 64)}));
+  lib.define("BtnHome", smallButton(still({rt::image("ui_btn_home", 0, 0, 64, 64)})));
+  lib.define("BtnPause", smallButton(still({rt::image("ui_btn_pause", 0, 0, 64, 64)})));
   lib.define("BtnResume", still({rt::image("ui_btn_resume", -90, -90, 180, 180)}));
   lib.define("BtnNext", pillButton("ui_btn_next", 280, 96, "Next", 50));
   lib.define("BtnTry", pillButton("ui_btn_try", 280, 96, "Try again", 46));
@@ -176,7 +176,7 @@ std::vector<rt::Item> hudItems(int level) {
   timer.height = 50;
   TextItem playTime = timer;
   playTime.font = "Quicksand-Bold";
-  playTime.size = 24;
+  playTime.size = 27;
   playTime.width = 100;
   playTime.height = 40;
   playTime.text = "00:00";

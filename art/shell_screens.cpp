@@ -1,7 +1,7 @@
-// The shell's screens as symbol tables: the eight frames of "main" (preloader,
-// pass-through, title, mode choice, both level selects, game page, end screen),
-// the preloader's artwork, the level badges, the labelled buttons, the
-// more-games panel with its column of links, and the house adverts.
+// The shell's screens as symbol tables: the eight frames of "main", one for
+// each screen of the screen table (art/screens.h), the preloader's artwork,
+// the level badges, the labelled buttons, the more-games panel with its
+// column of links, and the house adverts.
 //
 // Every screen is drawn from the ui_*.svg sources (tools/art/ui_svg.py); labels
 // are text items in the shipped fonts over the button art, never baked in.
@@ -15,6 +15,7 @@
 
 #include "art/art.h"
 #include "art/layout.h"
+#include "art/screens.h"
 #include "art/style.h"
 
 namespace art {
@@ -87,24 +88,25 @@ void defineButtons(rt::Library& lib) {
   lib.define("BtnMore", pillButton("ui_btn_more", 270, 88, "More games", 40));
   lib.define("BtnOurGames", pillButton("ui_btn_moregames", 270, 88, "Our games", 40));
   lib.define("BtnPlayAgain", pillButton("ui_btn_playagain", 360, 116, "Play again", 54));
-  lib.define("BtnClose", roundButton("ui_btn_close", 64));
+  lib.define("BtnClose", smallButton(roundButton("ui_btn_close", 64)));
   lib.define("BtnArrowUp", roundButton("ui_btn_arrow_up", 70));
   lib.define("BtnArrowDown", roundButton("ui_btn_arrow_down", 70));
 
   // Mode cards (400 x 320): a heart picture above the mode's name.
   lib.define("BtnEasy", still({rt::image("ui_mode_easy", -200, -160, 400, 320),
                                label("", -180, 28, 360, 76, "Easy", 64),
-                               label("", -180, 104, 360, 30, "Take your time", 22,
+                               label("", -180, 100, 360, 38, "Take your time", 27,
                                      "Comfortaa-Bold", kWhite, 0xFF2A8A3A)}));
   lib.define("BtnDifficult", still({rt::image("ui_mode_diff", -200, -160, 400, 320),
                                     label("", -180, 28, 360, 76, "Difficult", 64),
-                                    label("", -180, 104, 360, 30, "For daring lovebirds", 22,
+                                    label("", -180, 100, 360, 38, "For daring lovebirds", 27,
                                           "Comfortaa-Bold", kWhite, 0xFFB3303A)}));
 
   // Mute button, 64 x 64 from its top-left corner: 1 sound on, 2 muted.
-  lib.define("MuteButton", still({rt::frame(rt::image("ui_btn_sound_on", 0, 0, 64, 64), 1),
-                                  rt::frame(rt::image("ui_btn_sound_off", 0, 0, 64, 64), 2)},
-                                 2));
+  lib.define("MuteButton",
+             smallButton(still({rt::frame(rt::image("ui_btn_sound_on", 0, 0, 64, 64), 1),
+                                rt::frame(rt::image("ui_btn_sound_off", 0, 0, 64, 64), 2)},
+                               2)));
 }
 
 // ---------------------------------------------------------------- level badges
@@ -184,11 +186,11 @@ void defineGamesPanel(rt::Library& lib) {
     lib.define("GameLink" + std::to_string(i),
                still({rt::image("ui_link_row", 0, 0, 520, 80),
                       rt::image("ui_app_icon" + std::to_string(i), 10, 4, 68, 68),
-                      label("", 92, 6, 290, 40, g.name, 30, "Lobster", kInk, 0, rt::Align::Left),
-                      label("", 93, 44, 290, 24, g.kind, 17, "Quicksand-Bold", 0xFFA0607E, 0,
+                      label("", 92, 2, 290, 40, g.name, 30, "Lobster", kInk, 0, rt::Align::Left),
+                      label("", 93, 40, 290, 34, g.kind, 27, "Quicksand-Bold", 0xFFA0607E, 0,
                             rt::Align::Left),
                       rt::image("ui_btn_get", 398, 10, 110, 56),
-                      label("", 403, 12, 100, 36, "Get", 26)}));
+                      label("", 403, 12, 100, 36, "Get", 27)}));
     column.items.push_back(
         rt::place("link" + std::to_string(i), "GameLink" + std::to_string(i), 40, 8 + 90.0 * (i - 1)));
   }
@@ -203,18 +205,18 @@ void defineGamesPanel(rt::Library& lib) {
                     rt::place("clip_mc", "GamesColumn", 0, 150),
                     rt::image("ui_games_header", 0, -60, 600, 210),
                     label("", 40, 2, 520, 76, "More fun games", 54),
-                    label("", 40, 78, 520, 32, "from our little studio", 22, "Comfortaa-Bold",
-                          kWhite, kRose),
+                    // How the list works, under its title: the bottom of a phone's
+                    // screen is the banner's.
+                    withMouseWords(label("", 30, 75, 540, 38, "Tap a game to see it in the store",
+                                         27, "Comfortaa-Bold", kWhite, kRose),
+                                   "Click a game to see it in the store"),
                     rt::place("close_mc", "BtnClose", 552, 38),
                     rt::image("ui_games_footer", 0, 555, 600, 215),
-                    withMouseWords(label("", 40, 656, 520, 30, "Tap a game to see it in the store",
-                                         18, "Quicksand-Bold", 0xFFA0607E, 0),
-                                   "Click a game to see it in the store"),
                     // `up_mc` moves the column up, bringing the games further down the
                     // list into the window: its arrow points down, the way the player
                     // goes through the list (and `down_mc`'s back up it).
-                    rt::place("down_mc", "BtnArrowUp", 240, 612),
-                    rt::place("up_mc", "BtnArrowDown", 360, 612)}));
+                    rt::place("down_mc", "BtnArrowUp", 240, 600),
+                    rt::place("up_mc", "BtnArrowDown", 360, 600)}));
 }
 
 // ---------------------------------------------------------------- game page
@@ -229,7 +231,7 @@ void defineGamePage(rt::Library& lib) {
   items.push_back(rotated(rt::image("ui_life_heart", 492, 120, 60, 56), 16));
   items.push_back(label("", 20, 294, 600, 50, "Sweet! Nobody saw a thing.", 28, "Comfortaa-Bold",
                         kInk, 0));
-  items.push_back(label("", 20, 344, 600, 40, "A new place is waiting for you", 22,
+  items.push_back(label("", 20, 342, 600, 40, "A new place is waiting for you", 27,
                         "Quicksand-Bold", kRose, 0));
   lib.define("LevelCompletePanel", still(std::move(items)));
 }
@@ -280,9 +282,9 @@ void defineAdverts(rt::Library& lib) {
       const double x = 110 + 270.0 * k, y = 280;
       const double tilt = k % 2 ? 4 : -4;
       add(rotated(rt::image("ui_photo_frame", x, y, 220, 190), tilt));
-      add(rotated(rt::image("ui_app_icon" + std::to_string(n), x + 60, y + 16, 100, 100), tilt));
-      add(rotated(label("", x + 10, y + 116, 200, 36, g.name, 27, "Lobster", kInk, 0), tilt));
-      add(rotated(label("", x + 10, y + 150, 200, 24, g.kind, 17, "Quicksand-Bold", 0xFFA0607E, 0),
+      add(rotated(rt::image("ui_app_icon" + std::to_string(n), x + 60, y + 10, 100, 100), tilt));
+      add(rotated(label("", x + 10, y + 106, 200, 36, g.name, 27, "Lobster", kInk, 0), tilt));
+      add(rotated(label("", x + 10, y + 139, 200, 32, g.kind, 27, "Quicksand-Bold", 0xFFA0607E, 0),
                   tilt));
     }
   }
@@ -296,81 +298,86 @@ void defineAdverts(rt::Library& lib) {
 // ---------------------------------------------------------------- the shell's frames
 
 void defineMain(rt::Library& lib) {
+  using enum screens::Screen;
   Symbol m;
-  m.frames = 8;
-  m.labels = {{"start", 3},  {"Mode_page", 4}, {"select_page", 5},
-              {"select_page1", 6}, {"gamepage", 7}, {"gameEnds", 8}};
-  auto on = [&m](int from, int to, Item it) { m.items.push_back(rt::frames(std::move(it), from, to)); };
+  m.frames = screens::kCount;
+  for (const screens::Row& row : screens::kScreens)
+    if (!row.label.empty()) m.labels.emplace_back(row.label, screens::frameOf(row.screen));
+  // The item on the screens first..last, or on one screen.
+  auto across = [&m](screens::Screen first, screens::Screen last, Item it) {
+    m.items.push_back(rt::frames(std::move(it), screens::frameOf(first), screens::frameOf(last)));
+  };
+  auto on = [&across](screens::Screen screen, Item it) { across(screen, screen, std::move(it)); };
   const double muteX = 1196, muteY = 20;
 
-  // 1-2: the preloader, and the pass-through frame on its background.
-  on(1, 2, rt::image("ui_bg_preload", 0, 0, kW, kH));
-  on(1, 1, rt::place("preloader_mc", "PreloaderClass", 0, 0));
+  // The preloader, and the hand-over frame on its background.
+  across(Preloader, HandOver, rt::image("ui_bg_preload", 0, 0, kW, kH));
+  on(Preloader, rt::place("preloader_mc", "PreloaderClass", 0, 0));
 
-  // 3: title.
-  on(3, 3, rt::image("ui_bg_title", 0, 0, kW, kH));
-  on(3, 3, rotated(rt::image("ui_life_heart", 150, 96, 90, 84), -22));
-  on(3, 3, rotated(rt::image("ui_life_heart", 1050, 86, 76, 71), 18));
-  on(3, 3, rotated(faded(rt::image("ui_life_heart", 1000, 250, 44, 41), 0.85), -10));
-  on(3, 3, label("", 0, 97, kW, 200, "Stolen Kisses", 160, "Lobster", kRose, kRose));
-  on(3, 3, label("", 0, 88, kW, 200, "Stolen Kisses", 160, "Lobster", kWhite, kInk));
-  on(3, 3, label("", 0, 282, kW, 50, "Sneak a kiss when nobody is looking!", 32, "Comfortaa-Bold",
-                 kInk, kWhite));
-  on(3, 3, rt::place("play_btn", "BtnPlay", 640, 452));
-  on(3, 3, rt::place("more_btn", "BtnMore", 470, 620));
-  on(3, 3, rt::place("moreGames_btn", "BtnOurGames", 810, 620));
-  on(3, 3, rt::place("mute_mc", "MuteButton", muteX, muteY));
-  on(3, 3, rt::place("gamesPanel_mc", "hhyhhhncopy_449", layout::kGamesPanelShown.x,
-                     layout::kGamesPanelHiddenY));
+  // The title.
+  on(Title, rt::image("ui_bg_title", 0, 0, kW, kH));
+  on(Title, rotated(rt::image("ui_life_heart", 150, 96, 90, 84), -22));
+  on(Title, rotated(rt::image("ui_life_heart", 1050, 86, 76, 71), 18));
+  on(Title, rotated(faded(rt::image("ui_life_heart", 1000, 250, 44, 41), 0.85), -10));
+  on(Title, label("", 0, 97, kW, 200, "Stolen Kisses", 160, "Lobster", kRose, kRose));
+  on(Title, label("", 0, 88, kW, 200, "Stolen Kisses", 160, "Lobster", kWhite, kInk));
+  on(Title, label("", 0, 282, kW, 50, "Sneak a kiss when nobody is looking!", 32, "Comfortaa-Bold",
+                  kInk, kWhite));
+  on(Title, rt::place("play_btn", "BtnPlay", 640, 452));
+  on(Title, rt::place("more_btn", "BtnMore", 470, 620));
+  on(Title, rt::place("moreGames_btn", "BtnOurGames", 810, 620));
+  on(Title, rt::place("mute_mc", "MuteButton", muteX, muteY));
+  on(Title, rt::place("gamesPanel_mc", "hhyhhhncopy_449", layout::kGamesPanelShown.x,
+                      layout::kGamesPanelHiddenY));
 
-  // 4: mode choice.
-  on(4, 6, rt::image("ui_bg_menu", 0, 0, kW, kH));
-  for (Item& it : ribbon("ui_ribbon_purple", 330, 40, "Choose your mode")) on(4, 4, it);
-  on(4, 4, rt::place("easy", "BtnEasy", 400, 440));
-  on(4, 4, rt::place("diff", "BtnDifficult", 880, 440));
+  // The mode choice (its background also behind both level selects).
+  across(ModeChoice, DifficultSelect, rt::image("ui_bg_menu", 0, 0, kW, kH));
+  for (Item& it : ribbon("ui_ribbon_purple", 330, 40, "Choose your mode")) on(ModeChoice, it);
+  on(ModeChoice, rt::place("easy", "BtnEasy", 400, 440));
+  on(ModeChoice, rt::place("diff", "BtnDifficult", 880, 440));
 
-  // 5-6: level select, easy and difficult.
-  for (Item& it : ribbon("ui_ribbon", 330, 40, "Easy levels")) on(5, 5, it);
-  for (Item& it : ribbon("ui_ribbon_red", 330, 40, "Difficult levels")) on(6, 6, it);
+  // The level selects, easy and difficult.
+  for (Item& it : ribbon("ui_ribbon", 330, 40, "Easy levels")) on(EasySelect, it);
+  for (Item& it : ribbon("ui_ribbon_red", 330, 40, "Difficult levels")) on(DifficultSelect, it);
   for (int i = 0; i < 4; ++i) {
     const double x = 235 + 270.0 * i, y = 365;
-    on(5, 5, rt::place("leve" + std::to_string(i + 1), "LevelBadge" + std::to_string(i + 1), x, y));
-    on(6, 6, rt::place("leve" + std::to_string(i + 5), "LevelBadge" + std::to_string(i + 5), x, y));
+    on(EasySelect,
+       rt::place("leve" + std::to_string(i + 1), "LevelBadge" + std::to_string(i + 1), x, y));
+    on(DifficultSelect,
+       rt::place("leve" + std::to_string(i + 5), "LevelBadge" + std::to_string(i + 5), x, y));
   }
-  on(5, 5,
-     label("", 0, 498, kW, 44, "Finish a level to open the next one", 28, "Comfortaa-Bold", kWhite,
-           kPlum));
-  on(6, 6,
-     label("", 0, 498, kW, 44, "Less time, busier paths. Good luck!", 28, "Comfortaa-Bold", kWhite,
-           kPlum));
+  on(EasySelect, label("", 0, 498, kW, 44, "Finish a level to open the next one", 28,
+                       "Comfortaa-Bold", kWhite, kPlum));
+  on(DifficultSelect, label("", 0, 498, kW, 44, "Less time, busier paths. Good luck!", 28,
+                            "Comfortaa-Bold", kWhite, kPlum));
   // How to play, on the way into every level.
-  on(5, 6, rt::place("", "HowToPlay", (kW - howToPlayWidth()) / 2, 576));
-  on(5, 6, rt::place("mute_mc", "MuteButton", muteX, muteY));
+  across(EasySelect, DifficultSelect, rt::place("", "HowToPlay", (kW - howToPlayWidth()) / 2, 566));
+  across(EasySelect, DifficultSelect, rt::place("mute_mc", "MuteButton", muteX, muteY));
 
-  // 7: the game page; the level goes into the container.
-  on(7, 7, rt::place("cont_mc", "LevelContainer", 0, 0));
-  on(7, 7, rt::place("stage_mc", "LevelCompletePanel", layout::kStagePanelRest.x,
+  // The game page: the level goes into the container.
+  on(Game, rt::place("cont_mc", "LevelContainer", 0, 0));
+  on(Game, rt::place("stage_mc", "LevelCompletePanel", layout::kStagePanelRest.x,
                      layout::kStagePanelRest.y));
 
-  // 8: the end screen, with the totals on a card.
-  on(8, 8, rt::image("ui_bg_end", 0, 0, kW, kH));
-  for (Item& it : ribbon("ui_ribbon_gold", 330, 24, "You did it!", 56)) on(8, 8, it);
+  // The end screen, with the totals on a card.
+  on(End, rt::image("ui_bg_end", 0, 0, kW, kH));
+  for (Item& it : ribbon("ui_ribbon_gold", 330, 24, "You did it!", 56)) on(End, it);
   const double cx = 290, cy = 158;  // the card's corner
-  on(8, 8, rt::image("ui_card_end", cx, cy, 700, 380));
-  on(8, 8, rt::image("ui_medal", cx + 36, cy + 70, 200, 210));
-  on(8, 8, rt::image("ui_life_heart", cx + 306, cy + 56, 44, 41));
-  on(8, 8, label("", cx + 352, cy + 50, 260, 50, "Total score", 32, "Comfortaa-Bold", kInk, 0,
-                 rt::Align::Left));
-  on(8, 8, label("endscore_txt", cx + 262, cy + 96, 400, 96, "0", 84, "Lobster", kPink, kWhite));
-  on(8, 8, rt::image("ui_clock_icon", cx + 316, cy + 200, 40, 40));
-  on(8, 8, label("", cx + 362, cy + 196, 260, 46, "Total time", 32, "Comfortaa-Bold", kInk, 0,
-                 rt::Align::Left));
-  on(8, 8, label("score_txt1", cx + 262, cy + 240, 400, 80, "00:00", 68, "Lobster", kPlum, kWhite));
-  on(8, 8, rt::place("playagain_btn", "BtnPlayAgain", 470, 650));
-  on(8, 8, rt::place("more_btn", "BtnMore", 850, 650));
-  on(8, 8, rt::place("mute_mc", "MuteButton", muteX, muteY));
+  on(End, rt::image("ui_card_end", cx, cy, 700, 380));
+  on(End, rt::image("ui_medal", cx + 36, cy + 70, 200, 210));
+  on(End, rt::image("ui_life_heart", cx + 306, cy + 56, 44, 41));
+  on(End, label("", cx + 352, cy + 50, 260, 50, "Total score", 32, "Comfortaa-Bold", kInk, 0,
+                rt::Align::Left));
+  on(End, label("endscore_txt", cx + 262, cy + 96, 400, 96, "0", 84, "Lobster", kPink, kWhite));
+  on(End, rt::image("ui_clock_icon", cx + 316, cy + 200, 40, 40));
+  on(End, label("", cx + 362, cy + 196, 260, 46, "Total time", 32, "Comfortaa-Bold", kInk, 0,
+                rt::Align::Left));
+  on(End, label("score_txt1", cx + 262, cy + 240, 400, 80, "00:00", 68, "Lobster", kPlum, kWhite));
+  on(End, rt::place("playagain_btn", "BtnPlayAgain", 470, 650));
+  on(End, rt::place("more_btn", "BtnMore", 850, 650));
+  on(End, rt::place("mute_mc", "MuteButton", muteX, muteY));
 
-  lib.define("main", std::move(m));
+  lib.define(std::string(screens::kSymbol), std::move(m));
 }
 
 }  // namespace

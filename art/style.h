@@ -52,6 +52,13 @@ inline rt::Symbol still(std::vector<rt::Item> items, int frameCount = 1) {
   return s;
 }
 
+// A small button (the HUD's, a close button): a finger's press reaches it over
+// a square of a finger's size about its art, the art staying as it is.
+inline rt::Symbol smallButton(rt::Symbol s) {
+  s.touchTarget = true;
+  return s;
+}
+
 // A glossy pill button (art w x h from ui_svg.py's pill: a 5-unit margin and a
 // 9-unit lip below the body) with a label over the body, centred on its origin.
 // `labelDx` moves the label right of the middle (room for an icon on the left).

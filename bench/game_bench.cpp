@@ -1,7 +1,8 @@
 // Costs of the real game: one display tick of a scene in the game screen
 // (display list, nested clips, tweens and timers), one software-rendered frame
-// of that scene at 1280 x 810 against a bare clear-and-present frame, and the
-// making of the tune at start-up. The scene is reached through the console as
+// of that scene at 1280 x 810 against a bare clear-and-present frame, the
+// loop's frame (drawn only on a change), and the making of the tune at
+// start-up. The scene is reached through the console as
 // a player would reach it; the argument is the level (1-8).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -13,10 +14,11 @@
 #include <vector>
 
 #include "main/console.h"
-#include "platform/assets.h"
-#include "platform/renderer.h"
-#include "platform/tune.h"
-#include "platform/video.h"
+#include "main/scripts.h"
+#include "platform/host/assets.h"
+#include "platform/host/video.h"
+#include "platform/render/renderer.h"
+#include "platform/sound/tune.h"
 
 namespace {
 
@@ -29,15 +31,24 @@ struct InScene {
     o.dataDir = std::filesystem::temp_directory_path() / "sk-bench-data";
     o.seed = 3;
     console = std::make_unique<game::Console>(o, out, diag);
-    for (const char* l : {"set main.selectCnt 4", "set main.selectCnt1 8", "wait 4400",
-                          "click play_btn"})
-      console->line(l);
-    console->line(level > 4 ? "click diff" : "click easy");
-    console->line("click leve" + std::to_string(level));
+    for (const std::string& l : game::intoLevel(level)) console->line(l);
     console->line("wait 500");
     for (const auto& l : then) console->line(l);
   }
   rt::Runtime& runtime() { return console->session().runtime(); }
+};
+
+// A software renderer drawing into a 1280 x 810 picture in memory, the
+// stage's first frame drawn (its rasters made once, as at load).
+struct OnScreen {
+  platform::Offscreen target{1280, 810};
+  platform::AssetPaths assets = platform::findAssets();
+  platform::Renderer renderer{target.renderer(), assets.art, assets.fonts};
+
+  explicit OnScreen(rt::Stage& stage) {
+    stage.resize(1280, 810);
+    renderer.draw(stage);
+  }
 };
 
 void BM_SceneTick(benchmark::State& state) {
@@ -49,11 +60,8 @@ BENCHMARK(BM_SceneTick)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneFrameSoftware(benchmark::State& state) {
   InScene s(static_cast<int>(state.range(0)));
-  platform::Offscreen target(1280, 810);
-  const platform::AssetPaths assets = platform::findAssets();
-  platform::Renderer renderer(target.renderer(), assets.art, assets.fonts);
-  s.runtime().stage().resize(1280, 810);
-  renderer.draw(s.runtime().stage());  // rasters made once, as at load
+  OnScreen screen(s.runtime().stage());
+  platform::Renderer& renderer = screen.renderer;
   for (auto _ : state) {
     s.runtime().advanceTicks(1);
     renderer.draw(s.runtime().stage());
@@ -62,6 +70,50 @@ void BM_SceneFrameSoftware(benchmark::State& state) {
   state.SetLabel("level" + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_SceneFrameSoftware)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+
+// The loop's frame in the same scene: a tick, then update(), which draws
+// only when the picture changed ("drawn" is the share of frames drawn).
+void BM_SceneLoopFrameSoftware(benchmark::State& state) {
+  InScene s(static_cast<int>(state.range(0)));
+  OnScreen screen(s.runtime().stage());
+  platform::Renderer& renderer = screen.renderer;
+  std::size_t drawn = 0;
+  for (auto _ : state) {
+    s.runtime().advanceTicks(1);
+    if (renderer.update(s.runtime().stage()) == platform::Renderer::Frame::Drawn) {
+      renderer.present();
+      ++drawn;
+    }
+  }
+  state.counters["drawn"] =
+      benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kAvgIterations);
+  state.SetLabel("level" + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_SceneLoopFrameSoftware)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+// The same 300 frames every run, for instruction counts (valgrind --tool=callgrind).
+BENCHMARK(BM_SceneLoopFrameSoftware)
+    ->Name("BM_SceneLoopFrameSoftware300")
+    ->DenseRange(1, 4)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+
+// The loop's frame when nothing moved: the walk finds the picture on screen
+// unchanged and draws nothing.
+void BM_SceneStillFrameSoftware(benchmark::State& state) {
+  InScene s(static_cast<int>(state.range(0)));
+  OnScreen screen(s.runtime().stage());
+  platform::Renderer& renderer = screen.renderer;
+  for (auto _ : state)
+    if (renderer.update(s.runtime().stage()) != platform::Renderer::Frame::Unchanged)
+      state.SkipWithError("a still picture was drawn again");
+  state.SetLabel("level" + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_SceneStillFrameSoftware)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneStillFrameSoftware)
+    ->Name("BM_SceneStillFrameSoftware300")
+    ->DenseRange(1, 4)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 // The busiest stages, every watcher moving: stage 2 of a level (the first is
 // won at once) with the countdown held high and no entry delays, so that the
@@ -123,22 +175,31 @@ void BM_BusiestTickAndChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestTickAndChanges)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
+// One measured frame, apart from the set-up's, for a profiler to select
+// (callgrind --toggle-collect='*measuredFrame*').
+[[gnu::noinline]] void measuredFrame(platform::Renderer& renderer, rt::Stage& stage) {
+  renderer.draw(stage);
+}
+
 void BM_BusiestFrameSoftware(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   InScene s(level, busiest(level));
-  platform::Offscreen target(1280, 810);
-  const platform::AssetPaths assets = platform::findAssets();
-  platform::Renderer renderer(target.renderer(), assets.art, assets.fonts);
-  s.runtime().stage().resize(1280, 810);
-  renderer.draw(s.runtime().stage());
+  OnScreen screen(s.runtime().stage());
+  platform::Renderer& renderer = screen.renderer;
   for (auto _ : state) {
     s.runtime().advanceTicks(1);
-    renderer.draw(s.runtime().stage());
+    measuredFrame(renderer, s.runtime().stage());
     renderer.present();
   }
   state.SetLabel("level" + std::to_string(level) + " stage 2");
 }
 BENCHMARK(BM_BusiestFrameSoftware)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+// The same 100 frames every run, for instruction counts (valgrind --tool=callgrind).
+BENCHMARK(BM_BusiestFrameSoftware)
+    ->Name("BM_BusiestFrameSoftware100")
+    ->DenseRange(1, 4)
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ClearAndPresentSoftware(benchmark::State& state) {
   platform::Offscreen target(1280, 810);

@@ -12,8 +12,10 @@
 #include <string>
 
 #include "app/shell.h"
+#include "art/screens.h"
 #include "level/watch.h"
 #include "main/console.h"
+#include "main/scripts.h"
 #include "runtime/time.h"
 
 namespace {
@@ -29,17 +31,13 @@ struct Headless {
     console = std::make_unique<game::Console>(o, out, diag);
     // The engine alone: watchers that do nothing, so no catch stops a kiss.
     level::installWatchers(runtime(), {});
-    run("set main.selectCnt 4\nset main.selectCnt1 8\nwait 4400");
   }
   void run(const std::string& script) {
     std::istringstream in(script);
     for (std::string l; std::getline(in, l);) console->line(l);
     out.str("");
   }
-  void openLevel(int level) {
-    run(std::string("click play_btn\nclick ") + (level > 4 ? "diff" : "easy") +
-        "\nclick leve" + std::to_string(level));
-  }
+  void openLevel(int level) { run(game::scriptText(game::intoLevel(level))); }
   rt::Runtime& runtime() { return console->session().runtime(); }
 };
 
@@ -71,13 +69,17 @@ void BM_WholeLevelHeadless(benchmark::State& state) {
     if (stage < 4) play += "wait 1200\nclick level_pan.next_btn\nwait 300\n";
   }
   play += "wait 4200";
+  h.openLevel(level);
+  bool first = true;
   double playedMs = 0;
   for (auto _ : state) {
     const rt::Time start = h.runtime().clock().now();
-    h.openLevel(level);
+    // Every run after the first goes in again from the level's return screen.
+    if (!first) h.run("click leve" + std::to_string(level));
+    first = false;
     h.run(play);
     playedMs += rt::toMs(h.runtime().clock().now() - start);
-    if (h.console->session().shell().currentLabel() == "gamepage") {
+    if (h.console->session().shell().showing(screens::Screen::Game)) {
       state.SkipWithError("the level did not complete");
       break;
     }
@@ -101,7 +103,7 @@ void BM_WholeStageHeadless(benchmark::State& state) {
     h.run("set level.levels 2\nset level.level_inc 2");  // the same stage again
     state.ResumeTiming();
   }
-  if (h.console->session().shell().currentLabel() != "gamepage")
+  if (!h.console->session().shell().showing(screens::Screen::Game))
     state.SkipWithError("the level left the game screen");
   state.SetLabel("level" + std::to_string(level));
 }

@@ -11,7 +11,7 @@
 # -DSK_INSTALL_STRIP=OFF.
 #
 # The executable finds its files at <its folder>/${SK_ASSETS_FROM_BINARY}
-# (platform/assets.h). The build tree mirrors that layout with links to the
+# (platform/host/assets.h). The build tree mirrors that layout with links to the
 # sources, so build/main/stolen-kisses, the tests and the benchmarks find the
 # checkout's art the same way the installed game finds its own.
 set(SK_ASSETS_BUILD_DIR "${CMAKE_BINARY_DIR}/${SK_ASSETS_INSTALL_DIR}")

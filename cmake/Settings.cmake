@@ -13,7 +13,7 @@ foreach(i RANGE 1 17)
   string(APPEND SK_MORE_GAMES_LIST "    \"${SK_MORE_GAMES_URL_${i}}\",\n")
 endforeach()
 # Where the installed game keeps its own files, relative to its executable
-# (bin/../share/stolen-kisses under any prefix); see platform/assets.h.
+# (bin/../share/stolen-kisses under any prefix); see platform/host/assets.h.
 include(GNUInstallDirs)
 # The desktop's name for the game: the .desktop file, the icon, the window class.
 set(SK_APP_ID "com.example.apps.StolenKisses" CACHE STRING "Desktop application identifier")

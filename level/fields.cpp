@@ -108,7 +108,7 @@ void Level::registerFields() {
   f.add("unlock",
         rt::JsonGetter([this] { return rt::jsonString(table.difficult ? "inFun1" : "inFun"); }));
   f.add("afterScreen",
-        rt::JsonGetter([this] { return rt::jsonString(std::string(table.afterScreen)); }));
+        rt::JsonGetter([this] { return rt::jsonString(std::string(screens::labelOf(table.afterScreen))); }));
   f.add("firstPeekerMs", rt::JsonGetter([this] { return jsonNumber(table.firstPeekerMs); }));
   f.add("peekerUnitMs", rt::JsonGetter([this] { return jsonNumber(table.peekerUnitMs); }));
   f.add("lanes", rt::JsonGetter([this] {

@@ -171,7 +171,7 @@ void killTweensBelow(rt::Tweener& tweens, const rt::DisplayObject& o) {
 // interval again (as the peekers' rules say), which would then fire for good
 // on a level no one sees; and a slide may still be under way (the home
 // panel's, a life icon's).
-void Level::leaveFor(std::string_view screen) {
+void Level::leaveFor(screens::Screen screen) {
   shell_.showScreen(screen);
   if (onStage()) return;
   runtime().clock().cancel(watchState.peekerInterval);

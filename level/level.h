@@ -111,7 +111,6 @@ class Level : public rt::Clip, public rt::HasFields, private WatchPort {
   static int meterFrameFor(double level);
 
  private:
-  friend class StagePanel;
   // fields.cpp: the console's names for the state above.
   void registerFields();
 
@@ -133,7 +132,7 @@ class Level : public rt::Clip, public rt::HasFields, private WatchPort {
   // The level is shown and is the shell's running level.
   bool live() const;
   // Shows another of the shell's screens, which takes the level off the display.
-  void leaveFor(std::string_view screen);
+  void leaveFor(screens::Screen screen);
   // `step`, to run later: only if the level is still live and no stage start
   // or leaving came since (the stage it belongs to is still the current one).
   std::function<void()> guarded(void (Level::*step)());

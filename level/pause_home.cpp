@@ -92,7 +92,7 @@ void Level::confirmHome(rt::Event&) {
   });
 }
 
-void Level::leaveToTitle() { leaveFor("start"); }
+void Level::leaveToTitle() { leaveFor(screens::Screen::Title); }
 
 void Level::declineHome(rt::Event&) {
   show("action_mc", false);

@@ -91,8 +91,8 @@ void ShellPort::dimBanner(bool dimmed) {
   if (app::Shell* sh = shellIn(runtime_)) sh->dimBanner(dimmed);
 }
 
-void ShellPort::showScreen(std::string_view label) {
-  if (app::Shell* sh = shellIn(runtime_)) sh->gotoAndStop(label);
+void ShellPort::showScreen(screens::Screen screen) {
+  if (app::Shell* sh = shellIn(runtime_)) sh->show(screen);
 }
 
 rt::DisplayObject* ShellPort::levelCompletePanel() const {

@@ -9,8 +9,8 @@
 #pragma once
 
 #include <functional>
-#include <string_view>
 
+#include "art/screens.h"
 #include "runtime/display_object.h"
 #include "runtime/scheduler.h"
 
@@ -50,7 +50,7 @@ class ShellPort {
   void save();                  // writes every score and play time to the store
   void offerInterstitial();     // shows a ready interstitial, or asks for one
   void dimBanner(bool dimmed);  // the advert banner dims with the paused level
-  void showScreen(std::string_view label);        // the shell shows the screen of that frame label
+  void showScreen(screens::Screen screen);        // the shell shows that screen
   rt::DisplayObject* levelCompletePanel() const;  // the shell's panel on the game screen
   // The shell's running level (null when there is no shell or no level yet).
   rt::DisplayObject* runningLevel() const;

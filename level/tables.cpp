@@ -8,6 +8,7 @@ namespace {
 
 using Stages = std::array<StageTuning, kStages>;
 using Waits = std::array<OnlookerWaits, kStages>;
+using screens::Screen;
 
 // The columns in which a level's stages differ, stage 1 first.
 struct StageColumns {
@@ -50,38 +51,38 @@ const Stages kStagesDifficultPeekers = stages({.countdownSeconds = {60, 80, 90, 
                                                .peekers = true});
 
 const std::array<LevelTable, 8> kLevels = {{
-    {.number = 1, .scene = 1, .difficult = false, .slot = 0, .afterScreen = "select_page",
+    {.number = 1, .scene = 1, .difficult = false, .slot = 0, .afterScreen = Screen::EasySelect,
      .stages = stages({.countdownSeconds = {80, 100, 110, 130},
                        .meterPerTick = {0.19, 0.19, 0.18, 0.18},
                        .peekers = false}),
      .waits = kWaitsLevel1, .firstPeekerMs = 4000, .peekerUnitMs = 2000},
-    {.number = 2, .scene = 2, .difficult = false, .slot = 2, .afterScreen = "select_page",
+    {.number = 2, .scene = 2, .difficult = false, .slot = 2, .afterScreen = Screen::EasySelect,
      .stages = stages({.countdownSeconds = {90, 110, 130, 140},
                        .meterPerTick = {0.19, 0.18, 0.17, 0.17},
                        .peekers = true}),
      .waits = kWaitsEasy, .firstPeekerMs = 4000, .peekerUnitMs = 2000},
-    {.number = 3, .scene = 3, .difficult = false, .slot = 4, .afterScreen = "select_page",
+    {.number = 3, .scene = 3, .difficult = false, .slot = 4, .afterScreen = Screen::EasySelect,
      .stages = stages({.countdownSeconds = {80, 90, 100, 130},
                        .meterPerTick = {0.18, 0.18, 0.17, 0.17},
                        .peekers = true}),
      .waits = kWaitsEasy, .firstPeekerMs = 4000, .peekerUnitMs = 2000},
-    {.number = 4, .scene = 4, .difficult = false, .slot = 6, .afterScreen = "select_page",
+    {.number = 4, .scene = 4, .difficult = false, .slot = 6, .afterScreen = Screen::EasySelect,
      .stages = stages({.countdownSeconds = {80, 90, 100, 120},
                        .meterPerTick = {0.19, 0.18, 0.17, 0.17},
                        .peekers = true}),
      .waits = kWaitsEasy, .firstPeekerMs = 4000, .peekerUnitMs = 2000},
-    {.number = 5, .scene = 1, .difficult = true, .slot = 1, .afterScreen = "select_page1",
+    {.number = 5, .scene = 1, .difficult = true, .slot = 1, .afterScreen = Screen::DifficultSelect,
      .stages = stages({.countdownSeconds = {60, 80, 90, 110},
                        .meterPerTick = {0.16, 0.16, 0.15, 0.14},
                        .peekers = false}),
      .waits = kWaitsLevel5, .firstPeekerMs = 2000, .peekerUnitMs = 1000},
-    {.number = 6, .scene = 2, .difficult = true, .slot = 3, .afterScreen = "select_page1",
+    {.number = 6, .scene = 2, .difficult = true, .slot = 3, .afterScreen = Screen::DifficultSelect,
      .stages = kStagesDifficultPeekers, .waits = kWaitsDifficult, .firstPeekerMs = 2000,
      .peekerUnitMs = 1000},
-    {.number = 7, .scene = 3, .difficult = true, .slot = 5, .afterScreen = "select_page1",
+    {.number = 7, .scene = 3, .difficult = true, .slot = 5, .afterScreen = Screen::DifficultSelect,
      .stages = kStagesDifficultPeekers, .waits = kWaitsDifficult, .firstPeekerMs = 2000,
      .peekerUnitMs = 1000},
-    {.number = 8, .scene = 4, .difficult = true, .slot = 7, .afterScreen = "gameEnds",
+    {.number = 8, .scene = 4, .difficult = true, .slot = 7, .afterScreen = Screen::End,
      .stages = kStagesDifficultPeekers, .waits = kWaitsDifficult, .firstPeekerMs = 2000,
      .peekerUnitMs = 1000},
 }};

@@ -10,8 +10,9 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <string_view>
 #include <vector>
+
+#include "art/screens.h"
 
 namespace level {
 
@@ -82,7 +83,7 @@ struct LevelTable {
   int scene;                     // 1..4
   bool difficult;                // levels 5..8
   int slot;                      // the shell's slot suffix: easy 0, 2, 4, 6; difficult 1, 3, 5, 7
-  std::string_view afterScreen;  // the shell's screen once the level is complete
+  screens::Screen afterScreen;   // the shell's screen once the level is complete
   std::array<StageTuning, kStages> stages;   // stage s at s - 1
   std::array<OnlookerWaits, kStages> waits;  // stage s at s - 1
   double firstPeekerMs;  // the watchers' start -> a stage's first announcement, ms

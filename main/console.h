@@ -1,7 +1,7 @@
 // The scripted console: runs the real game headless, driven line by line.
 //
 // One command a line; blank lines and lines starting with '#' are ignored.
-// Queries (get, items, log) print exactly one line of JSON on standard output and
+// Queries (get, items, texts, log) print exactly one line of JSON on standard output and
 // nothing else goes there. A bad command, an unknown name, an item that cannot
 // be pressed or an argument out of its range prints {"error":"..."} and changes
 // nothing (a `get` still prints its line, with null for the unknown name); the
@@ -12,7 +12,7 @@
 // line that never ends), holds more than that in memory.
 //
 // Commands: wait MS | ticks N | press PATH | release | click PATH | over PATH |
-// out PATH | pressat X Y | releaseat X Y | get NAME... | items | set NAME VALUE |
+// out PATH | pressat X Y | releaseat X Y | get NAME... | items | texts | set NAME VALUE |
 // rand R... | activate | deactivate | resize W H | ad-ready | loading P | log |
 // relaunch | screenshot FILE | autoplay LEVELS [SKILL [SEED]] | quit. PATH and
 // NAME: see main/console_names.h.
@@ -111,6 +111,7 @@ class Console {
   bool releaseAt(const Args& a) { return pointerAt(a, false); }
   bool get(const Args&);
   bool items(const Args&);
+  bool texts(const Args&);
   bool set(const Args&);
   bool rand(const Args&);
   bool activate(const Args&);

@@ -12,7 +12,7 @@
 #include "main/reach.h"
 #include "main/recorder.h"
 #include "main/screenshot.h"
-#include "platform/request_log.h"
+#include "platform/services/request_log.h"
 #include "runtime/json.h"
 
 namespace game {
@@ -67,6 +67,7 @@ const Console::Command* Console::command(std::string_view verb) {
       {"releaseat", 2, 2, "2 arguments", &Console::releaseAt},
       {"get", 1, kAny, "at least one name", &Console::get},
       {"items", 0, 0, "0 arguments", &Console::items},
+      {"texts", 0, 0, "0 arguments", &Console::texts},
       {"set", 2, kAny, "a name and a value", &Console::set},
       {"rand", 1, kAny, "at least one value", &Console::rand},
       {"activate", 0, 0, "0 arguments", &Console::activate},
@@ -163,6 +164,11 @@ bool Console::get(const Args& a) {
 
 bool Console::items(const Args&) {
   out_ << names().items() << "\n";
+  return true;
+}
+
+bool Console::texts(const Args&) {
+  out_ << names().texts() << "\n";
   return true;
 }
 

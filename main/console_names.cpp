@@ -1,5 +1,8 @@
 #include "main/console_names.h"
 
+#include <cmath>
+
+#include "art/screens.h"
 #include "runtime/json.h"
 
 namespace game {
@@ -35,13 +38,48 @@ void listItems(const rt::DisplayObject& holder, const std::string& path,
   }
 }
 
+// A box in screen pixels, as JSON.
+std::string boxJson(const rt::Rect& b) {
+  return "{\"x\":" + rt::jsonNumber(b.x) + ",\"y\":" + rt::jsonNumber(b.y) +
+         ",\"w\":" + rt::jsonNumber(b.w) + ",\"h\":" + rt::jsonNumber(b.h) + "}";
+}
+
+// Appends, in drawing order, every shown text field below `holder` that has
+// words to show and whose box meets the screen.
+void listTexts(const rt::DisplayObject& holder, const rt::Stage& stage, std::string& json) {
+  for (const auto& c : holder.children()) {
+    if (!c->visible) continue;
+    if (const auto* t = dynamic_cast<const rt::TextField*>(c.get())) {
+      const std::string& words = t->words(stage.hoverLooks);
+      const rt::Rect b = t->boundsIn(nullptr);
+      const bool onScreen = b.x < stage.fullScreenWidth && b.y < stage.fullScreenHeight &&
+                            b.x + b.w > 0 && b.y + b.h > 0;
+      if (!words.empty() && !b.empty() && onScreen) {
+        // The letters' size as drawn: the field's size along its own vertical axis.
+        const rt::Point top = t->localToGlobal({0, 0}), foot = t->localToGlobal({0, t->size});
+        json += std::string(json.size() > 1 ? "," : "") + "{\"text\":" + rt::jsonString(words) +
+                ",\"box\":" + boxJson(b) +
+                ",\"size\":" + rt::jsonNumber(std::hypot(foot.x - top.x, foot.y - top.y)) + "}";
+      }
+    }
+    listTexts(*c, stage, json);
+  }
+}
+
 }  // namespace
+
+std::string ConsoleNames::texts() {
+  const rt::Stage& stage = session_.runtime().stage();
+  std::string json = "[";
+  listTexts(stage, stage, json);
+  return json + "]";
+}
 
 std::string ConsoleNames::items() {
   std::string json = "[";
   app::Shell& sh = session_.shell();
   rt::Clip* level = runningLevel();
-  const bool levelShown = level && level->shown() && sh.currentLabel() == "gamepage";
+  const bool levelShown = level && level->shown() && sh.showing(screens::Screen::Game);
   if (sh.shown()) listItems(sh, "main", level, json);
   if (levelShown) listItems(*level, "level", nullptr, json);
   rt::DisplayObject& ads = session_.ads().layer();
@@ -67,7 +105,7 @@ rt::DisplayObject* ConsoleNames::item(const std::string& path) {
     return lv ? lv->find(path.substr(6)) : nullptr;
   }
   if (startsWith(path, "ads.")) return session_.ads().layer().find(path.substr(4));
-  if (sh.currentLabel() == "gamepage") {
+  if (sh.showing(screens::Screen::Game)) {
     if (rt::Clip* lv = runningLevel())
       if (rt::DisplayObject* o = lv->find(path)) return o;
   }
@@ -126,6 +164,8 @@ bool ConsoleNames::get(const std::string& name, std::string& json) {
   if (prop == "visible") return json = o->visible ? "true" : "false", true;
   if (prop == "button") return json = o->buttonMode ? "true" : "false", true;
   if (prop == "glow") return json = o->filters.empty() ? "false" : "true", true;
+  if (prop == "bounds") return json = boxJson(o->boundsIn(nullptr)), true;
+  if (prop == "touchBounds") return json = boxJson(runtime.stage().touchBounds(*o)), true;
   if (prop == "class") {
     json = clip && !clip->className.empty() ? rt::jsonString(clip->className) : "null";
     return true;

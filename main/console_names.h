@@ -8,7 +8,9 @@
 // NAME: ROOT.FIELD or ROOT.PATH.FIELD (a field of the shell, the level or a
 // placed object, from its rt::FieldTable), PATH.FIELD (the path looked up as
 // for presses), PATH:PROP (frame, label, x, y, scaleX, scaleY, alpha, visible,
-// button, glow, class, text), sound:copies, clock:ms, clock:ticks.
+// button, glow, class, text; bounds, the item's drawn box on the screen, and
+// touchBounds, the box a finger's press can reach it over, both
+// {"x","y","w","h"} in screen pixels), sound:copies, clock:ms, clock:ticks.
 //
 // items(): what a script can name on the current screen, for people who write
 // scripts. Every shown item whose instance names lead to it from a root (the
@@ -18,6 +20,11 @@
 // its parent, as PATH:x and PATH:y read them) and whether it takes presses
 // (it has a handler of its own for a press or a click). An item whose name a
 // sibling shares further up is left out: the path names only the last.
+//
+// texts(): every text the screen shows, for measuring what a player reads:
+// each shown text field with words whose box meets the screen, in drawing
+// order, as its words (those for the pointer in use), its box on the screen
+// and the size its letters are drawn at (their em height), in screen pixels.
 //
 // Fields are read and written through rt::fieldJson / rt::setField, so every
 // field a class lists in its table is reachable with no code here.
@@ -43,6 +50,8 @@ class ConsoleNames {
   bool set(const std::string& name, const std::string& text);
   // The items of the current screen as one JSON array (see above).
   std::string items();
+  // The texts of the current screen as one JSON array (see above).
+  std::string texts();
 
  private:
   rt::Clip* runningLevel();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "main/tool_args.h"
-#include "platform/svg_raster.h"
+#include "platform/render/svg_raster.h"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;

@@ -1,8 +1,10 @@
 // The game's entry point: the windowed game, or the scripted console with
-// --script. The window loop runs one frame per call of Host::frame(), with no
-// blocking waits; the game's logic, drawing and input all run on this thread
-// (the renderer's rasterising workers and the tune's synthesis run beside it
-// and never touch the game).
+// --script. The window runs the front end (main/front_end.h) one frame after
+// another; a frame waits only in the host, for the display's refresh and for
+// the rest of a 60 Hz frame, which an event ends early (platform/host.h). The
+// game's logic, drawing and input all run on this thread (the renderer's
+// rasterising workers and the tune's synthesis run beside it and never touch
+// the game). A script's lines are waited for in poll(), which a signal ends.
 //
 // Exit statuses: 0 normal end, 1 a failed script command or a start-up
 // failure, 2 a bad option, an unreadable script or no display (the message
@@ -11,7 +13,7 @@
 // has started saves first: the close button, Ctrl+Q and the window system's
 // close through onQuit, a signal through the loop below (the handler only
 // raises a flag), a lost X server through Xlib's IO error handler
-// (platform/process_end.h).
+// (platform/host/process_end.h).
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,27 +27,24 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main/bot.h"
 #include "main/console.h"
+#include "main/front_end.h"
 #include "main/monkey.h"
 #include "main/options.h"
 #include "main/recorder.h"
 #include "main/session.h"
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/host.h"
-#include "platform/process_end.h"
-#include "platform/renderer.h"
-#include "platform/svg_raster.h"
-#include "platform/video.h"
+#include "platform/host/process_end.h"
+#include "platform/host/video.h"
+#include "platform/render/svg_raster.h"
 #include "runtime/json.h"
 #include "settings.h"
 
@@ -202,47 +201,30 @@ int runWindow(const game::Options& opt, const platform::EndSignals& ends) {
   std::optional<platform::Video> window = openWindow(wo);
   if (!window) return 2;
   platform::Video& video = *window;
-  const platform::AssetPaths assets = platform::findAssets();
-  platform::Renderer renderer(video.renderer(), assets.art, assets.fonts);
-  showIcon(video, assets.icon);
-
-  game::SessionOptions so;
-  so.headless = false;
-  so.dataDir = opt.dataDir ? *opt.dataDir : game::defaultDataDir();
-  so.seed = opt.seed;
-  so.adAutoReadyMs = 4000;
-  so.openLinks = !opt.monkey;  // a monkey presses every link: none opens a browser
-  game::Session session(so, std::cerr);
-  // (Before the host, whose first resize of the display root is an event.)
+  game::FrontEndOptions fo = game::FrontEndOptions::forPlayer(opt);
+  fo.session.dataDir = opt.dataDir ? *opt.dataDir : game::defaultDataDir();
+  fo.session.openLinks = !opt.monkey;  // a monkey presses every link: none opens a browser
+  // The record starts on the session before its host, whose first resize of
+  // the display root is an event (the window never relaunches).
   game::RecordFile record;
-  std::string why;
-  if (opt.record && !record.open(*opt.record, session, "a window session", why)) {
-    std::cerr << "stolen-kisses: " << why << "\n";
+  std::string recordError;
+  if (opt.record)
+    fo.onSession = [&](game::Session& session) {
+      if (record.open(*opt.record, session, "a window session", recordError))
+        record.recorder()->latchLoading();
+    };
+  game::FrontEnd game(video, std::move(fo), std::cerr);
+  if (!recordError.empty()) {
+    std::cerr << "stolen-kisses: " << recordError << "\n";
     return 2;
   }
-  platform::Host host(video, renderer, session.runtime());
-  // The content the preloader waits for: the art of the preloader and the
-  // title (with its hidden games panel) made, and the tune. Later screens'
-  // art is made as they come, or ahead while the screen before them shows.
-  auto artOf = [&session](const std::string& symbol, int from, int to) {
-    std::vector<platform::Renderer::ArtNeed> out;
-    for (const rt::ImageUse& u : session.runtime().library().imagesOf(symbol, from, to))
-      out.push_back({u.asset, u.width, u.height});
-    return out;
-  };
-  // (Asked for once the first frame is up, so that its own art goes first.)
-  bool prefetched = false;
-  const double soundBytes = double(platform::Audio::assetBytes());
-  session.services().loadedShare = [&renderer, &session, &prefetched, soundBytes] {
-    if (!prefetched) return 0.0;
-    return (renderer.prefetchedShare() + double(session.audio().bytesMade()) / soundBytes) / 2;
-  };
+  showIcon(video, game.assets().icon);
+  platform::Host& host = game.host();
 
-  if (record.recorder()) record.recorder()->latchLoading();
   std::optional<game::LiveMonkey> monkey;
   if (opt.monkey)
-    monkey.emplace(session, *opt.monkey, opt.monkeyEvents, opt.monkeyFast, std::cout, std::cerr,
-                   record.recorder(),
+    monkey.emplace(game.session(), *opt.monkey, opt.monkeyEvents, opt.monkeyFast, std::cout,
+                   std::cerr, record.recorder(),
                    [&host](bool active) {  // as the system tells the window
                      SDL_Event e{};
                      e.type = active ? SDL_APP_DIDENTERFOREGROUND : SDL_APP_WILLENTERBACKGROUND;
@@ -253,7 +235,7 @@ int runWindow(const game::Options& opt, const platform::EndSignals& ends) {
   // (N times faster with --autoplay-speed N) and the bot acts between ticks.
   std::optional<game::Bot> bot;
   if (opt.autoplay) {
-    bot.emplace(session, opt.autoplaySkill, opt.autoplayPlan,
+    bot.emplace(game.session(), opt.autoplaySkill, opt.autoplayPlan,
                 opt.seed ? *opt.seed : std::random_device{}());
     host.speed = opt.autoplaySpeed;
     host.betweenTicks = [&bot, said = false]() mutable {
@@ -267,34 +249,16 @@ int runWindow(const game::Options& opt, const platform::EndSignals& ends) {
     bot->onLevelEntered = [&bot](int) { bot->takeAttempts(); };
   }
 
-  host.onQuit = [&session] { session.save(); };
-  host.onBackground = [&session] { session.save(); };
-  const platform::SaveOnDisplayLost saveOnLost([&session] { session.save(); });
-  // The screens a player goes to next, made ahead: from the title the mode
-  // choice, from the mode choice both level selects. (Not a level from its
-  // select screen: a level's art would take the select screen over the
-  // memory budget.)
-  const std::map<int, std::pair<int, int>> next = {{3, {4, 4}}, {4, {5, 6}}};
-  int shown = 0;
-  while (host.frame() && !ends.pending()) {
+  const platform::SaveOnDisplayLost saveOnLost([&game] { game.save(); });
+  while (game.frame() && !ends.pending()) {
     saveOnLost.endIfLost();
     // Between two frames: the loaded share the next one's steps will read.
     if (record.recorder()) record.recorder()->sample();
     if (monkey && !monkey->step()) break;
-    if (!prefetched && renderer.drawCalls() > 0) {
-      renderer.prefetch(session.runtime().stage(), artOf("main", 1, 3));
-      prefetched = true;
-    }
-    const int frame = session.shell().currentFrame();
-    if (frame == shown) continue;
-    shown = frame;
-    if (auto it = next.find(frame); it != next.end())
-      renderer.prefetch(session.runtime().stage(),
-                        artOf("main", it->second.first, it->second.second));
   }
   record.finish(std::cout);
   if (const int sig = ends.pending()) {
-    session.save();
+    game.save();
     return platform::statusAfterSignal(sig);
   }
   return monkey && monkey->broken() ? 1 : 0;

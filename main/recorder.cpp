@@ -119,6 +119,16 @@ void Recorder::input(rt::Stage::Input what, double a, double b) {
   }
 }
 
+void Recorder::follow(Session& session, const std::string& what) {
+  if (began_) {
+    relaunched(session);
+    return;
+  }
+  began_ = true;
+  begin(session, what);
+  latchLoading();
+}
+
 void Recorder::event(const std::string& text) {
   if (ended_ || !session_) return;
   waitUntilNow();

@@ -57,6 +57,10 @@ class Recorder {
   // once `session` has started in its place.
   void relaunching();
   void relaunched(Session& session);
+  // A host's hook on each new session it starts (the page's): the first
+  // begins the record and latches the loaded share, each later one is a
+  // relaunch (relaunching() went before).
+  void follow(Session& session, const std::string& what);
   // An event the console applied itself, as its script line ("rand 0.5").
   void event(const std::string& line);
   // From now on the game reads the loaded share from the record: the real
@@ -88,6 +92,7 @@ class Recorder {
   rt::Time lastCheckpoint_ = 0;  // the clock's time of the last checkpoint
   std::uint64_t events_ = 0;     // events written so far
   bool ended_ = false;
+  bool began_ = false;                 // follow() has begun the record
   bool latched_ = false;               // the loaded share comes from here
   std::function<double()> realShare_;  // the session's own loaded share
   double share_ = 0;                   // the share the game reads now

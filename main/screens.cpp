@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "art/screens.h"
 #include "main/console.h"
+#include "main/scripts.h"
 #include "main/tool_args.h"
 
 namespace fs = std::filesystem;
@@ -59,11 +61,12 @@ int main(int argc, char** argv) {
   // at once, and the random draws of the second are pinned (side coin, then
   // in scenes 2-4 the peeker order, then the turn points).
   auto inStageTwo = [](int level, const std::string& draws, std::vector<std::string> then) {
-    std::vector<std::string> l = {"set main.selectCnt 4", "wait 4400", "click play_btn",
-                                  "click easy", "click leve" + std::to_string(level), "wait 6000",
-                                  "set level.loaderFrame 89.9", "press char_mc", "ticks 1",
-                                  "release", "wait 1300", "rand " + draws,
-                                  "click level_pan.next_btn"};
+    std::vector<std::string> l = game::intoLevel(level);
+    for (const char* step : {"wait 6000", "set level.loaderFrame 89.9", "press char_mc", "ticks 1",
+                             "release", "wait 1300"})
+      l.push_back(step);
+    l.push_back("rand " + draws);
+    l.push_back("click level_pan.next_btn");
     l.insert(l.end(), then.begin(), then.end());
     return l;
   };
@@ -79,13 +82,13 @@ int main(int argc, char** argv) {
   shoot("scene4", inStageTwo(4, "0.1 0 0 0", {"wait 8100"}));
   // The park: the jogger looked and walked off still watching; while the
   // runner crosses, its marker stands at the edge it comes back from.
-  shoot("away", {"set main.selectCnt 4", "wait 4400", "click play_btn", "click easy",
-                 "rand 0.9 0 0.9 0 0 0 0 0 0 0", "click leve1", "wait 40000"});
+  std::vector<std::string> away = game::intoLevel(1, {"rand 0.9 0 0.9 0 0 0 0 0 0 0"});
+  away.push_back("wait 40000");
+  shoot("away", away);
   // A stage in play: a kiss, a catch, and each panel a stage can end with.
-  const std::vector<std::string> inPlay = {"set main.selectCnt 4", "wait 4400", "click play_btn",
-                                           "click easy", "click leve1", "wait 5700"};
-  auto then = [&](std::vector<std::string> more) {
-    std::vector<std::string> all = inPlay;
+  auto then = [](std::vector<std::string> more) {
+    std::vector<std::string> all = game::intoLevel(1);
+    all.push_back("wait 5700");
     all.insert(all.end(), more.begin(), more.end());
     return all;
   };
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
   shoot("paused", then({"click pause_mc", "wait 100"}));
   shoot("end", {"set main.levelScore 5120", "set main.levelScore7 2260", "set main.tcount 3200",
                 "set main.tcount5 1315", "wait 4400"},
-        [](game::Console& c) { c.session().shell().gotoAndStop("gameEnds"); });
+        [](game::Console& c) { c.session().shell().show(screens::Screen::End); });
   shoot("interstitial", {"wait 4400"}, [](game::Console& c) {
     app::Shell& sh = c.session().shell();
     sh.offerInterstitial();

@@ -1,8 +1,8 @@
 #include "main/screenshot.h"
 
-#include "platform/assets.h"
-#include "platform/renderer.h"
-#include "platform/video.h"
+#include "platform/host/assets.h"
+#include "platform/host/video.h"
+#include "platform/render/renderer.h"
 
 namespace game {
 

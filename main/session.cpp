@@ -9,8 +9,9 @@
 #include <random>
 
 #include "art/art.h"
+#include "art/screens.h"
 #include "level/level.h"
-#include "platform/system.h"
+#include "platform/services/system.h"
 #include "settings.h"
 #include "watchers/stage_watchers.h"
 
@@ -41,7 +42,7 @@ Session::Session(const SessionOptions& o, std::ostream& diag)
   app::registerShellClasses(*runtime_, *services_);
   level::registerLevelClasses(*runtime_);
   watchers::install(*runtime_);
-  shell_ = std::static_pointer_cast<app::Shell>(runtime_->create("main"));
+  shell_ = std::static_pointer_cast<app::Shell>(runtime_->create(screens::kSymbol));
   // The shell goes under the advert layer, which stays in front.
   runtime_->stage().addChildAt(shell_, 0);
 }

@@ -12,11 +12,11 @@
 
 #include "app/services.h"
 #include "app/shell.h"
-#include "platform/ads.h"
-#include "platform/audio.h"
-#include "platform/browser.h"
-#include "platform/request_log.h"
-#include "platform/store.h"
+#include "platform/services/ads.h"
+#include "platform/services/browser.h"
+#include "platform/services/request_log.h"
+#include "platform/sound/audio.h"
+#include "platform/store/store.h"
 #include "runtime/runtime.h"
 
 namespace game {

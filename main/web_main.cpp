@@ -1,19 +1,20 @@
-// The game in a web page: the same session, renderer and host as the desktop
-// window, on the page's canvas, one frame per animation frame (the browser's
-// loop calls Page::frame; nothing here blocks or starts a thread).
+// The game in a web page: the same front end as the desktop window
+// (main/front_end.h), on the page's canvas, one frame per animation frame (the
+// browser's loop calls Page::frame; nothing here blocks or starts a thread).
 //
 // Start-up: the page has the art and fonts in its file system; the browser
-// decodes the pictures, then the renderer rasterises them in slices of a frame
-// while the preloader shows the share done, then the tune is made. Nothing is
-// drawn before the pictures are decoded (the page shows its own splash) or
-// while the viewport is portrait (the page shows "turn your phone").
+// decodes the pictures, then the renderer rasterises the first screens' art
+// and takes it in as textures a few milliseconds a frame while the preloader
+// shows the share done, then the tune is made. Nothing is drawn before the
+// pictures are decoded (the page shows its own splash) or while the viewport
+// is portrait (the page shows "turn your phone").
 //
 // The page's script reaches the game through these functions: sk_console
 // (console lines in, their JSON lines out), sk_hold_clock (stop or restart the
 // wall clock, so a script alone moves time, as in the headless console),
 // sk_page_stats (frame costs and memory), sk_record (the session's record so
 // far, when the page was opened with ?record=1: a script that replays it
-// headless) and sk_page_visible (platform/web_page.cpp: the tab hidden or shown).
+// headless) and sk_page_visible (platform/web/web_page.cpp: the tab hidden or shown).
 #include <emscripten.h>
 #include <emscripten/heap.h>
 #include <malloc.h>
@@ -21,17 +22,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "main/console.h"
+#include "main/front_end.h"
 #include "main/options.h"
 #include "main/recorder.h"
 #include "main/session.h"
-#include "platform/assets.h"
-#include "platform/host.h"
-#include "platform/renderer.h"
-#include "platform/web_page.h"
+#include "platform/web/web_page.h"
 
 namespace {
 
@@ -40,46 +41,54 @@ constexpr std::size_t kTextureBudget = std::size_t(128) << 20;
 
 class Page {
  public:
-  explicit Page(const game::Options& opt)
-      : assets_(platform::findAssets()), renderer_(display_.renderer(), assets_.art, assets_.fonts) {
-    options_.headless = false;
-    options_.seed = opt.seed;
-    options_.adAutoReadyMs = 4000;
+  explicit Page(const game::Options& opt) {
+    game::FrontEndOptions o = game::FrontEndOptions::forPlayer(opt);
     // A phone's WebGL has far less texture memory than a desktop: rasters
     // least recently drawn go first past this (made again when next drawn).
-    renderer_.setTextureBudget(kTextureBudget);
+    o.textureBudget = kTextureBudget;
     // A page held from the start is driven by console scripts alone, which
     // then play as in the headless console (interstitials ready when told).
     if (platform::web::clockHeldFromStart()) {
-      stepMs_ = 0;
-      options_.adAutoReadyMs = -1;
+      o.maxStepMs = 0;
+      o.session.adAutoReadyMs = -1;
     }
+    // The first screens' art once the pictures are decoded; every other
+    // raster as it is first drawn (there are no worker threads to make art ahead).
+    o.firstArt = game::FrontEndOptions::FirstArt::WhenAsked;
+    o.makeAhead = false;
+    // The content the preloader waits for: pictures decoded, then the art
+    // rasterised and the tune.
+    o.loadedShare = [](double content) {
+      return 0.2 * platform::web::picturesShare() + 0.8 * content;
+    };
     // A page keeps its record in memory and hands it out (sk_record).
     if (opt.record) recorder_ = std::make_unique<game::Recorder>(recordText_);
-    start();
-    platform::web::decodePictures(assets_.art.string());
+    o.onSession = [this](game::Session& session) {
+      session.ads().setPixelsPerPoint(display_.pixelRatio());
+      // (Before the host, whose first resize of the display root is an event.)
+      if (recorder_) recorder_->follow(session, "a page session");
+      // A relaunch finds the art in already: the new session's tune is made at
+      // once, so that its preloader sees everything loaded, as it would headless.
+      tuneMade_ = artLoaded_;
+      if (tuneMade_) session.audio().finishTune();
+    };
+    game_ = std::make_unique<game::FrontEnd>(display_, std::move(o), std::cerr);
+    makeConsole();
+    platform::web::decodePictures(game_->assets().art.string());
     platform::web::watchLifecycle([this](bool visible) {
       SDL_Event e{};
       e.type = visible ? SDL_APP_DIDENTERFOREGROUND : SDL_APP_WILLENTERBACKGROUND;
-      host_->handle(e);
+      game_->host().handle(e);
     });
   }
 
   void frame() {
     if (platform::web::picturesReady()) {
-      if (!artAsked_) {
-        // The first screens' art (preloader, title and its games panel); the
-        // rest is made as it is first drawn.
-        std::vector<platform::Renderer::ArtNeed> first;
-        for (const rt::ImageUse& u : session_->runtime().library().imagesOf("main", 1, 3))
-          first.push_back({u.asset, u.width, u.height});
-        renderer_.prefetch(session_->runtime().stage(), first);
-        artAsked_ = true;
-      }
-      if (!artLoaded_) artLoaded_ = renderer_.prefetchedShare() >= 1.0;
+      game_->askFirstArt();
+      if (!artLoaded_) artLoaded_ = game_->firstArtMade();
       // The tune is made in one piece (no worker thread), once the art is in.
       if (artLoaded_ && !tuneMade_) {
-        session_->audio().finishTune();
+        game_->session().audio().finishTune();
         tuneMade_ = true;
         platform::web::pageLoaded();
       }
@@ -88,14 +97,14 @@ class Page {
         platform::web::pageReady();
       }
     }
-    host_->drawFrames = shown_ && !display_.portrait();
+    game_->host().drawFrames = shown_ && !display_.portrait();
     display_.followViewport();
     // Before the frame's clock step: the loaded share its ticks will read.
     if (recorder_) recorder_->sample();
     const double start = emscripten_get_now();
     // A page cannot close itself: a quit (Ctrl+Q) has saved the game, which
     // then starts again as a new visit would.
-    if (!host_->frame()) restart();
+    if (!game_->frame()) restart();
     frameMs_[frames_++ % frameMs_.size()] = float(emscripten_get_now() - start);
   }
 
@@ -110,7 +119,7 @@ class Page {
     o << "{\"frames\":" << n << ",\"medianMs\":" << at(0.5) << ",\"p99Ms\":" << at(0.99)
       << ",\"maxMs\":" << (n ? double(ms[n - 1]) : 0.0)
       << ",\"heapBytes\":" << emscripten_get_heap_size() << ",\"usedBytes\":" << m.uordblks
-      << ",\"textureBytes\":" << renderer_.textureBytes() << "}";
+      << ",\"textureBytes\":" << game_->renderer().textureBytes() << "}";
     return o.str();
   }
 
@@ -129,45 +138,15 @@ class Page {
   // The record so far, ended as it would end now (empty: not recording).
   std::string record() { return recorder_ ? recordText_.str() + recorder_->tail() : std::string(); }
 
-  void holdClock(bool hold) {
-    stepMs_ = hold ? 0 : 250;
-    host_->maxStepMs = stepMs_;
-  }
+  void holdClock(bool hold) { game_->setMaxStepMs(hold ? 0 : 250); }
 
  private:
-  // Builds the session, its host and the console over it.
-  void start() {
-    session_ = std::make_unique<game::Session>(options_, std::cerr);
-    // The content the preloader waits for: art decoded and rasterised, fonts, the tune.
-    const double soundBytes = double(platform::Audio::assetBytes());
-    session_->services().loadedShare = [this, soundBytes] {
-      const double art = artAsked_ ? renderer_.prefetchedShare() : 0.0;
-      const double rest = (art + double(session_->audio().bytesMade()) / soundBytes) / 2;
-      return 0.2 * platform::web::picturesShare() + 0.8 * rest;
-    };
-    session_->ads().setPixelsPerPoint(display_.pixelRatio());
-    // (Before the host, whose first resize of the display root is an event.)
-    if (recorder_ && recording_) {
-      recorder_->relaunched(*session_);
-    } else if (recorder_) {
-      recording_ = true;
-      recorder_->begin(*session_, "a page session");
-      recorder_->latchLoading();
-    }
-    // A relaunch finds the art in already: the new session's tune is made at
-    // once, so that its preloader sees everything loaded, as it would headless.
-    tuneMade_ = artLoaded_;
-    if (tuneMade_) session_->audio().finishTune();
-    host_ = std::make_unique<platform::Host>(display_, renderer_, session_->runtime());
-    host_->maxStepMs = stepMs_;
-    host_->onQuit = [this] { session_->save(); };
-    host_->onBackground = [this] { session_->save(); };
-    if (!console_) makeConsole();
-  }
-
+  // A console over the running session; its `relaunch` closes the game as a
+  // normal exit would and starts the next on the same storage.
   void makeConsole() {
-    console_ = std::make_unique<game::Console>(
-        *session_, [this]() -> game::Session& { return relaunch(); }, out_, std::cerr);
+    console_ = std::make_unique<game::Console>(game_->session(), [this]() -> game::Session& {
+      return relaunch();
+    }, out_, std::cerr);
     console_->setRecorder(recorder_.get());
   }
 
@@ -177,32 +156,25 @@ class Page {
     makeConsole();
   }
 
-  // Closes the game as a normal exit would and starts the next on the same storage.
+  // Closes the game as a normal exit would and starts the next on the same
+  // storage (the record, if any, goes on in the new session).
   game::Session& relaunch() {
     if (recorder_) recorder_->relaunching();
-    host_.reset();
-    session_.reset();
-    start();
-    return *session_;
+    return game_->relaunch();
   }
 
   platform::web::PageDisplay display_;
-  platform::AssetPaths assets_;
-  platform::Renderer renderer_;
-  game::SessionOptions options_;
+  bool artLoaded_ = false;  // the first screens' art is made
+  bool tuneMade_ = false;   // the running session's tune is made
+  bool shown_ = false;      // the page has been told the game is ready
   std::ostringstream recordText_;  // the record, when recording
-  std::unique_ptr<game::Session> session_;
-  std::unique_ptr<platform::Host> host_;
+  std::unique_ptr<game::FrontEnd> game_;
   std::unique_ptr<game::Recorder> recorder_;  // null: not recording (goes before the session)
-  bool recording_ = false;                    // the record has begun
   std::ostringstream out_;
   std::unique_ptr<game::Console> console_;
   std::string result_;
   std::vector<float> frameMs_ = std::vector<float>(4096);  // ring of frame costs, ms
   std::size_t frames_ = 0;                                 // frames measured
-  double stepMs_ = 250;  // the host's longest step; 0 holds the wall clock
-  bool artAsked_ = false;  // the first screens' art has been asked for
-  bool artLoaded_ = false, tuneMade_ = false, shown_ = false;
 };
 
 Page* g_page = nullptr;

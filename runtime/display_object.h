@@ -88,6 +88,11 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool buttonMode = false;    // shows the hand cursor; "marked as a button"
   bool mouseEnabled = true;   // the object itself can be an event target / give shape
   bool mouseChildren = true;  // its children can be targets
+  // A small button that a finger must still hit: while the pointer is a
+  // finger, presses reach it over a square of at least the display root's
+  // touchTargetSize about the middle of its drawn box, not only on its art
+  // (Stage::touchBounds). Set by its symbol (Symbol::touchTarget).
+  bool touchTarget = false;
   std::vector<GlowFilter> filters;
   // When set, children are drawn and hit only inside this local rectangle
   // (a scrolling window). Axis-aligned: the clipping object is not rotated.
@@ -170,7 +175,6 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   void stamp(std::uint64_t ChangeStamps::*kind);
 
  private:
-  friend class Stage;
   friend class Clip;
   friend class ClipList;
   friend class Runtime;

@@ -76,6 +76,9 @@ struct Symbol {
   // Class that gives instances their behaviour when no class carries the
   // symbol's own name (many artworks can share one behaviour).
   std::string base;
+  // Instances are touch targets (DisplayObject::touchTarget): small buttons
+  // that take a finger's presses around their art as well.
+  bool touchTarget = false;
 };
 
 // Item builders, so that symbol tables read as a layout.

@@ -73,6 +73,7 @@ void Runtime::fill(Clip& clip, const Symbol& symbol) {
   for (const auto& [label, f] : symbol.labels) clip.addLabel(label, f);
   if (!symbol.playing) clip.stop();
   if (symbol.loopFrom != 1) clip.setLoopFrame(symbol.loopFrom);
+  if (symbol.touchTarget) clip.touchTarget = true;
   for (const Item& item : symbol.items) {
     clip.addContent(item.from, item.to, [this, item] { return build(item); });
   }

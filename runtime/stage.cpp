@@ -13,19 +13,58 @@ namespace {
 // of its transform would map every point onto its origin).
 bool hittable(const DisplayObject& o) { return o.visible && o.scaleX != 0 && o.scaleY != 0; }
 
+// The drawn box `b` grown about its middle to at least `size` on each axis.
+Rect grown(Rect b, double size) {
+  if (b.w < size) {
+    b.x -= (size - b.w) / 2;
+    b.w = size;
+  }
+  if (b.h < size) {
+    b.y -= (size - b.h) / 2;
+    b.h = size;
+  }
+  return b;
+}
+
+// A finger's press: of the touch targets whose squares hold the point and
+// that the walk met before what it hit (so in front of it), the one whose
+// middle is nearest.
+struct Reach {
+  Point global;
+  double size = 0;  // Stage::touchTargetSize, root units
+  DisplayObject* nearest = nullptr;
+  double distance = 0;  // squared, root units, from the point to nearest's middle
+
+  void consider(DisplayObject& target) {
+    const Rect art = target.boundsIn(nullptr);
+    if (art.empty() || !grown(art, size).contains(global)) return;
+    const double dx = global.x - (art.x + art.w / 2), dy = global.y - (art.y + art.h / 2);
+    const double d = dx * dx + dy * dy;
+    if (!nearest || d < distance) {  // a tie goes to the one in front, met first
+      nearest = &target;
+      distance = d;
+    }
+  }
+};
+
 // Top-most target under a global point inside `obj`, or null. `shapeHit` is set
-// when only `obj`'s own shape (or that of its leaf children) was hit.
-DisplayObject* hitIn(DisplayObject& obj, Point global, bool& shapeHit) {
+// when only `obj`'s own shape (or that of its leaf children) was hit. `reach`
+// (a finger's press, else null) collects the touch targets met on the way.
+DisplayObject* hitIn(DisplayObject& obj, Point global, bool& shapeHit, Reach* reach) {
   shapeHit = false;
   if (!hittable(obj)) return nullptr;
   if (obj.clipChildren && !obj.clipRect.contains(obj.globalToLocal(global))) return nullptr;
+  if (reach && obj.touchTarget && obj.mouseEnabled) reach->consider(obj);
+  // Below a container that keeps its children from being targets, a touch
+  // target's square does not count (its own art still reaches the container).
+  Reach* inside = obj.mouseChildren ? reach : nullptr;
   const auto& kids = obj.children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     DisplayObject& c = **it;
     if (!hittable(c)) continue;
     if (c.interactive()) {
       bool childShape = false;
-      DisplayObject* t = hitIn(c, global, childShape);
+      DisplayObject* t = hitIn(c, global, childShape, inside);
       if (!t) continue;
       if (obj.mouseChildren) return t;
       if (obj.mouseEnabled) return &obj;
@@ -93,9 +132,22 @@ Stage::ButtonLook Stage::buttonLook(const DisplayObject& o) const {
   return ButtonLook::Plain;
 }
 
+Rect Stage::touchBounds(const DisplayObject& o) const {
+  const Rect art = o.boundsIn(nullptr);
+  return o.touchTarget && !art.empty() ? grown(art, touchTargetSize) : art;
+}
+
 DisplayObject* Stage::hitTest(double x, double y) {
   bool shape = false;
-  DisplayObject* t = hitIn(*this, {x, y}, shape);
+  Reach reach{{x, y}, touchTargetSize};
+  const bool finger = !hoverLooks && touchTargetSize > 0;
+  DisplayObject* t = hitIn(*this, {x, y}, shape, finger ? &reach : nullptr);
+  if (reach.nearest) {
+    // A press on a touch target's own art stays with it.
+    bool onArt = false;
+    for (DisplayObject* o = t; o && !onArt; o = o->parent()) onArt = o->touchTarget;
+    if (!onArt) t = reach.nearest;
+  }
   return t ? t : this;
 }
 

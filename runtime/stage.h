@@ -6,6 +6,15 @@
 // receives every pointer up. Over and out follow the chain of containers under
 // the pointer: each container that gains the pointer gets Over, each that loses
 // it gets Out.
+//
+// Touch targets (DisplayObject::touchTarget: small buttons) take a finger's
+// presses over a square of at least touchTargetSize about the middle of their
+// art, their art staying where it is. The square counts as the target's shape
+// in its place in the drawing order, so an item in front of the target still
+// takes the presses on it; a press on a target's own art always reaches that
+// target; where the squares of neighbours overlap, the press goes to the
+// target whose middle is nearest (their shared edge lies halfway between
+// them). With a mouse every item is hit on its art alone.
 #pragma once
 
 #include <functional>
@@ -23,10 +32,6 @@ class Stage : public DisplayObject {
 
   // Size of the full screen in pixels, as the platform reports it.
   int fullScreenWidth = 1280, fullScreenHeight = 810;
-  // Display set-up flags, kept for the host: content aligned top-left, no
-  // automatic scaling (the game scales itself).
-  bool alignTopLeft = false;
-  bool autoScale = true;
 
   // Sets the full-screen size and dispatches Resize.
   void resize(int width, int height);
@@ -51,7 +56,18 @@ class Stage : public DisplayObject {
   // Set by the host.
   bool hoverLooks = true;
 
-  // The container that a press at (x, y) would reach; the root when nothing else.
+  // Root units: the least width and height of the square over which a touch
+  // target takes a finger's presses (the host makes it 44 points of its
+  // display); 0 leaves every target its art alone.
+  double touchTargetSize = 0;
+  // The box, in root units, over which a finger's press can reach `o`: its
+  // drawn box, grown about its middle to touchTargetSize where it is smaller
+  // when `o` is a touch target (nearer neighbours take their share of it).
+  Rect touchBounds(const DisplayObject& o) const;
+
+  // The container that a press at (x, y) would reach; the root when nothing
+  // else. While the pointer is a finger (hoverLooks false), touch targets
+  // reach as far as their touchBounds (see the top of this file).
   DisplayObject* hitTest(double x, double y);
 
   // The input and platform events above, told after each was handled (a

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "child_process.h"
-#include "platform/store.h"
+#include "platform/store/store.h"
 
 namespace fs = std::filesystem;
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,124 @@ TEST(HowToPlay, TheSelectScreensAndTheStoreSayTheSameThreeRules) {
     g.run("relaunch");
   }
 }
+
+// ---------------------------------------------------------------- texts on a phone
+
+// A text the screen shows, as the console's `texts` lists it (screen pixels).
+struct ShownText {
+  std::string words;
+  rt::Rect box;
+  double size = 0;
+};
+
+std::vector<ShownText> textsOf(Game& g) {
+  const std::vector<std::string> out = g.run("texts");
+  std::vector<ShownText> texts;
+  if (out.size() != 1) return texts;
+  static const std::regex entry(
+      R"re(\{"text":"((?:[^"\\]|\\.)*)","box":\{"x":([^,]+),"y":([^,]+),"w":([^,]+),"h":([^}]+)\},"size":([^}]+)\})re");
+  for (std::sregex_iterator m(out[0].begin(), out[0].end(), entry), end; m != end; ++m)
+    texts.push_back({std::regex_replace((*m)[1].str(), std::regex(R"(\\n)"), "\n"), {std::stod((*m)[2]), std::stod((*m)[3]), std::stod((*m)[4]),
+                               std::stod((*m)[5])},
+                     std::stod((*m)[6])});
+  return texts;
+}
+
+bool overlap(const rt::Rect& a, const rt::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+struct PhoneScreenCase {
+  const char* what;
+  std::string script;     // after the phone's size
+  const char* shows;      // words the screen must show (it was reached)
+  int shellStep = 0;      // 1: the end screen, 2: an interstitial (no press reaches them)
+  std::string covered;    // items that other art covers where the banner is (hidden for that check)
+};
+
+void PrintTo(const PhoneScreenCase& c, std::ostream* os) { *os << c.what; }
+
+class OnAPhone : public testing::TestWithParam<PhoneScreenCase> {};
+
+// On a 844 x 390 phone (the canvas stretched to it, a CSS pixel a screen
+// pixel headless), and on the same phone with its notch's insets (47 CSS
+// pixels left and right, 21 below: the canvas fits the 750 x 369 safe area),
+// every text a screen shows is at least 12 CSS pixels tall, and none of the
+// game's lies under the house banner at the bottom.
+TEST_P(OnAPhone, EveryTextIsAtLeast12CssPixelsAndNoneIsUnderTheBanner) {
+  const PhoneScreenCase& c = GetParam();
+  for (const char* size : {"844 390", "750 369"}) {
+    SCOPED_TRACE(size);
+    Game g;
+    g.run(std::string("resize ") + size + "\nset main.selectCnt 4\n" + c.script);
+    app::Shell& shell = g.session().shell();
+    if (c.shellStep == 1) shell.gotoAndStop("gameEnds");
+    if (c.shellStep == 2) {
+      shell.offerInterstitial();
+      g.run("ad-ready");
+      shell.offerInterstitial();
+      g.run("wait 100");
+    }
+    ASSERT_FALSE(g.failed()) << g.diagnostics();
+    const std::vector<ShownText> all = textsOf(g);
+    bool reached = false;
+    for (const ShownText& t : all) {
+      reached = reached || t.words == c.shows;
+      EXPECT_GE(t.size, 12) << t.words;
+    }
+    EXPECT_TRUE(reached) << "no \"" << c.shows << "\" among " << all.size() << " texts";
+
+    if (c.shellStep == 2) continue;  // the advert covers the banner
+    const std::string b = g.get("ads.banner:bounds");
+    static const std::regex box(R"re(\{"x":([^,]+),"y":([^,]+),"w":([^,]+),"h":([^}]+)\})re");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(b, m, box)) << b;
+    const rt::Rect banner{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+    EXPECT_EQ(banner.h, 50);
+    g.run("set ads.banner:visible false" + c.covered);
+    for (const ShownText& t : textsOf(g))
+      EXPECT_FALSE(overlap(t.box, banner)) << "\"" << t.words << "\" lies under the banner";
+  }
+}
+
+const std::string kInPlay = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 5700\n";
+const std::string kWin = "set level.loaderFrame 89.9\npress char_mc\nticks 1\nrelease\nwait 1300\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, OnAPhone,
+    testing::Values(
+        PhoneScreenCase{"title", "wait 4400", "Sneak a kiss when nobody is looking!"},
+        // (The rows below the list's window stand behind the panel's footer.)
+        PhoneScreenCase{"more games", "wait 4400\nclick moreGames_btn\nwait 1000",
+                        "Click a game to see it in the store", 0,
+                        "\nset gamesPanel_mc.clip_mc:visible false"},
+        PhoneScreenCase{"mode choice", "wait 4400\nclick play_btn\nwait 300", "Take your time"},
+        PhoneScreenCase{"easy levels", "wait 4400\nclick play_btn\nclick easy",
+                        "Let go when\nsomeone turns"},
+        PhoneScreenCase{"difficult levels", "wait 4400\nclick play_btn\nclick diff",
+                        "Click a watcher\nwho saw you"},
+        PhoneScreenCase{"stage clear", kInPlay + kWin, "Seconds left count\nas a bonus"},
+        PhoneScreenCase{"three catches",
+                        kInPlay + "set level.caughtVar true\npress char_mc\nticks 1\nrelease\n"
+                                  "press char_mc\nticks 1\nrelease\npress char_mc\nticks 1\n"
+                                  "release\nset level.caughtVar false\nwait 2100",
+                        "Kiss while nobody looks\nand beat the clock."},
+        PhoneScreenCase{"time up in the park", kInPlay + "set level.timerCnt 1\nwait 2500",
+                        "Fill the kiss meter\nbefore the clock runs out."},
+        PhoneScreenCase{"time up at the funfair",
+                        "wait 4400\nclick play_btn\nclick easy\nclick leve2\nwait 5700\n"
+                        "set level.timerCnt 1\nwait 2000",
+                        "The clock beat the lovebirds"},
+        PhoneScreenCase{"home", kInPlay + "click home_mc\nwait 1100",
+                        "The stage you are playing\nwill end here."},
+        PhoneScreenCase{"paused", kInPlay + "click pause_mc\nwait 100", "Click to play on"},
+        PhoneScreenCase{"level complete",
+                        kInPlay + kWin + "click level_pan.next_btn\nwait 300\n" + kWin +
+                            "click level_pan.next_btn\nwait 300\n" + kWin +
+                            "click level_pan.next_btn\nwait 300\n" + kWin,
+                        "A new place is waiting for you"},
+        PhoneScreenCase{"end", "wait 4400", "Total score", 1},
+        PhoneScreenCase{"interstitial", "wait 4400", "Match three", 2}));
 
 // ---------------------------------------------------------------- the games panel
 

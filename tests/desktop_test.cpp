@@ -1,7 +1,8 @@
 // The game as a desktop window: keys through the host's event path, and
 // presses on a window of another size than the picture landing on the button
 // under them (letterboxed), in a real window on a private X server; the game
-// binary in such a window ended from outside; the leak checker's suppressions.
+// binary in such a window ended from outside; the leak checker's suppressions;
+// how the window's renderer is chosen, and what a machine without a GPU pays.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
@@ -17,8 +18,10 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,11 +29,11 @@
 #include "game_fixture.h"
 #include "main/bot.h"
 #include "main/session.h"
-#include "platform/assets.h"
-#include "platform/host.h"
-#include "platform/renderer.h"
-#include "platform/store.h"
-#include "platform/video.h"
+#include "platform/host/assets.h"
+#include "platform/host/host.h"
+#include "platform/host/video.h"
+#include "platform/render/renderer.h"
+#include "platform/store/store.h"
 #include "x_client.h"
 
 // (Last: Xlib's macros, None and Bool among them, would clash with the above.)
@@ -128,6 +131,78 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Ctrl+Q in full screen", SDLK_q, KMOD_RCTRL, false, true, true, true},
         KeyCase{"Q alone", SDLK_q, KMOD_NONE, false, false, false, false},
         KeyCase{"the device's back key", SDLK_AC_BACK, KMOD_NONE, false, true, true, false}));
+
+// A phone's screen to the host: 844 x 390 points at 3 pixels a point (the
+// surface stands in for the drawable), whose size can change later.
+class PhoneScreen : public platform::Offscreen {
+ public:
+  PhoneScreen() : Offscreen(2532, 1170) {}
+  double pixelsPerPoint() const override { return 3; }
+  int pixelWidth() const override { return w; }
+  int pixelHeight() const override { return h; }
+  int w = 2532, h = 1170;
+};
+
+// A finger (touch) or the mouse pressed and lifted at picture pixel (x, y).
+void tapAt(platform::Host& host, bool finger, double x, double y) {
+  for (bool down : {true, false}) {
+    SDL_Event e{};
+    if (finger) {
+      e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+      e.tfinger.touchId = 1;
+      e.tfinger.fingerId = 7;
+      e.tfinger.x = float(x / 2532);
+      e.tfinger.y = float(y / 1170);
+    } else {
+      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = int(x);
+      e.button.y = int(y);
+    }
+    host.handle(e);
+  }
+}
+
+// The HUD's buttons take a finger's presses over 44 points of the display
+// about their art (132 pixels at 3 a point), a mouse's on the art alone, and
+// neighbours split the space between them; a letterboxed picture keeps the
+// 44 points of the screen.
+TEST(FingerTargets, TheHudsButtonsTakeAFingersPressesOver44PointsOfTheScreen) {
+  Game g;
+  g.toPlay(1);
+  rt::Runtime& runtime = g.session().runtime();
+  rt::Stage& stage = runtime.stage();
+  PhoneScreen screen;
+  platform::Renderer renderer(screen.renderer(), {}, {});
+  platform::Host host(screen, renderer, runtime);
+  host.drawFrames = false;
+  EXPECT_DOUBLE_EQ(stage.touchTargetSize, 132);
+  rt::DisplayObject* pause = findNamed(stage, "pause_mc");
+  ASSERT_NE(pause, nullptr);
+  const rt::Rect art = pause->boundsIn(nullptr);  // 64 x 64 units: 127 x 92 pixels
+  ASSERT_LT(art.h, 132);
+  const double midX = art.x + art.w / 2, below = art.y + art.h + 15;  // 5 points under it
+
+  tapAt(host, false, midX, below);
+  EXPECT_EQ(g.get("level.pauseVar"), "false") << "a mouse pressed off the art";
+  tapAt(host, true, midX, below);
+  EXPECT_EQ(g.get("level.pauseVar"), "true") << "a finger 5 points under the art";
+  g.run("click pauseBg_mc.pause_btngea");
+  ASSERT_EQ(g.get("level.pauseVar"), "false");
+
+  // The window made half as wide: the picture is shown at half size, and 44
+  // points of the screen are twice as many of its pixels. The squares of mute
+  // and pause now overlap: in the 10 units between their arts each takes the
+  // side nearer its middle.
+  screen.w = 1266;
+  ASSERT_TRUE(host.frame());
+  EXPECT_DOUBLE_EQ(stage.touchTargetSize, 264);
+  const double scaleX = 2532.0 / 1280;
+  tapAt(host, true, 1203 * scaleX, below);
+  EXPECT_EQ(g.get("main.mv") + g.get("level.pauseVar"), "truefalse");
+  tapAt(host, true, 1207 * scaleX, below);
+  EXPECT_EQ(g.get("main.mv") + g.get("level.pauseVar"), "truetrue");
+}
 
 // The wall clock's step per frame: whole units with the rest carried, the
 // cap after a stall, and no wrap however long the gap.
@@ -869,6 +944,7 @@ struct MinimumCase {
   const char* what;
   bool fullscreen;  // started full screen, then switched to a window
   bool software;    // no accelerated renderer tried first
+  bool opengl;      // the OpenGL renderer asked for (SDL_RENDER_DRIVER), in software or not
 };
 
 void PrintTo(const MinimumCase& c, std::ostream* os) { *os << c.what; }
@@ -885,13 +961,16 @@ TEST_P(WindowMinimum, IsToldToTheWindowManager) {
     platform::WindowOptions o;
     o.fullscreen = c.fullscreen;
     o.software = c.software;
+    if (c.opengl) setenv("SDL_RENDER_DRIVER", "opengl", 1);
     std::optional<platform::Video> video;
     try {
       video.emplace(o);
     } catch (const platform::NoDisplay& e) {
+      unsetenv("SDL_RENDER_DRIVER");
       GTEST_SKIP() << e.what();
     }
-    keepGlDriverLoaded();  // (tried first unless on the software renderer)
+    unsetenv("SDL_RENDER_DRIVER");
+    keepGlDriverLoaded();  // (tried first where a GPU may be, or when asked for)
     if (c.fullscreen) {
       video->setFullscreen(false);
       SDL_PumpEvents();
@@ -907,11 +986,12 @@ TEST_P(WindowMinimum, IsToldToTheWindowManager) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, WindowMinimum,
-                         testing::Values(MinimumCase{"a window", false, false},
-                                         MinimumCase{"a window on the software renderer", false,
-                                                     true},
-                                         MinimumCase{"full screen, then a window", true, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Starts, WindowMinimum,
+    testing::Values(MinimumCase{"a window", false, false, false},
+                    MinimumCase{"a window on the software renderer", false, true, false},
+                    MinimumCase{"a window on the OpenGL renderer", false, false, true},
+                    MinimumCase{"full screen, then a window", true, false, false}));
 
 }  // namespace
 
@@ -971,6 +1051,181 @@ TEST(SlowArt, TheLevelCompletePanelIsSeenThoughRastersAreSlow) {
   const double leftMs = rt::toMs(runtime.clock().now() - won);
   EXPECT_GE(leftMs, 4100);
   EXPECT_LE(leftMs, 4100 + host.maxStepMs);
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------ the renderer, and a machine without a GPU
+
+std::vector<std::string> names(std::initializer_list<const char*> list) {
+  return {list.begin(), list.end()};
+}
+
+// What the machine and the probe say, and the renderer the window ends with.
+struct RendererCase {
+  const char* what;
+  bool softwareAsked;  // WindowOptions::software
+  const char* pinned;  // SDL_RENDER_DRIVER ("" unset)
+  bool web;
+  platform::DeviceNodes nodes;
+  const char* glAnswer;  // the probed renderer's GL_RENDERER
+  const char* sdlName;   // SDL's name for the accelerated renderer
+  bool probed;           // OpenGL was loaded to ask
+  bool accelerated;      // the renderer kept
+};
+
+void PrintTo(const RendererCase& c, std::ostream* os) { *os << c.what; }
+
+const platform::DeviceNodes kNoGpu{true, names({"null", "tty", "fb0", "shm"}),
+                                   names({"card0", "by-path"})};
+const platform::DeviceNodes kNoDri{true, names({"null", "tty", "pts"}), {}};
+const platform::DeviceNodes kRenderNode{true, names({"null", "dri"}),
+                                        names({"card0", "renderD128"})};
+const platform::DeviceNodes kNvidia{
+    true, names({"null", "nvidiactl", "nvidia0", "nvidia-modeset"}), {}};
+const platform::DeviceNodes kWsl{true, names({"null", "dxg"}), {}};
+const platform::DeviceNodes kUnread{false, {}, {}};
+
+constexpr const char* kLlvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+
+class RendererChoice : public testing::TestWithParam<RendererCase> {};
+
+TEST_P(RendererChoice, FollowsTheMachineAndTheProbesAnswer) {
+  const RendererCase& c = GetParam();
+  const platform::RendererPlan plan =
+      platform::planRenderer(c.softwareAsked, c.pinned, c.web, platform::mayRenderOnGpu(c.nodes));
+  EXPECT_EQ(plan == platform::RendererPlan::Probe, c.probed);
+  const bool accelerated =
+      plan == platform::RendererPlan::Pinned ||
+      (plan == platform::RendererPlan::Probe && platform::keepsAccelerated(c.sdlName, c.glAnswer));
+  EXPECT_EQ(accelerated, c.accelerated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RendererChoice,
+    testing::Values(
+        RendererCase{"no render node: software, OpenGL never loaded", false, "", false, kNoGpu,
+                     kLlvmpipe, "opengl", false, false},
+        RendererCase{"no /dev/dri at all", false, "", false, kNoDri, "", "opengl", false, false},
+        RendererCase{"a render node and a GPU's OpenGL", false, "", false, kRenderNode,
+                     "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "opengl", true, true},
+        RendererCase{"an LLVM in a GPU's name is not llvmpipe", false, "", false, kRenderNode,
+                     "AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)",
+                     "opengl", true, true},
+        RendererCase{"a render node, but llvmpipe (a VM without 3D, Xvfb)", false, "", false,
+                     kRenderNode, kLlvmpipe, "opengl", true, false},
+        RendererCase{"softpipe", false, "", false, kRenderNode, "softpipe", "opengl", true, false},
+        RendererCase{"zink over lavapipe", false, "", false, kRenderNode,
+                     "zink (llvmpipe (LLVM 15.0.6, 256 bits))", "opengl", true, false},
+        RendererCase{"llvmpipe behind OpenGL ES", false, "", false, kRenderNode, kLlvmpipe,
+                     "opengles2", true, false},
+        RendererCase{"an answer that cannot be read keeps the renderer", false, "", false,
+                     kRenderNode, "", "opengl", true, true},
+        RendererCase{"NVIDIA's driver without DRM", false, "", false, kNvidia,
+                     "NVIDIA GeForce GTX 1060/PCIe/SSE2", "opengl", true, true},
+        RendererCase{"WSL's GPU", false, "", false, kWsl, "D3D12 (NVIDIA GeForce RTX 3060)",
+                     "opengl", true, true},
+        RendererCase{"an unreadable /dev is probed, as before: llvmpipe", false, "", false, kUnread,
+                     kLlvmpipe, "opengl", true, false},
+        RendererCase{"an unreadable /dev is probed, as before: a GPU", false, "", false, kUnread,
+                     "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "opengl", true, true},
+        RendererCase{"software asked for", true, "", false, kRenderNode,
+                     "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "opengl", false, false},
+        RendererCase{"SDL_RENDER_DRIVER=software", false, "Software", false, kRenderNode,
+                     "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "opengl", false, false},
+        RendererCase{"SDL_RENDER_DRIVER=opengl is kept, even as llvmpipe", false, "opengl", false,
+                     kNoGpu, kLlvmpipe, "opengl", false, true},
+        RendererCase{"a page keeps WebGL, even as llvmpipe", false, "", true, kUnread, kLlvmpipe,
+                     "opengles2", false, true},
+        RendererCase{"a page without WebGL", true, "", true, kUnread, "", "opengles2", false,
+                     false}));
+
+// The game binary started with the default renderer in a window on Xvfb, on a
+// machine with no GPU device node (as CI's): it ends up on the software
+// renderer without ever loading OpenGL, so it holds no more memory than one
+// started on the software renderer (SDL_RENDER_DRIVER=software, presenting
+// straight into the window). Loading Mesa and LLVM to probe costs some 60 MB.
+// (Under AddressSanitizer only the libraries mapped are compared: its
+// allocator's memory swings too far for the RSS to say anything.)
+TEST(NoGpu, TheDefaultRendererIsSoftwareAtTheSoftwarePathsMemory) {
+  if (platform::mayRenderOnGpu(platform::readDeviceNodes()))
+    GTEST_SKIP() << "this machine has a GPU's device node: the window probes OpenGL here";
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
+  const fs::path base = testing_game::freshDir("nogpu");
+  struct Run {
+    const char* what;
+    std::vector<std::string> env;
+    long rssKb = 0;
+    std::string gl;  // the OpenGL libraries mapped into it
+  };
+  Run runs[] = {
+      {"the default renderer", {}},
+      {"the software renderer", {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"}}};
+  testing_x::XClient x(server.display());
+  ASSERT_TRUE(x.connected());
+  // One after the other (a window under another one shows nothing of its own).
+  for (Run& r : runs) {
+    const fs::path dir = base / (r.env.empty() ? "default" : "software");
+    fs::create_directories(dir);
+    std::vector<std::string> env = {"DISPLAY=" + server.display(), "HOME=" + dir.string(),
+                                    "XDG_CACHE_HOME=" + (dir / "cache").string(),
+                                    "SDL_AUDIODRIVER=dummy"};
+    env.insert(env.end(), r.env.begin(), r.env.end());
+    testing_child::Child game(
+        {SK_GAME_BINARY, "--window", "1280x800", "--data-dir", (dir / "data").string()},
+        testing_child::environmentWithout(
+            {"WAYLAND_DISPLAY", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION",
+             "SDL_VIDEODRIVER", "XDG_DATA_HOME", "STOLEN_KISSES_ASSETS"},
+            env),
+        dir / "out", dir / "err");
+    ASSERT_TRUE(game.started()) << r.what;
+    ASSERT_TRUE(
+        testing_child::waitFor([&] { return x.showsSomething(x.windowOf(game.pid())); }, 90))
+        << r.what << " drew nothing: " << testing_child::slurp(dir / "err");
+    // Once the tune is made (its synthesis's buffers come and go): the least
+    // over two seconds, so that neither run is caught in the middle of
+    // freeing what it no longer needs.
+    ASSERT_TRUE(testing_child::waitFor([&] { return fs::exists(dir / "data/tune.cache"); }, 90))
+        << r.what << " made no tune";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string proc = "/proc/" + std::to_string(game.pid());
+    for (int i = 0; i < 20; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+      std::istringstream status(testing_child::slurp(proc + "/status"));
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) {
+          const long kb = std::stol(line.substr(6));
+          r.rssKb = r.rssKb ? std::min(r.rssKb, kb) : kb;
+        }
+    }
+    std::istringstream maps(testing_child::slurp(proc + "/maps"));
+    std::set<std::string> gl;
+    for (std::string line; std::getline(maps, line);) {
+      const std::string file = line.substr(line.rfind(' ') + 1);
+      for (const char* part : {"libGL", "libEGL", "libLLVM", "/dri/"})
+        if (file.find(part) != std::string::npos) gl.insert(file);
+    }
+    for (const std::string& file : gl) r.gl += file + " ";
+    game.signal(SIGTERM);
+    const std::optional<testing_child::Ended> end = game.wait(60);
+    ASSERT_TRUE(end.has_value()) << r.what << " did not end";
+    EXPECT_EQ(end->status, 128 + SIGTERM) << r.what << ": " << *end;
+  }
+  const Run &chosen = runs[0], &software = runs[1];
+  EXPECT_EQ(chosen.gl, "") << "the default renderer loaded OpenGL";
+  EXPECT_EQ(software.gl, "");
+  ASSERT_GT(software.rssKb, 0);
+#ifndef __SANITIZE_ADDRESS__  // (its allocator's quarantine swings by tens of MB)
+  constexpr long kSlackKb = 20 * 1024;  // a screen's art more, at most
+  EXPECT_LE(chosen.rssKb, software.rssKb + kSlackKb)
+      << chosen.rssKb / 1024 << " MiB against " << software.rssKb / 1024 << " MiB";
+#endif
+  if (!HasFailure())
+    fs::remove_all(base);
+  else
+    std::cerr << "KEPT " << base << "\n";
 }
 
 }  // namespace

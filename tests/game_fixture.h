@@ -12,6 +12,7 @@
 
 #include "level/watch.h"
 #include "main/console.h"
+#include "main/scripts.h"
 
 namespace testing_game {
 
@@ -83,9 +84,7 @@ class Game {
   // level's watchers do nothing: the test drives the catch flags itself.
   void toLevel(int n, bool watchers = false) {
     if (!watchers) level::installWatchers(session().runtime(), {});
-    run("set main.selectCnt 4\nset main.selectCnt1 8");
-    toSelect(n > 4);
-    run("click leve" + std::to_string(n));
+    run(game::scriptText(game::intoLevel(n)));
   }
   // ... and on to the moment the watchers start (5.7 s into the first stage).
   void toPlay(int n, bool watchers = false) {
@@ -107,10 +106,9 @@ class Game {
   // later stage (its watchers start 300 ms later); stages before it are won at
   // once. `draws` are random values queued just before that press.
   void toStage(int n, int stage, const std::string& draws = {}) {
-    run("set main.selectCnt 4\nset main.selectCnt1 8");
-    toSelect(n > 4);
-    if (stage == 1 && !draws.empty()) run("rand " + draws);
-    run("click leve" + std::to_string(n));
+    std::vector<std::string> beforePress;
+    if (stage == 1 && !draws.empty()) beforePress.push_back("rand " + draws);
+    run(game::scriptText(game::intoLevel(n, beforePress)));
     if (stage == 1) return;
     run("wait 5700");
     for (int s = 2; s <= stage; ++s) {

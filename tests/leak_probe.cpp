@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/svg_raster.h"
+#include "platform/render/svg_raster.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) return 2;

@@ -183,9 +183,7 @@ class LevelTables : public testing::TestWithParam<LevelCase> {};
 TEST_P(LevelTables, TheLevelCreatedByNameCarriesItsTablesAndSlots) {
   const LevelCase& c = GetParam();
   Game g;
-  g.run("set main.selectCnt 4\nset main.selectCnt1 8");
-  g.toSelect(c.level > 4);
-  g.run("click leve" + std::to_string(c.level));
+  g.toLevel(c.level, /*watchers=*/true);
   ASSERT_EQ(g.get("main:label"), "\"gamepage\"");
   EXPECT_EQ(g.get("main.bgClip"), "\"level" + std::to_string(c.level) + "\"");
   EXPECT_EQ(g.get("level:class"), "\"level" + std::to_string(c.level) + "\"");

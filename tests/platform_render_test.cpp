@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/renderer.h"
-#include "platform/svg_raster.h"
-#include "platform/video.h"
+#include "platform/host/host.h"
+#include "platform/host/video.h"
+#include "platform/render/renderer.h"
+#include "platform/render/svg_raster.h"
 #include "runtime/runtime.h"
 
 namespace fs = std::filesystem;

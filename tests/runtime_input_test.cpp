@@ -145,6 +145,127 @@ TEST_F(Scene, OverAndOutFollowTheContainersUnderThePointer) {
   }
 }
 
+// A HUD's row of small buttons, as the game has it: home, mute and pause, 64
+// units square, 10 apart, over a scene that takes presses, and a banner in
+// front that reaches over the row's lower edge. The root's touch size is 100
+// units, so each button takes a finger's presses over 100 x 100 about its
+// middle (18 units on either side of its art) but only 37 units sideways of
+// its middle, where the neighbour's share begins.
+struct FingerRow : ::testing::Test {
+  rt::Runtime r;
+  rt::Stage& st = r.stage();
+  std::shared_ptr<rt::Clip> scene = box(st, "scene", 0, 0, 1280, 810);
+  std::shared_ptr<rt::Clip> hud = std::make_shared<rt::Clip>("hud");
+  std::shared_ptr<rt::Clip> home = box(*hud, "home", 1062, 18, 64, 64);
+  std::shared_ptr<rt::Clip> mute = box(*hud, "mute", 1136, 18, 64, 64);
+  std::shared_ptr<rt::Clip> pause = box(*hud, "pause", 1210, 18, 64, 64);
+  std::shared_ptr<rt::Clip> banner;
+
+  void SetUp() override {
+    st.addChild(hud);
+    banner = box(st, "banner", 1000, 90, 280, 50);  // in front of the row's squares
+    for (auto* b : {home.get(), mute.get(), pause.get()}) b->touchTarget = true;
+    st.touchTargetSize = 100;
+    st.hoverLooks = false;  // a finger
+  }
+  std::vector<std::string> log;
+
+  std::string at(double x, double y) { return st.hitTest(x, y)->name; }
+  void listen(rt::DisplayObject& o, EventType t, const std::string& tag) {
+    o.on(t, rt::Handler(this, tag + o.name, [this, tag](rt::Event& e) {
+           log.push_back(tag + ":" + e.currentTarget->name + "<" + e.target->name);
+         }));
+  }
+};
+
+TEST_F(FingerRow, AFingerReachesASmallButtonAroundItsArtAndAMouseOnlyOnIt) {
+  struct Case {
+    double x, y;
+    const char* finger;  // what a finger's press reaches
+    const char* mouse;   // and a mouse's
+  };
+  const Case cases[] = {
+      {1242, 50, "pause", "pause"},     // the middle of the art
+      {1242, 5, "pause", "scene"},      // 13 above the art, inside the square
+      {1242, 86, "pause", "scene"},     // 4 below it
+      {1279, 50, "pause", "scene"},     // right of it, to the screen's edge
+      {1242, -1, "stage", "stage"},     // above the square (and the screen)
+      {1242, 89, "pause", "scene"},     // the square's last row ...
+      {1242, 100, "banner", "banner"},  // ... and an item in front keeps its presses
+      {1050, 50, "home", "scene"},      // left of home, 12 from its art
+      {1010, 50, "scene", "scene"},     // past home's square
+      {1204, 50, "mute", "scene"},      // in the gap: mute's middle (1168) is nearer
+      {1206, 50, "pause", "scene"},     // pause's (1242) is nearer
+      {1130, 10, "home", "scene"},      // the gap between home and mute, nearer home
+  };
+  for (const Case& c : cases) {
+    st.hoverLooks = false;
+    EXPECT_EQ(at(c.x, c.y), c.finger) << "finger at " << c.x << "," << c.y;
+    st.hoverLooks = true;
+    EXPECT_EQ(at(c.x, c.y), c.mouse) << "mouse at " << c.x << "," << c.y;
+  }
+  // No touch size (a host that has set none): the art alone, for a finger too.
+  st.hoverLooks = false;
+  st.touchTargetSize = 0;
+  EXPECT_EQ(at(1242, 5), "scene");
+}
+
+TEST_F(FingerRow, TheSquareIsInScreenUnitsAndFollowsWhatTheButtonShows) {
+  // The HUD drawn at half size: the art is 32 units, its square still 100.
+  hud->scaleX = hud->scaleY = 0.5;
+  const rt::Rect sq = st.touchBounds(*pause);
+  EXPECT_DOUBLE_EQ(sq.w, 100);
+  EXPECT_DOUBLE_EQ(sq.h, 100);
+  EXPECT_DOUBLE_EQ(sq.x + sq.w / 2, 621);  // the middle of the art (605..637)
+  EXPECT_DOUBLE_EQ(sq.y + sq.h / 2, 25);
+  EXPECT_EQ(at(621, 70), "pause");   // 29 below the art
+  EXPECT_EQ(at(650, 25), "pause");   // 13 right of it, where no neighbour's square reaches
+  // A box larger than the touch size keeps its own extent; an item that is
+  // no touch target has its drawn box.
+  st.touchTargetSize = 20;
+  EXPECT_DOUBLE_EQ(st.touchBounds(*pause).w, 32);
+  EXPECT_DOUBLE_EQ(st.touchBounds(*scene).w, 1280);
+  st.touchTargetSize = 100;
+  // Hidden, or in a container that keeps its children from being targets,
+  // the button takes nothing around its art.
+  pause->visible = false;
+  EXPECT_EQ(at(650, 25), "scene");
+  pause->visible = true;
+  hud->mouseChildren = false;
+  EXPECT_EQ(at(650, 25), "scene");
+  EXPECT_EQ(at(621, 25), "hud");  // its art still reaches the container
+}
+
+TEST_F(FingerRow, APressOnATargetsOwnArtStaysWithIt) {
+  // A wide button next to a small one: a point of the wide one's art lies
+  // nearer the small one's middle, inside its square, and still goes to the
+  // wide one. The small one is in front, so its square is met first.
+  auto wide = box(st, "wide", 100, 400, 200, 60);
+  auto small = box(st, "small", 310, 420, 20, 20);
+  wide->touchTarget = small->touchTarget = true;
+  EXPECT_EQ(at(295, 430), "wide");   // wide's art, 25 from small's middle
+  EXPECT_EQ(at(305, 430), "small");  // off both arts, small's square
+}
+
+TEST_F(FingerRow, APressAndReleaseInTheSquareClickTheButtonAndHoldItsLook) {
+  listen(*pause, EventType::Press, "press");
+  listen(*pause, EventType::Click, "click");
+  st.pointerDown(1242, 86);
+  EXPECT_EQ(st.buttonLook(*pause), rt::Stage::ButtonLook::Held);
+  st.pointerUp(1244, 88);
+  EXPECT_EQ(log, (std::vector<std::string>{"press:pause<pause", "click:pause<pause"}));
+  // Neighbours each get their own: a finger on each side of the halfway line.
+  listen(*mute, EventType::Press, "press");
+  log.clear();
+  for (double x : {1203.0, 1207.0, 1160.0, 1250.0}) {
+    st.pointerDown(x, 88);
+    st.pointerUp(x, 88);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"press:mute<mute", "press:pause<pause", "click:pause<pause",
+                                           "press:mute<mute", "press:pause<pause",
+                                           "click:pause<pause"}));
+}
+
 struct Counter : rt::Clip {
   int n = 0;
   void hit(rt::Event&) { ++n; }

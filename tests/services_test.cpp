@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ads.h"
-#include "platform/audio.h"
-#include "platform/browser.h"
-#include "platform/request_log.h"
-#include "platform/tune.h"
-#include "platform/tune_cache.h"
+#include "platform/services/ads.h"
+#include "platform/services/browser.h"
+#include "platform/services/request_log.h"
+#include "platform/sound/audio.h"
+#include "platform/sound/tune.h"
+#include "platform/sound/tune_cache.h"
 #include "runtime/json.h"
 #include "runtime/runtime.h"
 

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/store.h"
+#include "platform/store/store.h"
 
 namespace fs = std::filesystem;
 

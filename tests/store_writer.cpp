@@ -11,7 +11,7 @@
 #include <string>
 
 #include "main/tool_args.h"
-#include "platform/store.h"
+#include "platform/store/store.h"
 
 namespace {
 const std::array<std::string, 18> kKeys = {

@@ -2,7 +2,7 @@
 //
 // Pictures: the browser decodes every SVG file of the art folder once, at
 // start-up; the module's rasteriser then draws a decoded picture at any pixel
-// size (platform/svg_raster_web.cpp). Decoding is asynchronous, so the module
+// size (platform/render/svg_raster_web.cpp). Decoding is asynchronous, so the module
 // draws nothing until Module.skSvg.pending is 0.
 //
 // Lifecycle: a hidden tab is the app going to the background, a shown one its

@@ -11,7 +11,8 @@ const fs = require("node:fs");
 const path = require("node:path");
 
 const site = path.resolve(process.env.SK_SITE || "build-web/site");
-// From the title into level 1's first stage, its couple seated.
+// From the title into level 1's first stage, its couple seated. Its C++ twin
+// (any level, every level unlocked) is game::intoLevel in main/scripts.h.
 const toPlay = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 5700";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -173,6 +173,183 @@ test("a tap is one press: a touch never also arrives as a mouse press", async ()
   await context.close();
 });
 
+// The phone of the review with its notch, in landscape: the safe area leaves
+// 47 CSS pixels at each side and 21 below (given to the page by ?insets=).
+const notch = "insets=0,47,21,47";
+const safeArea = { x: 47, y: 0, w: 750, h: 369 };
+
+// What the page shows where: the canvas's box in CSS pixels and its device pixels.
+const canvasBox = (page) => page.evaluate(() => {
+  const c = document.getElementById("canvas");
+  const r = c.getBoundingClientRect();
+  return { x: r.x, y: r.y, w: r.width, h: r.height, width: c.width, height: c.height };
+});
+// A box the console gives in the game's screen pixels, in CSS pixels of the page.
+const cssBox = (b, canvas) => {
+  const k = canvas.w / canvas.width;
+  return { x: canvas.x + b.x * k, y: canvas.y + b.y * k, w: b.w * k, h: b.h * k };
+};
+const within = (b, area) => b.x >= area.x - 1e-6 && b.y >= area.y - 1e-6 &&
+  b.x + b.w <= area.x + area.w + 1e-6 && b.y + b.h <= area.y + area.h + 1e-6;
+// A finger's tap at CSS pixel (x, y); the game has had it when this returns.
+async function tap(page, cdp, x, y) {
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 1 }] });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [{ x, y, id: 1 }] });
+  await nextFrames(page);
+}
+async function click(page, x, y) {
+  await page.mouse.click(x, y);
+  await nextFrames(page);
+}
+
+test("on a phone with a notch the game fits the safe area, with its banner and pause button", async () => {
+  const context = await browser.newContext(phone);
+  const { page, errors } = await open(context, server.url, "?hold=1&" + notch);
+  await run(page, toPlay);
+  const canvas = await canvasBox(page);
+  assert.deepEqual(canvas, { ...safeArea, width: 750 * 3, height: 369 * 3 });
+  assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), "rgb(0, 0, 0)");
+  const r = await get(page, "main._scaleFactorX main._scaleFactorY ads.banner:bounds pause_mc:bounds " +
+                            "pause_mc:touchBounds");
+  assert.ok(Math.abs(r["main._scaleFactorX"] - 2250 / 1280) < 1e-9, JSON.stringify(r));
+  assert.ok(Math.abs(r["main._scaleFactorY"] - 1107 / 810) < 1e-9, JSON.stringify(r));
+  // The banner, 320 x 50, at the bottom centre of the safe area.
+  const banner = cssBox(r["ads.banner:bounds"], canvas);
+  for (const [k, want] of Object.entries({ x: 47 + (750 - 320) / 2, y: 369 - 50, w: 320, h: 50 }))
+    assert.ok(Math.abs(banner[k] - want) < 1e-6, JSON.stringify(banner));
+  // The pause button's picture and the square a finger reaches it over.
+  const art = cssBox(r["pause_mc:bounds"], canvas), reach = cssBox(r["pause_mc:touchBounds"], canvas);
+  assert.ok(within(art, safeArea) && within(reach, safeArea), JSON.stringify({ art, reach }));
+  assert.ok(reach.w >= 44 - 1e-9 && reach.h >= 44 - 1e-9, JSON.stringify(reach));
+  const cdp = await context.newCDPSession(page);
+  await tap(page, cdp, art.x + art.w / 2, art.y + art.h + 4);  // under the picture, in the square
+  assert.deepEqual(await get(page, "level.pauseVar"), { "level.pauseVar": true });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a finger takes the HUD's buttons over 44 x 44 CSS pixels, a mouse only on their pictures", async () => {
+  const context = await browser.newContext(phone);
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  await run(page, toPlay);
+  const canvas = await canvasBox(page);
+  const boxes = {};
+  for (const b of ["home_mc", "mute_mc", "pause_mc"]) {
+    const r = await get(page, `${b}:bounds ${b}:touchBounds`);
+    boxes[b] = { art: cssBox(r[`${b}:bounds`], canvas), reach: cssBox(r[`${b}:touchBounds`], canvas) };
+    // The pictures stay 42 x 31 CSS pixels; the squares are 44 x 44 about them.
+    assert.ok(boxes[b].art.h < 32 && boxes[b].reach.w >= 44 - 1e-9 && boxes[b].reach.h >= 44 - 1e-9,
+              JSON.stringify(boxes[b]));
+  }
+  const cdp = await context.newCDPSession(page);
+  // 20 CSS pixels below the middle of the pause button's picture: 4.6 below its edge.
+  const pause = boxes.pause_mc.art;
+  const x = pause.x + pause.w / 2, y = pause.y + pause.h / 2 + 20;
+  await click(page, x, y);
+  assert.deepEqual(await get(page, "level.pauseVar"), { "level.pauseVar": false }, "the mouse");
+  await click(page, x, pause.y + pause.h - 2);  // (it does reach the picture)
+  assert.deepEqual(await get(page, "level.pauseVar"), { "level.pauseVar": true }, "the mouse on the picture");
+  await run(page, "click pauseBg_mc.pause_btngea");
+  await tap(page, cdp, x, y);
+  assert.deepEqual(await get(page, "level.pauseVar"), { "level.pauseVar": true }, "a finger");
+  await run(page, "click pauseBg_mc.pause_btngea");
+  // Each of the three takes a finger at each side of its square, off its picture.
+  const mute = boxes.mute_mc.reach, home = boxes.home_mc.reach;
+  for (const side of [mute.x + 1, mute.x + mute.w - 1]) {
+    const before = (await get(page, "main.mv"))["main.mv"];
+    await tap(page, cdp, side, mute.y + mute.h - 2);
+    assert.deepEqual(await get(page, "main.mv level.pauseVar"), { "main.mv": !before, "level.pauseVar": false });
+  }
+  const p = boxes.pause_mc.reach;
+  await tap(page, cdp, p.x + 1, p.y + p.h - 2);
+  assert.deepEqual(await get(page, "main.mv level.pauseVar"), { "main.mv": false, "level.pauseVar": true });
+  await run(page, "click pauseBg_mc.pause_btngea");
+  await tap(page, cdp, home.x + home.w - 1, home.y + home.h - 2);
+  await run(page, "wait 1100");
+  assert.deepEqual(await get(page, "home_p:y main.mv level.pauseVar"),
+                   { "home_p:y": 185, "main.mv": false, "level.pauseVar": false });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("on a small phone, where the squares of two buttons overlap, each takes the half nearer it", async () => {
+  const context = await browser.newContext({ ...phone, viewport: { width: 568, height: 320 }, deviceScaleFactor: 2 });
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  await run(page, toPlay);
+  const canvas = await canvasBox(page);
+  const r = await get(page, "mute_mc:bounds mute_mc:touchBounds pause_mc:bounds pause_mc:touchBounds");
+  const [mute, pause] = [cssBox(r["mute_mc:bounds"], canvas), cssBox(r["pause_mc:bounds"], canvas)];
+  const [muteReach, pauseReach] = [cssBox(r["mute_mc:touchBounds"], canvas), cssBox(r["pause_mc:touchBounds"], canvas)];
+  // Between the two pictures (4.4 CSS pixels apart), halfway between their middles.
+  const half = (mute.x + mute.w / 2 + pause.x + pause.w / 2) / 2;
+  const toMute = Math.floor(half) - 1, toPause = Math.ceil(half) + 1, y = mute.y + mute.h / 2;
+  assert.ok(toMute > mute.x + mute.w && toPause < pause.x, JSON.stringify({ mute, pause, half }));
+  assert.ok(muteReach.x + muteReach.w > toPause && pauseReach.x < toMute, "the squares overlap there");
+  const cdp = await context.newCDPSession(page);
+  await click(page, toMute, y);
+  await click(page, toPause, y);
+  assert.deepEqual(await get(page, "main.mv level.pauseVar"), { "main.mv": false, "level.pauseVar": false }, "the mouse");
+  await tap(page, cdp, toMute, y);
+  assert.deepEqual(await get(page, "main.mv level.pauseVar"), { "main.mv": true, "level.pauseVar": false });
+  await tap(page, cdp, toPause, y);
+  assert.deepEqual(await get(page, "main.mv level.pauseVar"), { "main.mv": true, "level.pauseVar": true });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("the advert's close button takes a finger over 44 x 44 CSS pixels", async () => {
+  const context = await browser.newContext(phone);
+  const { page, errors } = await open(context, server.url, "?hold=1");
+  // The first stage won asks for an advert; made ready, the second shows it.
+  const win = "set level.loaderFrame 89.9\npress char_mc\nticks 1\nrelease\nwait 1300";
+  await run(page, `${toPlay}\n${win}\nad-ready\nclick level_pan.next_btn\nwait 300\n${win}`);
+  const canvas = await canvasBox(page);
+  const r = await get(page, "ads.interstitial.close_btn:bounds ads.interstitial.close_btn:touchBounds");
+  const art = cssBox(r["ads.interstitial.close_btn:bounds"], canvas);
+  const reach = cssBox(r["ads.interstitial.close_btn:touchBounds"], canvas);
+  assert.ok(art.h < 44 && reach.w >= 44 - 1e-9 && reach.h >= 44 - 1e-9, JSON.stringify({ art, reach }));
+  const cdp = await context.newCDPSession(page);
+  await click(page, art.x + art.w / 2, reach.y + reach.h - 2);
+  assert.equal((await run(page, "items"))[0].some((i) => i.name === "ads.interstitial"), true, "a mouse off the picture");
+  await tap(page, cdp, art.x + art.w / 2, reach.y + reach.h - 2);
+  assert.equal((await run(page, "items"))[0].some((i) => i.name === "ads.interstitial"), false, "a finger");
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// The panels' texts, measured as the page draws them (the words a mouse
+// reads, the pointer the page starts with): at least 12 CSS pixels on the
+// phone, with its notch too, and the games panel's hint clear of the banner.
+for (const query of ["", notch]) {
+  test(`texts are at least 12 CSS pixels on a 844 x 390 phone${query ? " with a notch" : ""}`, async () => {
+    const context = await browser.newContext(phone);
+    const { page, errors } = await open(context, server.url, "?hold=1&" + query);
+    const canvas = await canvasBox(page);
+    const texts = async () => (await run(page, "texts"))[0].map((t) => ({ ...t, box: cssBox(t.box, canvas),
+                                                                          css: t.size * canvas.w / canvas.width }));
+    const screens = [
+      ["the games panel", "wait 4400\nclick moreGames_btn\nwait 1000", "Click a game to see it in the store"],
+      ["the easy levels", "click gamesPanel_mc.close_mc\nwait 1000\nclick play_btn\nclick easy", "Let go when\nsomeone turns"],
+      ["the fail panel", "click leve1\nwait 5700\nset level.caughtVar true\n" +
+                         "press char_mc\nticks 1\nrelease\n".repeat(3) + "set level.caughtVar false\nwait 2100",
+       "Click a watcher\nwho saw you!"],
+    ];
+    for (const [what, lines, words] of screens) {
+      await run(page, lines);
+      const shown = await texts();
+      assert.ok(shown.some((t) => t.text === words), `${what}: ${JSON.stringify(shown.map((t) => t.text))}`);
+      for (const t of shown) assert.ok(t.css >= 12, `${what}: "${t.text}" is ${t.css.toFixed(2)} CSS pixels`);
+      if (what === "the games panel") {
+        const banner = cssBox((await get(page, "ads.banner:bounds"))["ads.banner:bounds"], canvas);
+        const hint = shown.find((t) => t.text === words).box;
+        assert.ok(hint.y + hint.h <= banner.y, JSON.stringify({ hint, banner }));
+      }
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
+
 test("a hidden tab is the app going to the background, and back", async () => {
   const context = await browser.newContext();
   const { page, errors } = await open(context, server.url, "?hold=1");

@@ -890,10 +890,10 @@ def hints():
     each picture, the pointing hand (its fingertip at 25, 4 of its 60 x 92)
     and the marks of a hold, a lift and a tap."""
     defs = lin("c", [(0, "#FFFDF8"), (1, "#FFEEF3")]) + BLUR.format(d=4)
-    write("hint_card", 340, 116,
-          f'<rect x="4" y="9" width="332" height="103" rx="26" fill="{INK}" opacity="0.22" filter="url(#soft)"/>'
-          f'<rect x="4" y="4" width="332" height="103" rx="26" fill="url(#c)" stroke="{INK}" stroke-width="{SW}"/>'
-          f'<rect x="112" y="16" width="210" height="79" rx="16" fill="none" stroke="#F3A7C0" stroke-width="2.5" '
+    write("hint_card", 380, 116,
+          f'<rect x="4" y="9" width="372" height="103" rx="26" fill="{INK}" opacity="0.22" filter="url(#soft)"/>'
+          f'<rect x="4" y="4" width="372" height="103" rx="26" fill="url(#c)" stroke="{INK}" stroke-width="{SW}"/>'
+          f'<rect x="112" y="16" width="252" height="79" rx="16" fill="none" stroke="#F3A7C0" stroke-width="2.5" '
           f'stroke-dasharray="2 9" stroke-linecap="round"/>', defs)
     for i, (top, bottom) in enumerate([("#FFD6E4", "#FF9CC2"), ("#E6D8FF", "#B99CFF"),
                                        ("#FFF0B8", "#FFD06B")], 1):

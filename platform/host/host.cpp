@@ -1,0 +1,255 @@
+#include "platform/host/host.h"
+
+#include <algorithm>
+
+#include "runtime/time.h"
+
+namespace platform {
+
+Host::Host(Display& display, Renderer& renderer, rt::Runtime& runtime)
+    : display_(display), renderer_(renderer), runtime_(runtime) {
+  SDL_InitSubSystem(SDL_INIT_EVENTS);
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (display_.hasCursor()) {
+    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  }
+  syncSize();
+  syncTouchTarget();
+}
+
+Host::~Host() {
+  if (hand_) SDL_FreeCursor(hand_);
+  if (arrow_) SDL_FreeCursor(arrow_);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+void Host::syncSize() {
+  if (width_ > 0) return;  // the picture keeps its first size
+  int w = display_.pixelWidth(), h = display_.pixelHeight();
+  if (w <= 0 || h <= 0) return;
+  width_ = w;
+  height_ = h;
+  SDL_RenderSetLogicalSize(display_.renderer(), w, h);
+  runtime_.stage().resize(w, h);
+}
+
+void Host::syncTouchTarget() {
+  const int pw = display_.pixelWidth(), ph = display_.pixelHeight();
+  if (width_ <= 0 || pw <= 0 || ph <= 0) return;
+  // Display pixels per picture pixel: the letterbox's uniform scale.
+  const double shown = std::min(double(pw) / width_, double(ph) / height_);
+  runtime_.stage().touchTargetSize = kTouchTargetPoints * display_.pixelsPerPoint() / shown;
+}
+
+void Host::toPointer(double wx, double wy, double& px, double& py) const {
+  if (width_ > 0) {  // already in picture pixels (see the header)
+    px = wx;
+    py = wy;
+    return;
+  }
+  int ww = display_.windowWidth(), wh = display_.windowHeight();
+  px = ww > 0 ? wx * display_.pixelWidth() / ww : wx;
+  py = wh > 0 ? wy * display_.pixelHeight() / wh : wy;
+}
+
+void Host::quit() {
+  if (!quit_ && onQuit) onQuit();
+  quit_ = true;
+}
+
+void Host::key(const SDL_KeyboardEvent& k) {
+  const Uint16 mod = k.keysym.mod;
+  const bool alt = (mod & KMOD_ALT) != 0, ctrl = (mod & KMOD_CTRL) != 0;
+  const SDL_Keycode sym = k.keysym.sym;
+  if (ctrl && !alt && sym == SDLK_q) {
+    quit();
+    return;
+  }
+  if (k.repeat) return;  // a held key switches once
+  if ((sym == SDLK_F11 && !alt && !ctrl) ||
+      (alt && !ctrl && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)))
+    display_.setFullscreen(!display_.fullscreen());
+  else if (sym == SDLK_ESCAPE && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) &&
+           display_.fullscreen())
+    display_.setFullscreen(false);
+}
+
+bool Host::handle(const SDL_Event& e) {
+  rt::Stage& stage = runtime_.stage();
+  double x = 0, y = 0;
+  auto background = [&] {
+    if (!active_) return;
+    active_ = false;
+    stage.deactivate();
+    if (onBackground) onBackground();
+  };
+  auto foreground = [&] {
+    if (active_) return;
+    active_ = true;
+    stage.activate();
+    if (onForeground) onForeground();
+  };
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      quit();
+      break;
+    case SDL_KEYDOWN:
+      key(e.key);
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      background();
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      foreground();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: foreground(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: background(); break;
+        // The window's pixels are gone or scaled anew: the next frame draws.
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_EXPOSED: renderer_.invalidate(); break;
+        case SDL_WINDOWEVENT_LEAVE:
+          if (!stage.pointerIsDown()) stage.pointerMove(-1e6, -1e6);  // hover ends
+          break;
+        default: break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      stage.hoverLooks = true;
+      toPointer(e.button.x, e.button.y, x, y);
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        stage.pointerDown(x, y);
+      else
+        stage.pointerUp(x, y);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      stage.hoverLooks = true;
+      toPointer(e.motion.x, e.motion.y, x, y);
+      stage.pointerMove(x, y);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+      stage.hoverLooks = false;
+      // Fractions of the picture once it has a size, else of the display.
+      x = double(e.tfinger.x) * (width_ > 0 ? width_ : display_.pixelWidth());
+      y = double(e.tfinger.y) * (height_ > 0 ? height_ : display_.pixelHeight());
+      if (e.type == SDL_FINGERDOWN) {
+        if (fingerDown_) break;  // a second finger is not a second pointer
+        fingerDown_ = true;
+        finger_ = e.tfinger.fingerId;
+        stage.pointerDown(x, y);
+      } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
+        break;
+      } else if (e.type == SDL_FINGERUP) {
+        fingerDown_ = false;
+        stage.pointerUp(x, y);
+      } else {
+        stage.pointerMove(x, y);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return !quit_;
+}
+
+void Host::updateCursor() {
+  if (!hand_) return;
+  rt::Point p = runtime_.stage().pointer();
+  bool button = false;
+  for (rt::DisplayObject* o = runtime_.stage().hitTest(p.x, p.y); o && !button; o = o->parent())
+    button = o->buttonMode;
+  if (button != handShown_) {
+    handShown_ = button;
+    SDL_SetCursor(button ? hand_ : arrow_);
+  }
+}
+
+ClockStep clockStep(Uint64 elapsed, Uint64 freq, rt::Time cap) {
+  const Uint64 ups = Uint64(rt::kUnitsPerSecond);
+  if (freq == 0 || cap <= 0) return {0, elapsed};
+  // Split at whole seconds so that neither product can wrap.
+  const Uint64 seconds = elapsed / freq, rest = elapsed % freq;
+  const Uint64 capUnits = Uint64(cap);
+  if (seconds >= capUnits / ups + 1) return {cap, elapsed};
+  const Uint64 units = seconds * ups + rest * ups / freq;
+  if (units > capUnits) return {cap, elapsed};
+  const Uint64 used = units / ups * freq + units % ups * freq / ups;
+  return {rt::Time(units), used};
+}
+
+void Host::advanceGame(rt::Time units) {
+  if (!betweenTicks) {
+    runtime_.advance(units);
+    return;
+  }
+  rt::Scheduler& clock = runtime_.clock();
+  while (units > 0 && !quit_) {
+    const rt::Time piece = std::min(units, rt::kUnitsPerTick - clock.now() % rt::kUnitsPerTick);
+    const std::int64_t ticks = clock.ticks();
+    runtime_.advance(piece);
+    units -= piece;
+    if (clock.ticks() != ticks) betweenTicks();
+  }
+}
+
+bool Host::frame() {
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  const Uint64 start = SDL_GetPerformanceCounter();
+  SDL_Event e;
+  while (!quit_ && SDL_PollEvent(&e)) handle(e);
+  if (quit_) return false;
+  syncSize();
+  syncTouchTarget();
+
+  // Whole clock units since the last frame; the remainder carries over.
+  if (lastCounter_ == 0) lastCounter_ = start;
+  const ClockStep step = clockStep(start - lastCounter_, freq, rt::fromMs(maxStepMs));
+  lastCounter_ += step.used;
+  if (step.units > 0) advanceGame(step.units * std::max(1, speed));
+  if (quit_) return false;
+
+  updateCursor();
+  const double frameMs = 1000.0 / 60.0;
+  auto msSince = [freq](Uint64 from) {
+    return double(SDL_GetPerformanceCounter() - from) * 1000.0 / double(freq);
+  };
+  char drawn = '-';
+  const bool due = !throttle || lastUpdate_ == 0 || waiting_ || msSince(lastUpdate_) >= frameMs - 1;
+  if (drawFrames && due) {
+    lastUpdate_ = start;
+    const Renderer::Frame f = renderer_.update(runtime_.stage());
+    waiting_ = f == Renderer::Frame::Waiting;
+    switch (f) {
+      case Renderer::Frame::Drawn:
+        renderer_.present();
+        drawn = 'D';
+        break;
+      case Renderer::Frame::Unchanged: drawn = 'U'; break;
+      case Renderer::Frame::Waiting: drawn = 'W'; break;
+    }
+  }
+  if (frameLog_.on()) frameLog_.add(drawn, msSince(start));
+#ifndef __EMSCRIPTEN__
+  // Wait out the rest of the 60 Hz frame, or until an event comes (a working
+  // vsync leaves nothing: present already waited; a claimed one may not wait
+  // at all, as under Xvfb).
+  if (throttle) {
+    const double left = frameMs - msSince(lastUpdate_ ? lastUpdate_ : start);
+    if (left > 1) SDL_WaitEventTimeout(nullptr, int(left));
+  }
+#endif
+  return true;
+}
+
+}  // namespace platform

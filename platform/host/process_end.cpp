@@ -1,0 +1,149 @@
+#include "platform/host/process_end.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#ifdef SK_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+constexpr std::array<int, 3> kEndSignals = {SIGTERM, SIGINT, SIGHUP};
+
+// What the handler may touch: a flag and a file descriptor.
+volatile sig_atomic_t gPending = 0;
+volatile sig_atomic_t gWakeFd = -1;
+std::array<struct sigaction, kEndSignals.size()> gPrevious{};
+bool gInstalled = false;
+
+extern "C" void onEndSignal(int sig) {
+  const int saved = errno;
+  if (gPending == 0) gPending = sig;
+  if (gWakeFd >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(gWakeFd, &byte, 1);  // full pipe: already awake
+  }
+  errno = saved;
+}
+
+}  // namespace
+
+EndSignals::EndSignals() {
+  if (gInstalled) throw std::logic_error("only one EndSignals at a time");
+  if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) pipe_[0] = pipe_[1] = -1;
+  // Never as standard input, output or error, were one of them closed.
+  for (int& fd : pipe_)
+    if (fd >= 0 && fd <= STDERR_FILENO) {
+      const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+      ::close(fd);
+      fd = moved;
+    }
+  gPending = 0;
+  gWakeFd = pipe_[1];
+  // Before SDL starts its events: it would otherwise catch INT and TERM itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction sa {};
+  sa.sa_handler = onEndSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : kEndSignals) sigaddset(&sa.sa_mask, sig);
+  sa.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < kEndSignals.size(); ++i) {
+    sigaction(kEndSignals[i], nullptr, &gPrevious[i]);
+    if (gPrevious[i].sa_handler == SIG_IGN) continue;  // ignored by whoever started us
+    sigaction(kEndSignals[i], &sa, nullptr);
+  }
+  gInstalled = true;
+}
+
+EndSignals::~EndSignals() {
+  for (std::size_t i = 0; i < kEndSignals.size(); ++i)
+    if (gPrevious[i].sa_handler != SIG_IGN) sigaction(kEndSignals[i], &gPrevious[i], nullptr);
+  gWakeFd = -1;
+  for (int fd : pipe_)
+    if (fd >= 0) ::close(fd);
+  gInstalled = false;
+}
+
+int EndSignals::pending() const { return gPending; }
+
+#ifdef SK_HAVE_X11
+namespace {
+
+std::function<void()>& displayLostSave() {
+  static std::function<void()> save;
+  return save;
+}
+
+// Set when a thread other than the game's met the lost connection first.
+std::atomic<bool> gLostElsewhere{false};
+
+bool onGameThread() { return ::gettid() == ::getpid(); }
+
+// Saves (if asked and a save is set), says so and ends the process. The first
+// thread to come ends it; any other waits here for that.
+[[noreturn]] void endForLostDisplay(bool save) {
+  static std::recursive_mutex ending;  // never let go
+  static bool saving = false;          // a save that touched the display comes back here
+  ending.lock();
+  if (!saving) {
+    saving = true;
+    std::function<void()> f = save ? std::exchange(displayLostSave(), {}) : nullptr;
+    if (f) f();
+    std::cerr << "stolen-kisses: the connection to the display was lost"
+              << (f ? "; progress was saved" : "") << "\n";
+  }
+  std::cout.flush();
+  std::fflush(nullptr);
+  ::_exit(kDisplayLostStatus);
+}
+
+extern "C" int onDisplayLost(::Display* display) {
+  if (!onGameThread()) {
+    // A worker (waking the loop through SDL) met it first. The game's state
+    // belongs to the game's thread, which saves once it sees the flag (its
+    // next frame); it needs the display's lock, which Xlib gave this thread,
+    // to get out of its wait. If it never comes (it was closing down, after
+    // its own save), this thread ends the process.
+    gLostElsewhere = true;
+    XUnlockDisplay(display);
+    for (int i = 0; i < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    endForLostDisplay(false);
+  }
+  endForLostDisplay(true);
+}
+
+}  // namespace
+
+SaveOnDisplayLost::SaveOnDisplayLost(std::function<void()> save) {
+  displayLostSave() = std::move(save);
+  XSetIOErrorHandler(onDisplayLost);
+}
+
+SaveOnDisplayLost::~SaveOnDisplayLost() { displayLostSave() = nullptr; }
+
+void SaveOnDisplayLost::endIfLost() const {
+  if (gLostElsewhere) endForLostDisplay(true);
+}
+#else
+SaveOnDisplayLost::SaveOnDisplayLost(std::function<void()>) {}
+SaveOnDisplayLost::~SaveOnDisplayLost() = default;
+void SaveOnDisplayLost::endIfLost() const {}
+#endif
+
+}  // namespace platform

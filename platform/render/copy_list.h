@@ -1,0 +1,89 @@
+// What a frame draws, as data: the drawing calls of one pass over the tree, in
+// order (texture copies, solid fills, clip changes), and a digest of them.
+// The pass over the tree decides what to draw and writes it here; issue()
+// is how it is drawn, the only place where a frame's pixels reach the
+// target. Two lists with the same digest draw the same picture, so a frame
+// whose digest equals that of the picture on screen need not be drawn.
+//
+// Units: pixels of the drawing area; angles in degrees, clockwise.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/render_geometry.h"
+#include "platform/render/texture_cache.h"
+
+namespace platform {
+
+class CopyList {
+ public:
+  // One drawing call.
+  struct Call {
+    enum class Kind : std::uint8_t {
+      Copy,  // a texture copied to `rect`, or turned to `area`
+      Fill,  // `rect` filled with colour `rgb` at alpha `a8`
+      Clip,  // the target clipped to `rect` from here on (w < 0: not clipped)
+    };
+    Kind kind = Kind::Copy;
+    SDL_Texture* tex = nullptr;    // Copy: the texture (valid while its frame is drawn)
+    std::uint64_t art = 0;         // Copy: which pixels: the same value, the same pixels
+    bool turned = false;           // Copy: to `area` turned by `angle` about `centre`
+    SDL_Rect rect{0, 0, 0, 0};     // Copy unturned: the whole-pixel destination; Fill, Clip
+    SDL_FRect area{0, 0, 0, 0};    // Copy turned: the destination before the turn
+    double angle = 0;              // Copy turned: the turn, degrees clockwise
+    SDL_FPoint centre{0, 0};       // Copy turned: the turn's centre, from area's corner
+    int flip = 0;                  // Copy: SDL_RendererFlip bits
+    Uint8 a8 = 255;                // Copy, Fill: alpha, 0-255
+    std::uint32_t rgb = 0xFFFFFF;  // Copy: the tint; Fill: the colour (0xRRGGBB)
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;  // Copy: how it is combined
+  };
+
+  // Empties the list for a frame on a w x h drawing area at `scale` (both
+  // part of the digest: the same calls on another area are another picture).
+  void begin(int w, int h, PixelScale scale);
+
+  // Copies `t` (its glow halo when `glow`) to `d`.
+  void copy(const Texture& t, bool glow, const SDL_Rect& d, int flip, Uint8 a8, std::uint32_t rgb,
+            SDL_BlendMode blend);
+  // Copies `t` (its glow halo when `glow`) to `d` turned by `angle` about `centre`.
+  void copyTurned(const Texture& t, bool glow, const SDL_FRect& d, double angle,
+                  const SDL_FPoint& centre, int flip, Uint8 a8, std::uint32_t rgb,
+                  SDL_BlendMode blend);
+  // Fills `d` with 0xRRGGBB `color` at alpha a8.
+  void fill(const SDL_Rect& d, std::uint32_t color, Uint8 a8);
+  // Clips what follows to `r` (null: not clipped).
+  void clip(const SDL_Rect* r);
+
+  // The calls so far, in order.
+  const std::vector<Call>& calls() const { return calls_; }
+  // The digest of the area, the scale and every call so far (FNV-1a).
+  std::uint64_t digest() const { return digest_; }
+
+  // Issues the calls on `r`, over what it holds and from its present clip;
+  // returns the copies and fills issued.
+  std::size_t issue(SDL_Renderer* r) const;
+
+ private:
+  // Adds n bytes at `data` to the digest.
+  void mix(const void* data, std::size_t n);
+  template <typename... T>
+  void note(const T&... v) {
+    (mix(&v, sizeof v), ...);
+  }
+  // A new call of `kind` at the end, to be filled in and sealed.
+  Call& add(Call::Kind kind);
+  // A new copy of `t` (its glow halo when `glow`), its place to be filled in.
+  Call& addCopy(const Texture& t, bool glow, int flip, Uint8 a8, std::uint32_t rgb,
+                SDL_BlendMode blend);
+  // Adds the filled-in call `c` to the digest.
+  void seal(const Call& c);
+
+  std::vector<Call> calls_;   // the frame's calls, in order
+  std::uint64_t digest_ = 0;  // see digest
+};
+
+}  // namespace platform

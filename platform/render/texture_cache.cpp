@@ -1,0 +1,334 @@
+// The texture cache (texture_cache.h): the art folder, image rasters asked of
+// the worker threads and collected as textures, rounded-fill masks, glows,
+// the byte budget and eviction, and giving the heap back after textures are
+// dropped.
+#include "platform/render/texture_cache.h"
+
+#include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/services/system.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Gives the heap's free pages back to the system after rasters are dropped.
+void trimHeap() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+std::uint64_t fileBytes(const fs::path& p) {
+  std::error_code ec;
+  auto n = fs::file_size(p, ec);
+  return ec ? 0 : n;
+}
+
+}  // namespace
+
+std::size_t Texture::bytes() const {
+  return (std::size_t(w_) * h_ + std::size_t(glowW_) * glowH_) * 4 +
+         (source_ ? std::size_t(source_->w) * source_->h * 4 : 0);
+}
+
+TextureCache::TextureCache(SDL_Renderer* target, fs::path artDir, WarnOnce& warn)
+    : r_(target), artDir_(std::move(artDir)), warn_(warn) {
+  if (const char* slow = std::getenv("SK_SLOW_RASTER_MS")) workers_.setDelay(std::atoi(slow));
+  std::error_code ec;
+  if (fs::is_directory(artDir_, ec)) {
+    for (const auto& e : fs::recursive_directory_iterator(artDir_, ec)) {
+      if (!e.is_regular_file() || e.path().extension() != ".svg") continue;
+      auto rel = fs::relative(e.path(), artDir_, ec);
+      rel.replace_extension();
+      Asset& a = assets_[rel.generic_string()];
+      a.file = e.path();
+      a.bytes = fileBytes(a.file);
+    }
+  } else {
+    warn_("no art folder " + artDir_.string());
+  }
+}
+
+TextureCache::~TextureCache() { dropTextures(true); }
+
+void TextureCache::setTarget(SDL_Renderer* r) {
+  dropTextures(false);
+  r_ = r;
+}
+
+void TextureCache::dropTextures(bool destroy) {
+  for (auto& [k, t] : cache_) {
+    if (destroy) {
+      if (t.tex_) SDL_DestroyTexture(t.tex_);
+      if (t.glow_) SDL_DestroyTexture(t.glow_);
+    }
+  }
+  if (destroy)
+    for (SDL_Texture* g : retired_) SDL_DestroyTexture(g);
+  retired_.clear();
+  cache_.clear();
+  for (auto& [name, a] : assets_) a.rasters.clear();
+  bytes_ = 0;
+}
+
+void TextureCache::beginFrame() {
+  ++frame_;
+  for (SDL_Texture* g : retired_) SDL_DestroyTexture(g);
+  retired_.clear();
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+TextureCache::Asset* TextureCache::findAsset(std::string_view name) {
+  auto it = assets_.find(name);
+  if (it == assets_.end()) {
+    // Not seen by the folder scan (added later): look once more.
+    fs::path file = artDir_ / (std::string(name) + ".svg");
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+      warn_("no artwork " + file.string());
+      return nullptr;
+    }
+    Asset a;
+    a.file = file;
+    a.bytes = fileBytes(file);
+    it = assets_.emplace(std::string(name), std::move(a)).first;
+  }
+  return &it->second;
+}
+
+std::string TextureCache::imageKey(std::string_view name, int pw, int ph) {
+  return "I|" + std::string(name) + "|" + std::to_string(pw) + "x" + std::to_string(ph);
+}
+
+bool TextureCache::ask(const std::string& key, const Asset& a, int pw, int ph, bool urgent) {
+  if (cache_.count(key)) return true;
+  if (failed_.count(key)) return false;
+  if (pending_.count(key)) {
+    if (urgent) workers_.hurry(key);
+    return false;
+  }
+  pending_[key].srcBytes = a.bytes;
+  workers_.request(key, a.file, pw, ph, urgent);
+  return false;
+}
+
+void TextureCache::collect(double budgetMs) {
+  for (auto& d : workers_.takeFinished()) {
+    auto p = pending_.find(d.key);
+    if (p == pending_.end() || p->second.made) continue;
+    p->second.made = true;
+    p->second.pixels = std::move(d.pixels);
+    p->second.error = d.error.empty() ? "cannot rasterise " + d.key : d.error;
+    ready_.push_back(d.key);
+  }
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const double freq = double(SDL_GetPerformanceFrequency());
+  for (int n = 0; !ready_.empty(); ++n) {
+    if (n > 0 && (SDL_GetPerformanceCounter() - start) * 1000.0 / freq >= budgetMs) break;
+    const std::string key = std::move(ready_.front());
+    ready_.pop_front();
+    auto p = pending_.find(key);
+    if (p == pending_.end()) continue;
+    Making mk = std::move(p->second);
+    pending_.erase(p);
+    if (ahead_.erase(key)) aheadDone_ += mk.srcBytes;
+    if (!mk.pixels) {
+      failed_.insert(key);
+      warn_(mk.error);
+      continue;
+    }
+    // "I|<asset>|<w>x<h>"
+    const std::string name = key.substr(2, key.rfind('|') - 2);
+    if (Texture* t = upload(key, std::move(mk.pixels))) {
+      t->asset_ = name;
+      if (Asset* a = findAsset(name)) a->rasters.insert(key);
+    }
+  }
+}
+
+void TextureCache::prefetch(PixelScale scale, const std::vector<Renderer::ArtNeed>& needs) {
+  collect(kUploadMs);
+  for (const Renderer::ArtNeed& n : needs) {
+    if (n.width <= 0 || n.height <= 0) continue;
+    Asset* a = findAsset(n.asset);
+    if (!a) continue;
+    const int pw = rasterSize(n.width * scale.x, 0), ph = rasterSize(n.height * scale.y, 0);
+    const std::string key = imageKey(n.asset, pw, ph);
+    if (ahead_.count(key) || cache_.count(key) || failed_.count(key)) continue;
+    const bool wasPending = pending_.count(key) > 0;
+    ask(key, *a, pw, ph, false);
+    if (wasPending) continue;
+    ahead_.insert(key);
+    aheadBytes_ += a->bytes;
+  }
+}
+
+double TextureCache::prefetchedShare() {
+  collect(kUploadMs);
+  return aheadBytes_ == 0 ? 1.0 : double(aheadDone_) / double(aheadBytes_);
+}
+
+Texture* TextureCache::upload(const std::string& key, SurfacePtr s, SDL_Point corner) {
+  if (!s || !r_) return nullptr;
+  // On the software renderer a streaming texture is a surface that can be
+  // read back, so its pixels need no second copy for turns and glows.
+  SDL_Texture* t = SDL_CreateTexture(
+      r_, SDL_PIXELFORMAT_ARGB8888,
+      software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+  if (!t) {
+    warn_(std::string("cannot create a texture: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch);
+  // A raster with no transparent pixel (a background) is copied, not
+  // blended: on the software renderer a full-screen blend is most of a frame.
+  bool opaque = s->format->format == SDL_PIXELFORMAT_ARGB8888;
+  for (int y = 0; opaque && y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                      std::ptrdiff_t(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xFF) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  Texture& e = cache_[key];
+  e.id_ = ++nextId_;
+  e.opaque_ = opaque;
+  e.tex_ = t;
+  e.w_ = s->w;
+  e.h_ = s->h;
+  e.corner_ = corner;
+  e.lastUse_ = frame_;
+  e.derivable_ = s->format->format == SDL_PIXELFORMAT_ARGB8888;
+  // Other renderers cannot give pixels back: a copy is kept of rasters small
+  // enough to be a button, the only art that glows (a page's memory is short).
+  if (!software_ && e.derivable_ && std::size_t(s->w) * s->h <= kKeptPixels)
+    e.source_ = std::move(s);
+  bytes_ += e.bytes();
+  return &e;
+}
+
+Texture* TextureCache::find(const std::string& key) {
+  auto it = cache_.find(key);
+  if (it == cache_.end()) return nullptr;
+  it->second.lastUse_ = frame_;
+  return &it->second;
+}
+
+Texture* TextureCache::image(std::string_view name, int pw, int ph, MakeBudget& budget) {
+  Asset* a = findAsset(name);
+  if (!a) return nullptr;
+  const std::string key = imageKey(name, pw, ph);
+  if (Texture* t = find(key); t || budget.held()) {
+    // Out of view (a panel waiting off the edge, an onlooker about to walk
+    // in): the loop's frames ask for its art ahead, off the frame and after
+    // what frames wait for, so that it is there when the item comes in. (A
+    // build without threads would make it in this frame: it waits until then.)
+    if (!t && kWorkerThreads && !budget.unbounded()) ask(key, *a, pw, ph, false);
+    return t;
+  }
+  if (ask(key, *a, pw, ph, true)) return find(key);
+  if (failed_.count(key)) return nullptr;
+  Texture* best = nullptr;
+  for (const std::string& k : a->rasters) {
+    Texture* t = find(k);
+    if (t && (!best || std::abs(t->w_ - pw) < std::abs(best->w_ - pw))) best = t;
+  }
+  if (!best) budget.waitFor();
+  return best;
+}
+
+Texture* TextureCache::fill(int pw, int ph, double rx, double ry, MakeBudget& budget) {
+  std::string key = "F|" + std::to_string(pw) + "x" + std::to_string(ph) + "|" +
+                    std::to_string(std::lround(rx * 4)) + "|" + std::to_string(std::lround(ry * 4));
+  if (Texture* t = find(key); t || !budget.mayMake()) return t;
+  return upload(key, roundedRect(pw, ph, rx, ry));
+}
+
+bool TextureCache::withPixels(Texture& t, const std::function<void(const SDL_Surface&)>& use) {
+  if (!t.derivable_) return false;
+  if (t.source_) {
+    use(*t.source_);
+    return true;
+  }
+  void* px = nullptr;
+  int pitch = 0;
+  if (!software_ || SDL_LockTexture(t.tex_, nullptr, &px, &pitch) != 0) return false;
+  SurfacePtr view(
+      SDL_CreateRGBSurfaceWithFormatFrom(px, t.w_, t.h_, 32, pitch, SDL_PIXELFORMAT_ARGB8888));
+  if (view) use(*view);
+  SDL_UnlockTexture(t.tex_);
+  return view != nullptr;
+}
+
+bool TextureCache::setGlow(Texture& t, SurfacePtr halo, int pad, const GlowLook& look) {
+  dropGlow(t);
+  if (!halo) return false;
+  t.glow_ =
+      SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, halo->w, halo->h);
+  if (!t.glow_) return false;
+  SDL_UpdateTexture(t.glow_, nullptr, halo->pixels, halo->pitch);
+  SDL_SetTextureBlendMode(t.glow_, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t.glow_, SDL_ScaleModeLinear);
+  t.glowPad_ = pad;
+  t.glowW_ = halo->w;
+  t.glowH_ = halo->h;
+  t.glowLook_ = look;
+  bytes_ += std::size_t(halo->w) * halo->h * 4;
+  return true;
+}
+
+void TextureCache::dropGlow(Texture& t) {
+  if (!t.glow_) return;
+  retired_.push_back(t.glow_);
+  bytes_ -= std::size_t(t.glowW_) * t.glowH_ * 4;
+  t.glow_ = nullptr;
+  t.glowW_ = t.glowH_ = 0;
+}
+
+void TextureCache::evict(int outW, int outH) {
+  const std::size_t limit =
+      budget_ ? budget_ : std::size_t(4) * std::size_t(std::max(outW, 1)) * std::max(outH, 1) * 4;
+  if (bytes_ <= limit) return;
+  std::vector<std::unordered_map<std::string, Texture>::iterator> old;
+  for (auto it = cache_.begin(); it != cache_.end(); ++it)
+    if (it->second.lastUse_ < frame_) old.push_back(it);
+  std::sort(old.begin(), old.end(),
+            [](const auto& a, const auto& b) { return a->second.lastUse_ < b->second.lastUse_; });
+  for (auto it : old) {
+    if (bytes_ <= limit) break;
+    Texture& t = it->second;
+    bytes_ -= t.bytes();
+    if (t.tex_) SDL_DestroyTexture(t.tex_);
+    if (t.glow_) SDL_DestroyTexture(t.glow_);
+    if (!t.asset_.empty())
+      if (auto a = assets_.find(t.asset_); a != assets_.end()) a->second.rasters.erase(it->first);
+    cache_.erase(it);
+    trimDue_ = true;
+  }
+}
+
+void TextureCache::trimNow() {
+  if (!trimDue_) return;
+  trimDue_ = false;
+  trimHeap();
+}
+
+}  // namespace platform

@@ -1,0 +1,215 @@
+// The renderer's textures and the art they are made from: the art folder,
+// image rasters asked of the worker threads (urgent for a frame, or ahead of
+// it) and collected a few per frame as textures, rounded-fill masks, glows,
+// and one cache of every texture with a byte budget. After a drawn frame the
+// least recently drawn textures that the frame did not use are dropped while
+// the cache is over budget; they are made again when they are needed again.
+//
+// Keys: "I|<asset>|<w>x<h>" an image raster, "F|" a rounded fill, "T|" text,
+// "M|" a mirrored and "R|" a turned raster (derived ones name their source's
+// id). A texture's address stays the same until it is dropped.
+#pragma once
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/make_budget.h"
+#include "platform/render/raster_workers.h"
+#include "platform/render/render_geometry.h"
+#include "platform/render/renderer.h"
+#include "platform/render/svg_raster.h"
+#include "platform/render/warn_once.h"
+
+namespace platform {
+
+// How a glow halo was made: the blur radius in pixels, the number of blur
+// passes and the alpha's multiplier (radius -1: never made).
+struct GlowLook {
+  int radius = -1, passes = 0;
+  double strength = 0;
+  bool operator==(const GlowLook&) const = default;
+};
+
+// One cached texture on the target, with the glow made from it. Made,
+// changed and dropped by the cache only.
+class Texture {
+ public:
+  SDL_Texture* tex() const { return tex_; }  // on the target, owned by the cache
+  int w() const { return w_; }               // its width, pixels
+  int h() const { return h_; }               // its height, pixels
+  bool opaque() const { return opaque_; }    // every pixel fully covered: drawn without blending
+  bool derivable() const { return derivable_; }  // its pixels may be turned or blurred (ARGB8888)
+  std::uint64_t id() const { return id_; }       // unique for the life of the cache
+  // A turned raster: its corner from the item's origin, pixels ({0, 0} otherwise).
+  SDL_Point corner() const { return corner_; }
+  SDL_Texture* glow() const { return glow_; }  // the glow halo, or null (owned by the cache)
+  int glowPad() const { return glowPad_; }     // the halo's margin around the raster, px each side
+  const GlowLook& glowLook() const { return glowLook_; }  // how the halo was made
+
+ private:
+  friend class TextureCache;
+  // Memory it holds: texture, halo and kept pixels, bytes.
+  std::size_t bytes() const;
+
+  SDL_Texture* tex_ = nullptr;
+  int w_ = 0, h_ = 0;
+  bool opaque_ = false;
+  bool derivable_ = true;
+  std::uint64_t id_ = 0;
+  SDL_Point corner_{0, 0};
+  SDL_Texture* glow_ = nullptr;
+  int glowPad_ = 0;
+  int glowW_ = 0, glowH_ = 0;  // the halo's size, pixels
+  GlowLook glowLook_;
+  SurfacePtr source_;          // the pixels, where the texture cannot be read back
+  std::uint64_t lastUse_ = 0;  // the cache's frame count when last used
+  std::string asset_;          // the artwork it was rasterised from, if any
+};
+
+class TextureCache {
+ public:
+  // Milliseconds a call spends turning finished rasters into textures.
+  static constexpr double kUploadMs = 4;
+
+  // Scans `artDir` for <asset>.svg files (subfolders give "folder/asset"
+  // names); trouble is told through `warn`, which must outlive the cache.
+  TextureCache(SDL_Renderer* target, std::filesystem::path artDir, WarnOnce& warn);
+  // Destroys every texture.
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  // The target the textures belong to (not owned).
+  SDL_Renderer* target() const { return r_; }
+  // Makes textures for `r` from now on. The old target's are forgotten, not
+  // destroyed: destroying a renderer frees its textures.
+  void setTarget(SDL_Renderer* r);
+
+  // A frame begins: textures found or made from now on are used in it.
+  // Replaced glows of the frame before are destroyed; the target's kind is read.
+  void beginFrame();
+  // Is the target SDL's software renderer (as of beginFrame)?
+  bool software() const { return software_; }
+
+  // ---- art ---------------------------------------------------------------
+
+  // The raster of artwork `name` at pw x ph, marked used; null when there is
+  // no such artwork or it cannot be made. Missing, it is asked of the
+  // workers; meanwhile another size of the same art stands in (a zoom stays
+  // smooth), and with none the budget counts the frame as waiting. While the
+  // budget is held (an item out of view) it is only asked for ahead, never
+  // waited for, and no other size stands in.
+  Texture* image(std::string_view name, int pw, int ph, MakeBudget& budget);
+  // Asks for the rasters of `needs` at `scale`, ahead of their frame.
+  void prefetch(PixelScale scale, const std::vector<Renderer::ArtNeed>& needs);
+  // Share of the prefetched source bytes made, 0..1 (finished rasters are
+  // collected first; 1 when nothing was asked for).
+  double prefetchedShare();
+  // Rasters the workers have finished become textures, for about `budgetMs`
+  // (at least one per call).
+  void collect(double budgetMs);
+  // Rasters asked for and not yet made into textures.
+  std::size_t rastersPending() const { return pending_.size(); }
+  // Blocks until the workers have finished every raster asked for.
+  void waitForWorkers() { workers_.waitIdle(); }
+  // Each raster from now on takes at least `ms` milliseconds more.
+  void setRasterDelay(int ms) { workers_.setDelay(ms); }
+
+  // ---- textures made on the drawing thread -------------------------------
+
+  // The texture under `key`, marked used, or null.
+  Texture* find(const std::string& key);
+  // Makes `s` a texture under `key` (used now), a turned raster with its
+  // corner at `corner` from the item's origin; null when it cannot.
+  Texture* upload(const std::string& key, SurfacePtr s, SDL_Point corner = {0, 0});
+  // The white mask of a pw x ph rectangle with corner radii rx, ry pixels
+  // (tinted when drawn); null while the budget lets none be made.
+  Texture* fill(int pw, int ph, double rx, double ry, MakeBudget& budget);
+  // Calls `use` with the pixels of `t` (for turning, blurring): the software
+  // renderer's own surface, or the copy kept for other renderers. False when
+  // there are none to read.
+  bool withPixels(Texture& t, const std::function<void(const SDL_Surface&)>& use);
+  // Gives `t` the glow halo `halo` (pad pixels larger on each side) made
+  // with `look`; false when it cannot become a texture (t then has none).
+  bool setGlow(Texture& t, SurfacePtr halo, int pad, const GlowLook& look);
+  // Takes the glow halo of `t` away (its look stays as it was). It is
+  // destroyed when the next frame begins: a frame's copies may name it.
+  void dropGlow(Texture& t);
+
+  // ---- the byte budget ---------------------------------------------------
+
+  // Drops the least recently drawn textures not used in this frame while
+  // over the budget (by default four screens of an outW x outH output).
+  void evict(int outW, int outH);
+  // Gives the pages of dropped textures back to the system (it can take
+  // milliseconds, so the loop does it on a frame with nothing to draw).
+  void trimNow();
+  // Texture memory kept before eviction, bytes (0: four screens).
+  void setBudget(std::size_t bytes) { budget_ = bytes; }
+  // Textures in the cache and the memory they hold, bytes.
+  std::size_t count() const { return cache_.size(); }
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  // Largest raster kept as a CPU copy (not on the software renderer), pixels.
+  static constexpr std::size_t kKeptPixels = 1024 * 512;
+
+  struct Asset {
+    std::filesystem::path file;     // its SVG file
+    std::uint64_t bytes = 0;        // the file's size
+    std::set<std::string> rasters;  // keys of its rasters in the cache now
+  };
+  // A raster asked of the workers.
+  struct Making {
+    std::uint64_t srcBytes = 0;  // the file's size (the preloader's share)
+    bool made = false;           // back from the workers
+    SurfacePtr pixels;           // null when it could not be made
+    std::string error;           // why
+  };
+
+  // Empties the cache; the textures are destroyed only when `destroy`.
+  void dropTextures(bool destroy);
+  // The artwork called `name` (a path under the art folder, no extension), or null.
+  Asset* findAsset(std::string_view name);
+  // The cache key of the image raster of `name` at pw x ph.
+  static std::string imageKey(std::string_view name, int pw, int ph);
+  // Asks the workers for an image raster unless it is there, on its way or
+  // known not to work. True when it is there.
+  bool ask(const std::string& key, const Asset& a, int pw, int ph, bool urgent);
+
+  SDL_Renderer* r_;                                   // the target (not owned)
+  std::filesystem::path artDir_;                      // <asset>.svg files
+  WarnOnce& warn_;                                    // the renderer's warnings
+  bool software_ = false;                             // the target is SDL's software renderer
+  std::map<std::string, Asset, std::less<>> assets_;  // by name: path under artDir_, no extension
+  std::unordered_map<std::string, Texture> cache_;    // every texture, by key
+  std::vector<SDL_Texture*> retired_;  // glows replaced in this frame, destroyed at the next
+  std::size_t bytes_ = 0;              // memory of cache_, bytes
+  std::size_t budget_ = 0;             // see setBudget
+  std::uint64_t frame_ = 0;            // frames begun (Texture::lastUse_ counts in these)
+  std::uint64_t nextId_ = 0;           // the last Texture::id given
+  bool trimDue_ = false;               // textures were dropped: give the heap back when idle
+
+  // Two workers: librsvg and cairo gain little from more.
+  RasterWorkers workers_{std::min(2, std::max(1, int(std::thread::hardware_concurrency()) - 1))};
+  std::unordered_map<std::string, Making> pending_;  // rasters asked for, by key
+  std::deque<std::string> ready_;                    // keys of pending rasters that are back
+  std::set<std::string> failed_;  // keys that could not be made (never asked again)
+  std::uint64_t aheadBytes_ = 0;  // source bytes prefetched
+  std::uint64_t aheadDone_ = 0;   // of them, made
+  std::set<std::string> ahead_;   // prefetched keys not made yet
+};
+
+}  // namespace platform

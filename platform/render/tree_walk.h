@@ -1,0 +1,94 @@
+// The pass over the tree that decides what a frame draws: once per frame it
+// walks the display list, finds (or asks for, or makes within the frame's
+// budget) every texture the frame needs, and writes every drawing call into
+// the frame's CopyList. Items outside the view are not drawn: their textures
+// only count as used (and their art is asked for ahead); a clipping item
+// clips its children; a glow filter draws a blurred halo under its item; a
+// button has its own look under the pointer.
+//
+// On the software renderer every copy is a plain one: a mirrored item gets a
+// mirrored raster and a turned item a raster turned here once per angle and
+// size (plain_copy.cpp), since SDL's software renderer places a flipped or
+// turned copy wrongly in a letterboxed window (it adds the bars' offset to
+// the position before it scales) and resamples a turned one on every copy.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/copy_list.h"
+#include "platform/render/make_budget.h"
+#include "platform/render/render_geometry.h"
+#include "platform/render/text_renderer.h"
+#include "platform/render/texture_cache.h"
+#include "runtime/display_object.h"
+#include "runtime/stage.h"
+
+namespace platform {
+
+class TreeWalk {
+ public:
+  // Where a frame is drawn.
+  struct View {
+    PixelScale scale;  // pixels per design unit
+    int w = 0, h = 0;  // the drawing area, pixels
+  };
+
+  // Textures come from `cache` and `text`, made within `budget`; all three
+  // must outlive the walk.
+  TreeWalk(TextureCache& cache, TextRenderer& text, MakeBudget& budget);
+
+  // Walks `stage` onto `view`, writing the frame's calls into `out` (begun
+  // here). What could not be made yet is counted by the budget.
+  void run(const rt::Stage& stage, const View& view, CopyList& out);
+
+ private:
+  // Adds a copy of `tex` (t's texture, or its glow) covering the local
+  // rectangle `lr` under `m`, at `alpha` (0..1) tinted by 0xRRGGBB `rgb`;
+  // blended unless `opaque` and neither faded nor turned.
+  void blit(const Texture& t, bool glow, const Xf& m, rt::Rect lr, double alpha, std::uint32_t rgb,
+            bool opaque = false);
+  // Draws glow `g` of `t` (covering the local box `lr` under `m`), making its
+  // halo when it is missing or its look changed.
+  void drawGlow(Texture& t, const Xf& m, rt::Rect lr, double alpha, const rt::GlowFilter& g);
+  // The texture and local rectangle of a leaf, or null (nothing to draw).
+  Texture* leafTex(const rt::DisplayObject& o, const Xf& m, rt::Rect& lr);
+  // On the software renderer, an item as a plain copy: a mirrored item gets
+  // a mirrored raster (the same pixels flipped), a turned one a raster turned
+  // (and mirrored) here once per angle, in half degrees, and drawn size, both
+  // cached like any other and copied straight; a walk cycle turns each limb
+  // through a handful of angles, so after the first cycle a frame is copies
+  // only. Returns the texture to draw, with `m` and `lr` changed to draw it
+  // unflipped and unturned (`t` itself, unchanged, when it needs neither or
+  // cannot be made so); null when it is not made yet and may not be made in
+  // this pass (the frame waits for it).
+  Texture* plainCopyOf(Texture& t, Xf& m, rt::Rect& lr);
+  // Is the local box `b` under `m` (plus a margin for glows) outside what
+  // can be seen? Culled items cost nothing: no raster, no copy.
+  bool culled(const rt::Rect& b, const Xf& m) const;
+  // Draws the item's own content (not its children) under `m`; with `glow`,
+  // only that glow of it.
+  void drawLeaf(const rt::DisplayObject& o, const Xf& m, double alpha, const rt::GlowFilter* glow);
+  // Draws `o` and its children under `parent`: its filters' glows, then the
+  // item, then the children (clipped when it clips them).
+  void drawNode(const rt::DisplayObject& o, const Xf& parent, double parentAlpha,
+                const rt::GlowFilter* glow);
+  // A button's own look of the pointer: a little larger under a mouse, a
+  // little smaller while held down, about the middle of its drawn bounds.
+  // Only the drawing changes; hit areas stay where the rules put them.
+  Xf buttonLook(const rt::DisplayObject& o) const;
+  // Adds the clip of the innermost of `clips_` (none when empty).
+  void setClip();
+
+  TextureCache& cache_;               // textures and art
+  TextRenderer& text_;                // text textures
+  MakeBudget& budget_;                // what may be made in this pass
+  const rt::Stage* stage_ = nullptr;  // the tree being walked (pointer looks, words)
+  View view_;                         // the frame's scale and drawing area
+  CopyList* out_ = nullptr;           // the frame's calls, while walking
+  std::vector<SDL_Rect> clips_;       // clip rectangles of the enclosing items, innermost last
+};
+
+}  // namespace platform
