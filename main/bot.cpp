@@ -107,12 +107,13 @@ void Bot::navigate(const Sight& p) {
   }
   const int want = wantedLevel(p);
   switch (p.screen) {
-    case Screen::Loading:
+    case Screen::Preloader:
+    case Screen::HandOver:
       break;
     case Screen::Title:
       tap("main.play_btn");
       break;
-    case Screen::Mode:
+    case Screen::ModeChoice:
       tap(want > 4 ? "main.diff" : "main.easy");
       break;
     case Screen::EasySelect:

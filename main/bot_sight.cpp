@@ -26,14 +26,16 @@ E byLabel(const rt::Clip* c, const LabelOf<E> (&table)[N], E otherwise) {
   return otherwise;
 }
 
-constexpr LabelOf<Screen> kScreens[] = {
-    {"start", Screen::Title},
-    {"Mode_page", Screen::Mode},
-    {"select_page", Screen::EasySelect},
-    {"select_page1", Screen::DifficultSelect},
-    {"gamepage", Screen::Game},
-    {"gameEnds", Screen::End},
-};
+// The screen whose frame label the shell shows (the unlabelled preloader
+// frames: the preloader).
+Screen screenShown(const rt::Clip* shell) {
+  if (!shell) return Screen::Preloader;
+  const std::string label = shell->currentLabel();
+  for (const screens::Row& row : screens::kScreens)
+    if (!row.label.empty() && row.label == label) return row.screen;
+  return Screen::Preloader;
+}
+
 constexpr LabelOf<Walker> kWalkerFrames[] = {
     {"walk", Walker::Walk},     {"turn", Walker::Turn}, {"look", Walker::Look},
     {"away", Walker::Away},     {"held", Walker::Held}, {"heldWalk", Walker::Held},
@@ -69,7 +71,7 @@ Sight look(Session& session) {
   Sight s;
   s.at = session.runtime().clock().now();
   auto* shell = dynamic_cast<rt::Clip*>(names.item("main"));
-  s.screen = byLabel(shell, kScreens, Screen::Loading);
+  s.screen = screenShown(shell);
   s.advert = names.item("ads.interstitial") != nullptr;
   if (s.screen == Screen::EasySelect || s.screen == Screen::DifficultSelect) {
     const int first = s.screen == Screen::EasySelect ? 1 : 5;

@@ -14,13 +14,14 @@
 #include <array>
 #include <cstdint>
 
+#include "art/screens.h"
 #include "main/session.h"
 #include "runtime/time.h"
 
 namespace game {
 
-// The shell's screens, by their frame labels.
-enum class Screen : std::uint8_t { Loading, Title, Mode, EasySelect, DifficultSelect, Game, End };
+// The shell's screens (art/screens.h), seen by the shell's frame label.
+using screens::Screen;
 
 // An onlooker's frame, by its label ("walk", "turn", "look", "away" and the
 // held frames "held", "heldWalk", "heldAway").
@@ -43,7 +44,7 @@ struct WalkerSight {
 
 struct Sight {
   rt::Time at = 0;  // the clock when it was seen
-  Screen screen = Screen::Loading;
+  Screen screen = Screen::Preloader;  // the preloader and its hand-over: Preloader
   bool advert = false;              // an interstitial covers the screen
   std::array<bool, 8> badgeOpen{};  // level badges 1-8 that take a press (select screens)
   // The game screen (all clear on the other screens).

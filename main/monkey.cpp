@@ -4,6 +4,7 @@
 
 #include "main/console.h"
 #include "main/console_names.h"
+#include "main/reach.h"
 #include "main/recorder.h"
 #include "runtime/fields.h"
 #include "runtime/json.h"
@@ -19,12 +20,6 @@ void pressables(rt::DisplayObject& o, std::vector<rt::DisplayObject*>& out) {
   if (o.hasListener(rt::EventType::Press) || o.hasListener(rt::EventType::Click) || o.buttonMode)
     if (!o.boundsIn(nullptr).empty()) out.push_back(&o);
   for (const auto& c : o.children()) pressables(*c, out);
-}
-
-bool reaches(rt::Stage& st, rt::DisplayObject& o, rt::Point p) {
-  for (rt::DisplayObject* t = st.hitTest(p.x, p.y); t; t = t->parent())
-    if (t == &o) return true;
-  return false;
 }
 
 }  // namespace

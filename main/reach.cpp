@@ -10,6 +10,12 @@ rt::Rect wholeRoot() {
   return {-big, -big, 2 * big, 2 * big};
 }
 
+bool reaches(rt::Stage& st, const rt::DisplayObject& obj, rt::Point p) {
+  for (rt::DisplayObject* t = st.hitTest(p.x, p.y); t; t = t->parent())
+    if (t == &obj) return true;
+  return false;
+}
+
 std::optional<rt::Point> reachablePoint(rt::Stage& st, const rt::DisplayObject& obj,
                                         const rt::Rect& within) {
   if (!obj.shown()) return std::nullopt;
@@ -19,11 +25,7 @@ std::optional<rt::Point> reachablePoint(rt::Stage& st, const rt::DisplayObject& 
                y1 = std::min(b.y + b.h, within.y + within.h);
   b = {x0, y0, x1 - x0, y1 - y0};
   if (b.empty()) return std::nullopt;
-  auto reaches = [&](rt::Point p) {
-    for (rt::DisplayObject* t = st.hitTest(p.x, p.y); t; t = t->parent())
-      if (t == &obj) return true;
-    return false;
-  };
+  auto reaches = [&](rt::Point p) { return game::reaches(st, obj, p); };
   const rt::Point centre{b.x + b.w / 2, b.y + b.h / 2};
   if (reaches(centre)) return centre;
   constexpr int kGrid = 15;
