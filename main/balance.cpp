@@ -193,6 +193,13 @@ std::string plot(const std::map<std::tuple<int, int, int>, Cell>& cells, int see
         << "\" stroke=\"#ddd\"/>\n<text x=\"" << x0 - 6 << "\" y=\"" << y + 4
         << "\" text-anchor=\"end\">" << g * 25 << " %</text>\n";
     }
+    // The verdict's bound on the fill time, in the good player's panel.
+    if (k == 0)
+      o << "<line x1=\"" << x0 << "\" y1=\"" << py(kEasyFillShare) << "\" x2=\"" << x0 + kPanelW
+        << "\" y2=\"" << py(kEasyFillShare) << "\" stroke=\"#b71c1c\" stroke-dasharray=\"2 3\"/>\n"
+        << "<text x=\"" << x0 + kPanelW - 6 << "\" y=\"" << py(kEasyFillShare) - 6
+        << "\" text-anchor=\"end\" fill=\"#b71c1c\">below: too easy, if also won and "
+        << "lives kept</text>\n";
     for (int stage = 1; stage <= 4; ++stage)
       o << "<text x=\"" << px(stage) << "\" y=\"" << y0 + kPanelH + 20
         << "\" text-anchor=\"middle\">stage " << stage << "</text>\n";
