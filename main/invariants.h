@@ -63,10 +63,12 @@ class Invariants {
   // the runtime holds it weakly, so either may go first.
   std::shared_ptr<std::string> handlerFault_ = std::make_shared<std::string>();
   std::map<std::string, double> highest_;  // what must never go back: the highest seen, by name
+#ifndef __EMSCRIPTEN__  // (a page's record is its local storage, which store() does not read)
   // The record's file as last read: inode, size and change time (ns), so it
   // is read again only when it was written.
   std::array<std::int64_t, 3> storeSeen_{};
   bool storeExisted_ = false;
+#endif
 };
 
 }  // namespace game
