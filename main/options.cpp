@@ -165,6 +165,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     error = "--autoplay plays in the window; a script lets the bot play with its autoplay command";
     return false;
   }
+  if (o.monkey && o.script) {
+    error = (o.monkeyFast ? std::string("--monkey-fast") : std::string("--monkey")) +
+            " plays in the window; a script lets the monkey play with its monkey command";
+    return false;
+  }
+  if (o.monkey && o.autoplay) {
+    error = "--autoplay and --monkey are two players for one window: choose one";
+    return false;
+  }
   return true;
 }
 

@@ -228,6 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"--monkey 3:0", "'3:0'"}, BadCase{"--monkey 3:4:5", "'3:4:5'"},
                     BadCase{"--monkey-fast", "--monkey-fast"},
                     BadCase{"--autoplay --script -", "--autoplay"},
+                    BadCase{"--monkey 3 --script -", "--monkey plays"},
+                    BadCase{"--monkey-fast 3:9 --script -", "--monkey-fast plays"},
+                    BadCase{"--autoplay --monkey 3", "choose one"},
                     BadCase{"--autoplay-speed 0", "'0'"}, BadCase{"--autoplay-speed 51", "51"},
                     BadCase{"--autoplay-skill fast", "fast"},
                     BadCase{"--autoplay-levels 9", "'9'"}));
