@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -101,6 +102,19 @@ void playOut(game::Session& s, game::Bot& bot, rt::Time budget) {
     r.advanceTicks(1);
     bot.step();
   }
+}
+
+// The usage, for --help (on standard output) and a bad call (on standard error).
+constexpr const char* kUsage =
+    "usage: sk-balance report [--seeds N] [--attempts K] [--out DIR]\n"
+    "       sk-balance speed [--skill S]\n"
+    "       sk-balance soak [--minutes M]\n";
+
+// A number option's word: all of it a number from lo to hi (false: not so).
+bool number(const std::string& word, double lo, double hi, double& out) {
+  const char* end = word.data() + word.size();
+  const auto r = std::from_chars(word.data(), end, out);
+  return !word.empty() && r.ec == std::errc() && r.ptr == end && out >= lo && out <= hi;
 }
 
 std::string option(std::vector<std::string>& args, const std::string& name, std::string dflt) {
@@ -231,11 +245,14 @@ std::string plot(const std::map<std::tuple<int, int, int>, Cell>& cells, int see
 }
 
 int report(std::vector<std::string> args) {
-  const int seeds = std::stoi(option(args, "--seeds", "40"));
-  const int maxAttempts = std::stoi(option(args, "--attempts", "5"));
+  double seedsWord = 0, attemptsWord = 0;
+  const bool numbers = number(option(args, "--seeds", "40"), 1, 100000, seedsWord) &
+                       number(option(args, "--attempts", "5"), 1, 1000, attemptsWord);
   const fs::path out = option(args, "--out", "docs/balance");
-  if (!args.empty() || seeds < 1 || maxAttempts < 1) {
-    std::cerr << "sk-balance report [--seeds N] [--attempts K] [--out DIR]\n";
+  const int seeds = int(seedsWord), maxAttempts = int(attemptsWord);
+  if (!args.empty() || !numbers || seeds != seedsWord || maxAttempts != attemptsWord) {
+    std::cerr << "sk-balance report [--seeds N] [--attempts K] [--out DIR]: N a whole number "
+                 "from 1 to 100000, K from 1 to 1000\n";
     return 2;
   }
   std::map<std::tuple<int, int, int>, Cell> cells;  // (level, stage, skill)
@@ -379,9 +396,9 @@ int speed(std::vector<std::string> args) {
 // ---------------------------------------------------------------- soak
 
 int soak(std::vector<std::string> args) {
-  const double minutes = std::stod(option(args, "--minutes", "60"));
-  if (!args.empty() || !(minutes > 0)) {
-    std::cerr << "sk-balance soak [--minutes M]\n";
+  double minutes = 0;
+  if (!number(option(args, "--minutes", "60"), 0.01, 100000, minutes) || !args.empty()) {
+    std::cerr << "sk-balance soak [--minutes M]: M minutes of game time, 0.01 to 100000\n";
     return 2;
   }
   Headless h(7);
@@ -439,8 +456,10 @@ int main(int argc, char** argv) {
   if (what == "report") return report(args);
   if (what == "speed") return speed(args);
   if (what == "soak") return soak(args);
-  std::cerr << "usage: sk-balance report [--seeds N] [--attempts K] [--out DIR]\n"
-               "       sk-balance speed [--skill S]\n"
-               "       sk-balance soak [--minutes M]\n";
+  if (what == "--help" || what == "-h") {
+    std::cout << kUsage;
+    return 0;
+  }
+  std::cerr << kUsage;
   return 2;
 }
