@@ -55,7 +55,8 @@ void Level::stagePanelArrived() {
 void Level::nextStage(rt::Event&) {
   if (auto* b = item("level_pan.next_btn"))
     b->off(rt::EventType::Press, rt::Handler(this, &Level::nextStage));
-  if (!flow.stagePanelStanding) return;
+  // (A level being left after "yes" starts no stage, see retry().)
+  if (!flow.stagePanelStanding || pauseHome.leaving) return;
   flow.stagePanelStanding = false;
   startStage();
   slide("level_pan", kPanelSlideSeconds, layout::kPanelBelow.x, layout::kPanelBelow.y,
@@ -98,7 +99,7 @@ void Level::levelCompletePanelLeave() {
 
 void Level::levelCompletePanelGone() {
   show("action_mc", false);
-  shell_.showScreen(table.afterScreen);
+  leaveFor(table.afterScreen);
 }
 
 }  // namespace level

@@ -109,6 +109,9 @@ void Level::failPanelArrived() {
 
 // One press on the fail panel's try button: the same stage again.
 void Level::retry(rt::Event& e) {
+  // After "yes" the input blocker is down for the 300 ms before the level
+  // goes: a press on the standing panel then must not start the stage again.
+  if (pauseHome.leaving) return;
   show("action_mc", false);
   meter.meterLevel = 0;
   meter.livesLost = 0;

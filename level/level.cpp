@@ -158,6 +158,28 @@ void Level::slide(std::string_view path, double seconds, double x, double y, rt:
 
 bool Level::live() const { return onStage() && shell_.runningLevel() == this; }
 
+namespace {
+void killTweensBelow(rt::Tweener& tweens, const rt::DisplayObject& o) {
+  tweens.killTweensOf(o);
+  for (const auto& c : o.children()) killTweensBelow(tweens, *c);
+}
+}  // namespace
+
+// The screen change takes the level off the display list, and nothing of it
+// may run or move there any more. The stage's clear-down has stopped its
+// clocks, but a press on a peeker left shown after it arms the peeker
+// interval again (as the peekers' rules say), which would then fire for good
+// on a level no one sees; and a slide may still be under way (the home
+// panel's, a life icon's).
+void Level::leaveFor(screens::Screen screen) {
+  shell_.showScreen(screen);
+  if (onStage()) return;
+  runtime().clock().cancel(watchState.peekerInterval);
+  runtime().clock().cancel(clocks.countdown);
+  shell_.stopPlayTimer();
+  killTweensBelow(runtime().tweens(), *this);
+}
+
 std::function<void()> Level::guarded(void (Level::*step)()) {
   std::weak_ptr<const void> life = lifeToken();
   const unsigned serial = flow.startSerial;

@@ -79,6 +79,7 @@ struct PauseAndHome {
   bool homeOpen = false;           // the home confirmation is open
   bool homeHeldCountdown = false;  // home stopped a running countdown; "no" restarts it
   bool homeHeldStage = false;      // home held a stage still on; "no" resumes its watchers
+  bool leaving = false;            // "yes" was pressed: the level is being left, no stage starts
 };
 
 class Level : public rt::Clip, public rt::HasFields, private WatchPort {
@@ -130,6 +131,8 @@ class Level : public rt::Clip, public rt::HasFields, private WatchPort {
              void (Level::*then)() = nullptr);
   // The level is shown and is the shell's running level.
   bool live() const;
+  // Shows another of the shell's screens, which takes the level off the display.
+  void leaveFor(screens::Screen screen);
   // `step`, to run later: only if the level is still live and no stage start
   // or leaving came since (the stage it belongs to is still the current one).
   std::function<void()> guarded(void (Level::*step)());

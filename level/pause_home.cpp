@@ -81,6 +81,7 @@ void Level::confirmHome(rt::Event&) {
   show("action_mc", false);
   show("home_p", false);
   pauseHome.homeOpen = false;
+  pauseHome.leaving = true;
   ++flow.startSerial;  // nothing of this stage may run any more
   shell_.stopPlayTime();
   shell_.stopPlayTimer();
@@ -91,7 +92,7 @@ void Level::confirmHome(rt::Event&) {
   });
 }
 
-void Level::leaveToTitle() { shell_.showScreen(screens::Screen::Title); }
+void Level::leaveToTitle() { leaveFor(screens::Screen::Title); }
 
 void Level::declineHome(rt::Event&) {
   show("action_mc", false);

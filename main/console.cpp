@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "main/invariants.h"
 #include "main/screenshot.h"
 #include "runtime/fields.h"
 #include "runtime/json.h"
@@ -22,6 +23,7 @@ Console::Console(Session& live, std::function<Session&()> relaunch, std::ostream
     : out_(out), diag_(diag), session_(&live), relaunch_(std::move(relaunch)) {}
 
 Console::~Console() {
+  invariants_.reset();
   shots_.reset();
   owned_.reset();
 }
@@ -81,6 +83,7 @@ bool Console::lines(std::istream& in) {
 }
 
 bool Console::line(const std::string& text) {
+  ++lineNumber_;
   if (text.size() > kMaxLineBytes) {
     lineTooLong();
     out_.flush();
@@ -99,6 +102,7 @@ bool Console::line(const std::string& text) {
     error("'" + verb + "' takes " + std::string(c->takes));
   else
     goOn = (this->*(c->run))(args);
+  if (invariants_ && goOn) goOn = checkInvariants();
   out_.flush();
   return goOn;
 }

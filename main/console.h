@@ -14,7 +14,18 @@
 // Commands: wait MS | ticks N | press PATH | release | click PATH | over PATH |
 // out PATH | pressat X Y | releaseat X Y | get NAME... | items | texts | set NAME VALUE |
 // rand R... | activate | deactivate | resize W H | ad-ready | loading P | log |
-// relaunch | screenshot FILE | quit. PATH and NAME: see main/console_names.h.
+// relaunch | screenshot FILE | autoplay LEVELS [SKILL [SEED]] | quit. PATH and
+// NAME: see main/console_names.h.
+// Records and soaks (console_replay.cpp): moveat X Y | seed N |
+// ad-auto-ready MS | pixel-ratio R | store-set KEY VALUE | digest [text] | expect-digest N HEX |
+// invariants on|off | monkey SEED EVENTS [FILE].
+//
+// `autoplay` lets the autoplay bot (main/bot.h) play on from wherever the game
+// is, tick by tick on the one clock, until it has completed LEVELS (N, N-M, a
+// comma list, or climb), gave up or used an hour of game time per level (a
+// climb: one hour); SKILL is good (the default), average or MS/CHANCE, SEED
+// seeds the bot's own draws (default 1). It prints one line: the levels
+// completed, why it stopped, the game time it took and every stage attempt.
 //
 // Each command is a row of one table (console_commands.cpp): its verb, the
 // number of words it takes and one small function that checks their values
@@ -22,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -34,6 +46,12 @@
 
 namespace game {
 
+// Whether writing `target` would write over the progress record `record` or a
+// file the store keeps beside it, however the path reaches them.
+bool writesOverProgress(const std::filesystem::path& record, const std::filesystem::path& target);
+
+class Invariants;
+class Recorder;
 class Screenshotter;
 
 class Console {
@@ -61,6 +79,10 @@ class Console {
   bool line(const std::string& text);
   bool failed() const { return failed_; }
   Session& session() { return *session_; }
+  // Records what this console applies itself (set, rand, ad-ready, loading,
+  // relaunch) into `recorder` (null: nothing), which must outlive it or be
+  // unset first; the stage's events are the recorder's own.
+  void setRecorder(Recorder* recorder) { recorder_ = recorder; }
 
  private:
   using Args = std::vector<std::string>;  // the words after the verb
@@ -100,7 +122,22 @@ class Console {
   bool log(const Args&);
   bool relaunch(const Args&);
   bool screenshot(const Args&);
+  bool autoplay(const Args&);
   bool quit(const Args&);
+  // console_replay.cpp
+  bool moveAt(const Args&);
+  bool seed(const Args&);
+  bool adAutoReady(const Args&);
+  bool pixelRatio(const Args&);
+  bool storeSet(const Args&);
+  bool digest(const Args&);
+  bool expectDigest(const Args&);
+  bool invariants(const Args&);
+  bool monkey(const Args&);
+  // After a line: the invariants, when they are on; false stops the script.
+  bool checkInvariants();
+  // Tells the recorder, if any, of an event this console applied itself.
+  void told(const std::string& line);
 
   // Checks of one word; each prints the error when the word does not fit.
   bool number(const std::string& word, double& v);
@@ -121,6 +158,18 @@ class Console {
   std::unique_ptr<Screenshotter> shots_;
   double loadedShare_ = 1.0;  // what `loading` set: the share of content loaded, 0..1
   bool failed_ = false;
+  std::uint64_t lineNumber_ = 0;            // lines read so far (the current one included)
+  Recorder* recorder_ = nullptr;            // records the events applied here (null: none)
+  std::unique_ptr<Invariants> invariants_;  // checked after every line while set
+  std::uint64_t checkedLines_ = 0;          // lines checked since the invariants were turned on
+  std::uint64_t checkFrom_ = 0;             // the first line number they are checked after
+  // The monkey's run while it goes: its seed, its lines and where they are
+  // written when an invariant breaks (null script: no monkey runs).
+  std::string* monkeyScript_ = nullptr;
+  std::string monkeySeed_, monkeyFile_;
+  // A replay's checkpoints: the first that differed is reported, once.
+  bool diverged_ = false;
+  std::string agreed_ = "its start";  // where the replay last agreed with the record
 };
 
 }  // namespace game

@@ -6,7 +6,11 @@
 #include <limits>
 #include <ostream>
 
+#include "main/bot.h"
 #include "main/console.h"
+#include "main/invariants.h"
+#include "main/reach.h"
+#include "main/recorder.h"
 #include "main/screenshot.h"
 #include "platform/services/request_log.h"
 #include "runtime/json.h"
@@ -22,30 +26,13 @@ constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
 // receives the press, as a finger would.
 bool pointAt(rt::Stage& st, rt::DisplayObject& obj, rt::Point& out) {
   if (!obj.shown()) return false;
-  rt::Rect b = obj.boundsIn(nullptr);
+  const rt::Rect b = obj.boundsIn(nullptr);
   if (b.empty()) return false;
-  auto reaches = [&](rt::Point p) {
-    for (rt::DisplayObject* t = st.hitTest(p.x, p.y); t; t = t->parent())
-      if (t == &obj) return true;
-    return false;
-  };
-  rt::Point centre{b.x + b.w / 2, b.y + b.h / 2};
-  if (reaches(centre)) {
-    out = centre;
-    return true;
-  }
-  constexpr int kGrid = 15;
-  for (int j = 0; j < kGrid; ++j)
-    for (int i = 0; i < kGrid; ++i) {
-      rt::Point p{b.x + b.w * (i + 0.5) / kGrid, b.y + b.h * (j + 0.5) / kGrid};
-      if (reaches(p)) {
-        out = p;
-        return true;
-      }
-    }
-  out = centre;
+  out = reachablePoint(st, obj, b).value_or(rt::Point{b.x + b.w / 2, b.y + b.h / 2});
   return true;
 }
+
+}  // namespace
 
 // Whether writing `target` would write over the progress record `record` or
 // one of the files the store keeps beside it (its journal, the copy a new
@@ -66,8 +53,6 @@ bool writesOverProgress(const std::filesystem::path& record, const std::filesyst
     if (fs::equivalent(to, own, ec)) return true;
   return false;
 }
-
-}  // namespace
 
 const Console::Command* Console::command(std::string_view verb) {
   static const Command kCommands[] = {
@@ -93,7 +78,18 @@ const Console::Command* Console::command(std::string_view verb) {
       {"log", 0, 0, "0 arguments", &Console::log},
       {"relaunch", 0, 0, "0 arguments", &Console::relaunch},
       {"screenshot", 1, 1, "1 argument", &Console::screenshot},
+      {"autoplay", 1, 3, "levels, then a skill and a seed if wanted", &Console::autoplay},
       {"quit", 0, kAny, "any words", &Console::quit},
+      // Records and soaks (console_replay.cpp).
+      {"moveat", 2, 2, "2 arguments", &Console::moveAt},
+      {"seed", 1, 1, "1 argument", &Console::seed},
+      {"ad-auto-ready", 1, 1, "1 argument", &Console::adAutoReady},
+      {"pixel-ratio", 1, 1, "1 argument", &Console::pixelRatio},
+      {"store-set", 2, 2, "2 arguments", &Console::storeSet},
+      {"digest", 0, 1, "nothing, or text", &Console::digest},
+      {"expect-digest", 2, 2, "2 arguments", &Console::expectDigest},
+      {"invariants", 1, 1, "1 argument", &Console::invariants},
+      {"monkey", 2, 3, "a seed, a number of events and perhaps a file", &Console::monkey},
   };
   for (const Command& c : kCommands)
     if (c.verb == verb) return &c;
@@ -180,7 +176,8 @@ bool Console::set(const Args& a) {
   // The value is the rest of the line, so that a list may be written [1, 2, 3].
   std::string value = a[1];
   for (std::size_t i = 2; i < a.size(); ++i) value += " " + a[i];
-  if (!names().set(a[0], value)) error("cannot set " + a[0] + " to " + value);
+  if (!names().set(a[0], value)) return error("cannot set " + a[0] + " to " + value);
+  told("set " + a[0] + " " + value);
   return true;
 }
 
@@ -191,6 +188,9 @@ bool Console::rand(const Args& a) {
     if (values[i] < 0 || values[i] >= 1) return error("random values lie in [0, 1): " + a[i]);
   }
   for (double r : values) session_->runtime().random().queue(r);
+  std::string line = "rand";
+  for (const std::string& w : a) line += " " + w;
+  told(line);
   return true;
 }
 
@@ -215,6 +215,7 @@ bool Console::resize(const Args& a) {
 
 bool Console::adReady(const Args&) {
   session_->ads().makeReady();
+  told("ad-ready");
   return true;
 }
 
@@ -223,6 +224,7 @@ bool Console::loading(const Args& a) {
   if (!inRange(a[0], 0, 100, "loading takes a percentage from 0 to 100", p)) return true;
   if (relaunch_) return error("loading: this game measures its own loading");
   loadedShare_ = p / 100.0;
+  told("loading " + a[0]);
   return true;
 }
 
@@ -237,7 +239,11 @@ bool Console::log(const Args&) {
 
 bool Console::relaunch(const Args&) {
   shots_.reset();
+  // (A session that runs elsewhere tells its own recorder.)
+  if (recorder_ && !relaunch_) recorder_->relaunching();
   startSession();
+  if (recorder_ && !relaunch_) recorder_->relaunched(*session_);
+  if (invariants_) invariants_->relaunched(*session_);
   return true;
 }
 
@@ -249,6 +255,43 @@ bool Console::screenshot(const Args& a) {
   if (!shots_) shots_ = std::make_unique<Screenshotter>();
   std::string why;
   if (!shots_->save(session_->runtime().stage(), a[0], why)) error("screenshot failed: " + why);
+  return true;
+}
+
+bool Console::autoplay(const Args& a) {
+  BotPlan plan;
+  BotSkill skill = BotSkill::good();
+  std::string why;
+  if (!parsePlan(a[0], plan, why)) return error(why);
+  if (a.size() > 1 && !parseSkill(a[1], skill, why)) return error(why);
+  double seed = 1;
+  const char* seedWhat = "autoplay's seed is a whole number from 0 to 2^53";
+  if (a.size() > 2 && !inRange(a[2], 0, 9007199254740992.0, seedWhat, seed)) return true;
+  if (seed != std::floor(seed)) return error(seedWhat);
+
+  Bot bot(*session_, skill, plan, static_cast<std::uint64_t>(seed));
+  rt::Runtime& runtime = session_->runtime();
+  const rt::Time start = runtime.clock().now();
+  const rt::Time budget = rt::fromSeconds(3600.0 * double(plan.climb ? 1 : plan.levels.size()));
+  while (!bot.done() && runtime.clock().now() - start < budget) {
+    runtime.advanceTicks(1);
+    bot.step();
+  }
+  const double ms = rt::toMs(runtime.clock().now() - start);
+  std::string line = "{\"autoplay\":{\"completed\":[";
+  for (std::size_t i = 0; i < bot.completed().size(); ++i)
+    line += (i ? "," : "") + std::to_string(bot.completed()[i]);
+  line += "],\"stopped\":" + rt::jsonString(bot.done() ? bot.stopped() : "out of game time") +
+          ",\"ms\":" + rt::jsonNumber(ms) + ",\"attempts\":[";
+  for (std::size_t i = 0; i < bot.attempts().size(); ++i) {
+    const Attempt& t = bot.attempts()[i];
+    line += std::string(i ? "," : "") + "{\"level\":" + std::to_string(t.level) +
+            ",\"stage\":" + std::to_string(t.stage) + ",\"end\":\"" + endName(t.end) +
+            "\",\"ms\":" + rt::jsonNumber(t.ms) + ",\"limitMs\":" + rt::jsonNumber(t.limitMs) +
+            ",\"livesLost\":" + std::to_string(t.livesLost) +
+            ",\"taps\":" + std::to_string(t.taps) + "}";
+  }
+  out_ << line << "]}}\n";
   return true;
 }
 

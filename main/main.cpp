@@ -30,15 +30,19 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "main/bot.h"
 #include "main/console.h"
 #include "main/front_end.h"
+#include "main/monkey.h"
 #include "main/options.h"
+#include "main/recorder.h"
 #include "main/session.h"
 #include "platform/host/process_end.h"
 #include "platform/host/video.h"
@@ -123,7 +127,18 @@ int runScript(const game::Options& opt, const platform::EndSignals& ends) {
   int status = 0;
   {
     game::Console console(so, std::cout, std::cerr);
+    game::RecordFile record;
+    std::string why;
+    if (opt.record &&
+        !record.open(*opt.record, console.session(), "the script " + *opt.script, why)) {
+      std::cerr << "stolen-kisses: " << why << "\n";
+      if (fd != STDIN_FILENO) ::close(fd);
+      return 2;
+    }
+    console.setRecorder(record.recorder());
     status = console.run(in);
+    console.setRecorder(nullptr);
+    record.finish(std::cout);
   }  // the session saves as it closes
   if (fd != STDIN_FILENO) ::close(fd);
   if (const int sig = ends.pending()) return platform::statusAfterSignal(sig);
@@ -190,15 +205,65 @@ int runWindow(const game::Options& opt, const platform::EndSignals& ends) {
   platform::Video& video = *window;
   game::FrontEndOptions fo = game::FrontEndOptions::forPlayer(opt);
   fo.session.dataDir = opt.dataDir ? *opt.dataDir : game::defaultDataDir();
+  fo.session.openLinks = !opt.monkey;  // a monkey presses every link: none opens a browser
+  // The record starts on the session before its host, whose first resize of
+  // the display root is an event (the window never relaunches).
+  game::RecordFile record;
+  std::string recordError;
+  if (opt.record)
+    fo.onSession = [&](game::Session& session) {
+      if (record.open(*opt.record, session, "a window session", recordError))
+        record.recorder()->latchLoading();
+    };
   game::FrontEnd game(video, std::move(fo), std::cerr);
+  if (!recordError.empty()) {
+    std::cerr << "stolen-kisses: " << recordError << "\n";
+    return 2;
+  }
   showIcon(video, game.assets().icon);
+  platform::Host& host = game.host();
+
+  std::optional<game::LiveMonkey> monkey;
+  if (opt.monkey)
+    monkey.emplace(game.session(), *opt.monkey, opt.monkeyEvents, opt.monkeyFast, std::cout,
+                   std::cerr, record.recorder(),
+                   [&host](bool active) {  // as the system tells the window
+                     SDL_Event e{};
+                     e.type = active ? SDL_APP_DIDENTERFOREGROUND : SDL_APP_WILLENTERBACKGROUND;
+                     host.handle(e);
+                   });
+
+  // The autoplay bot plays through the host: the wall clock drives the game
+  // (N times faster with --autoplay-speed N) and the bot acts between ticks.
+  std::optional<game::Bot> bot;
+  if (opt.autoplay) {
+    bot.emplace(game.session(), opt.autoplaySkill, opt.autoplayPlan,
+                opt.seed ? *opt.seed : std::random_device{}());
+    host.speed = opt.autoplaySpeed;
+    host.betweenTicks = [&bot, said = false]() mutable {
+      bot->step();
+      if (bot->done() && !said) {
+        said = true;
+        std::cerr << "stolen-kisses: autoplay: " << bot->stopped() << "\n";
+      }
+    };
+    // A climb never ends: its records are not kept.
+    bot->onLevelEntered = [&bot](int) { bot->takeAttempts(); };
+  }
+
   const platform::SaveOnDisplayLost saveOnLost([&game] { game.save(); });
-  while (game.frame() && !ends.pending()) saveOnLost.endIfLost();
+  while (game.frame() && !ends.pending()) {
+    saveOnLost.endIfLost();
+    // Between two frames: the loaded share the next one's steps will read.
+    if (record.recorder()) record.recorder()->sample();
+    if (monkey && !monkey->step()) break;
+  }
+  record.finish(std::cout);
   if (const int sig = ends.pending()) {
     game.save();
     return platform::statusAfterSignal(sig);
   }
-  return 0;
+  return monkey && monkey->broken() ? 1 : 0;
 }
 
 }  // namespace

@@ -21,6 +21,20 @@ std::string usage(const std::filesystem::path& dataDir) {
          "  --seed N         seed the random source with N\n"
          "  --script FILE    run the scripted console headless, with no display\n"
          "                   (FILE '-' reads standard input)\n"
+         "  --record FILE    write the session (the window's or the script's) to FILE\n"
+         "                   as a console script that replays it with --script\n"
+         "  --monkey SEED[:N]\n"
+         "                   the window played by the monkey from SEED (N events, then\n"
+         "                   quit; the game's invariants checked, links not opened)\n"
+         "  --monkey-fast SEED[:N]\n"
+         "                   the same, its waits taken at once: the game's clock jumps\n"
+         "                   ahead, frames are drawn between its events\n"
+         "  --autoplay       let the autoplay bot play, at real speed, for watching\n"
+         "  --autoplay-skill SKILL   good (default), average, or MS/CHANCE: its reaction\n"
+         "                   in ms and its chance to overlook a warning (e.g. 300/0.1)\n"
+         "  --autoplay-levels LEVELS  N, N-M, a comma list, or climb (default: the\n"
+         "                   highest open level of a mode, on and on)\n"
+         "  --autoplay-speed N  run the game N times faster than real time (1-50)\n"
          "  --version        print the version\n"
          "  --help           show this help\n"
          "\n"
@@ -30,7 +44,9 @@ std::string usage(const std::filesystem::path& dataDir) {
          "  Ctrl+Q           quit (progress is saved first, as with the window's close button)\n"
          "\n"
          "progress is kept in levels.db in the data directory, here\n"
-         "  " + where + "\n"
+         "  " +
+         where +
+         "\n"
          "  (by default $XDG_DATA_HOME/StolenKissesStudio/stolen-kisses, else\n"
          "  ~/.local/share/StolenKissesStudio/stolen-kisses; --data-dir DIR puts it\n"
          "  elsewhere); if it cannot be written, the game says so once and keeps\n"
@@ -97,10 +113,66 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return false;
       }
       o.script = v;
+    } else if (a == "--record") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--record needs a file";
+        return false;
+      }
+      o.record = v;
+    } else if (a == "--monkey" || a == "--monkey-fast") {
+      if (!value(v)) return false;
+      const std::size_t colon = v.find(':');
+      std::uint64_t seed = 0, events = 0;
+      if (!parseUnsigned(v.substr(0, colon), seed) ||
+          (colon != std::string::npos &&
+           (!parseUnsigned(v.substr(colon + 1), events) || events == 0))) {
+        error =
+            a + " takes a seed and perhaps a number of events, like 7 or 7:5000, not '" + v + "'";
+        return false;
+      }
+      o.monkey = seed;
+      o.monkeyEvents = events;
+      o.monkeyFast = a == "--monkey-fast";
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--autoplay-skill") {
+      if (!value(v)) return false;
+      if (!parseSkill(v, o.autoplaySkill, error)) {
+        error = a + ": " + error;
+        return false;
+      }
+    } else if (a == "--autoplay-levels") {
+      if (!value(v)) return false;
+      if (!parsePlan(v, o.autoplayPlan, error)) {
+        error = a + ": " + error;
+        return false;
+      }
+    } else if (a == "--autoplay-speed") {
+      if (!value(v)) return false;
+      std::uint64_t n = 0;
+      if (!parseUnsigned(v, n) || n < 1 || n > 50) {
+        error = "--autoplay-speed takes a whole number from 1 to 50, not '" + v + "'";
+        return false;
+      }
+      o.autoplaySpeed = static_cast<int>(n);
     } else {
       error = "unknown option '" + a + "' (see --help)";
       return false;
     }
+  }
+  if (o.autoplay && o.script) {
+    error = "--autoplay plays in the window; a script lets the bot play with its autoplay command";
+    return false;
+  }
+  if (o.monkey && o.script) {
+    error = (o.monkeyFast ? std::string("--monkey-fast") : std::string("--monkey")) +
+            " plays in the window; a script lets the monkey play with its monkey command";
+    return false;
+  }
+  if (o.monkey && o.autoplay) {
+    error = "--autoplay and --monkey are two players for one window: choose one";
+    return false;
   }
   return true;
 }

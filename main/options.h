@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "main/bot_plan.h"
+
 namespace game {
 
 struct Options {
@@ -16,7 +18,16 @@ struct Options {
   int width = 1280, height = 810;
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::uint64_t> seed;
-  std::optional<std::string> script;  // "-" for standard input
+  std::optional<std::string> script;    // "-" for standard input
+  std::optional<std::string> record;    // write the session as a console script here
+  std::optional<std::uint64_t> monkey;  // the window played by the monkey, from this seed
+  std::uint64_t monkeyEvents = 0;       // ... for this many events, then a normal quit (0: no end)
+  bool monkeyFast = false;              // ... its waits taken at once (--monkey-fast)
+  // The autoplay bot plays in the window (main/bot.h).
+  bool autoplay = false;
+  BotSkill autoplaySkill = BotSkill::good();
+  BotPlan autoplayPlan = BotPlan{{}, true, 0};  // a climb
+  int autoplaySpeed = 1;                        // game time per wall time, a whole number
 };
 
 // Parses argv[1..]; on a bad option or value returns false with a one-line message.

@@ -31,7 +31,7 @@ Session::Session(const SessionOptions& o, std::ostream& diag)
       audio_(log_, o.headless,
              platform::kWorkerThreads ? o.dataDir / "tune.cache" : std::filesystem::path{}),
       store_(platform::Store::open(o.dataDir, kStoreName, diag)),
-      browser_(log_, o.headless, allowedAddresses()) {
+      browser_(log_, o.headless || !o.openLinks, allowedAddresses()) {
   runtime_->random().seed(o.seed ? *o.seed : std::random_device{}());
   ads_ = std::make_unique<platform::Ads>(*runtime_, log_, o.adAutoReadyMs);
   // The house adverts show the studio's other games: their buttons open its page.

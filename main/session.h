@@ -26,6 +26,7 @@ struct SessionOptions {
   std::filesystem::path dataDir;
   std::optional<std::uint64_t> seed;  // random source seed; none: a fresh one
   double adAutoReadyMs = -1;          // < 0: interstitials get ready only when told
+  bool openLinks = true;  // false: links are only logged, as headless (a monkey's window)
 };
 
 // The store's name on the device.

@@ -13,11 +13,11 @@
 // The page's script reaches the game through these functions: sk_console
 // (console lines in, their JSON lines out), sk_hold_clock (stop or restart the
 // wall clock, so a script alone moves time, as in the headless console),
-// sk_page_stats (frame costs and memory), sk_page_visible and
-// sk_page_leaving (platform/web/web_page.cpp: the tab hidden or shown, the
-// page about to be left).
+// sk_page_stats (frame costs and memory), sk_record (the session's record so
+// far, when the page was opened with ?record=1: a script that replays it
+// headless), sk_page_visible and sk_page_leaving (platform/web/web_page.cpp:
+// the tab hidden or shown, the page about to be left).
 #include <emscripten.h>
-
 #include <emscripten/heap.h>
 #include <malloc.h>
 
@@ -32,6 +32,7 @@
 #include "main/console.h"
 #include "main/front_end.h"
 #include "main/options.h"
+#include "main/recorder.h"
 #include "main/session.h"
 #include "platform/web/web_page.h"
 
@@ -62,8 +63,12 @@ class Page {
     o.loadedShare = [](double content) {
       return 0.2 * platform::web::picturesShare() + 0.8 * content;
     };
+    // A page keeps its record in memory and hands it out (sk_record).
+    if (opt.record) recorder_ = std::make_unique<game::Recorder>(recordText_);
     o.onSession = [this](game::Session& session) {
       session.ads().setPixelsPerPoint(display_.pixelRatio());
+      // (Before the host, whose first resize of the display root is an event.)
+      if (recorder_) recorder_->follow(session, "a page session");
       // A relaunch finds the art in already: the new session's tune is made at
       // once, so that its preloader sees everything loaded, as it would headless.
       tuneMade_ = artLoaded_;
@@ -106,6 +111,8 @@ class Page {
     // picture over it, a hidden tab): its time is dropped, not made up.
     game_->host().holdClock(display_.portrait() || platform::web::pageHidden());
     display_.followViewport();
+    // Before the frame's clock step: the loaded share its ticks will read.
+    if (recorder_) recorder_->sample();
     const double start = emscripten_get_now();
     // A page cannot close itself: a quit (Ctrl+Q) has saved the game, which
     // then starts again as a new visit would. (The page being left is no
@@ -141,6 +148,9 @@ class Page {
     return result_;
   }
 
+  // The record so far, ended as it would end now (empty: not recording).
+  std::string record() { return recorder_ ? recordText_.str() + recorder_->tail() : std::string(); }
+
   void holdClock(bool hold) { game_->setMaxStepMs(hold ? 0 : 250); }
 
  private:
@@ -148,21 +158,31 @@ class Page {
   // normal exit would and starts the next on the same storage.
   void makeConsole() {
     console_ = std::make_unique<game::Console>(game_->session(), [this]() -> game::Session& {
-      return game_->relaunch();
+      return relaunch();
     }, out_, std::cerr);
+    console_->setRecorder(recorder_.get());
   }
 
   // A new session, and a console over it.
   void restart() {
-    game_->relaunch();
+    relaunch();
     makeConsole();
+  }
+
+  // Closes the game as a normal exit would and starts the next on the same
+  // storage (the record, if any, goes on in the new session).
+  game::Session& relaunch() {
+    if (recorder_) recorder_->relaunching();
+    return game_->relaunch();
   }
 
   platform::web::PageDisplay display_;
   bool artLoaded_ = false;  // the first screens' art is made
   bool tuneMade_ = false;   // the running session's tune is made
   bool shown_ = false;      // the page has been told the game is ready
+  std::ostringstream recordText_;  // the record, when recording
   std::unique_ptr<game::FrontEnd> game_;
+  std::unique_ptr<game::Recorder> recorder_;  // null: not recording (goes before the session)
   std::ostringstream out_;
   std::unique_ptr<game::Console> console_;
   std::string result_;
@@ -187,6 +207,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int sk_console_line_limit() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void sk_hold_clock(int hold) {
   if (g_page) g_page->holdClock(hold != 0);
+}
+
+// The session's record so far (?record=1), a console script; empty when not recording.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sk_record() {
+  static std::string text;
+  text = g_page ? g_page->record() : std::string();
+  return text.c_str();
 }
 
 // Frame costs and memory, for measuring the page: reset first, then read.

@@ -208,7 +208,9 @@ void DisplayObject::dispatch(Event& e) {
   for (std::size_t i = 0; i < n; ++i) {
     const Handler& h = n > kInline ? *more[i] : *few[i];
     // A handler unbound by an earlier one in this dispatch does not run.
-    if (hasListener(e.type, h)) h(e);
+    if (!hasListener(e.type, h) || h.expired()) continue;
+    if (runtime_->beforeHandler) runtime_->beforeHandler(e, h.ownerObject());
+    h(e);
   }
 }
 

@@ -63,6 +63,8 @@ class Handler {
            std::memcmp(key_.data(), o.key_.data(), keySize_) == 0 && name_ == o.name_;
   }
   bool expired() const { return guarded_ && guard_.expired(); }
+  // The owner when it is a display object (null for any other owner).
+  const DisplayObject* ownerObject() const { return ownerObject_; }
   void operator()(Event& e) const {
     if (!expired() && call_) call_(e);
   }
@@ -80,9 +82,11 @@ class Handler {
       guard_ = owner->lifeToken();
       guarded_ = true;
     }
+    if constexpr (std::is_base_of_v<DisplayObject, C>) ownerObject_ = owner;
   }
 
   const void* owner_ = nullptr;
+  const DisplayObject* ownerObject_ = nullptr;  // owner_, when it is a display object
   std::array<unsigned char, 2 * sizeof(void*)> key_{};
   std::size_t keySize_ = 0;
   std::string name_;

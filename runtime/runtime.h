@@ -82,6 +82,10 @@ class Runtime {
   void advanceMs(double ms) { advance(fromMs(ms)); }
   void advanceTicks(std::int64_t n);
 
+  // Told before every event handler runs, with the event and the handler's
+  // owner when that is a display object (a checker's hook; empty: none).
+  std::function<void(const Event&, const DisplayObject* owner)> beforeHandler;
+
   // EnterFrame registry (kept by DisplayObject::on/off).
   void listenEnterFrame(DisplayObject& obj);
 

@@ -30,6 +30,9 @@ class Guard {
   template <class T>
   explicit Guard(const std::shared_ptr<T>& owner) : Guard(std::weak_ptr<const void>(owner)) {}
   bool expired() const { return set_ && owner_.expired(); }
+  // The owner's address while it lives (null: no owner, or gone), for tools
+  // that ask whose timer this is.
+  const void* owner() const { return owner_.lock().get(); }
 
  private:
   std::weak_ptr<const void> owner_;
@@ -54,6 +57,17 @@ class Scheduler {
   // Due time of the earliest timer (kMaxTime when none), and of the next tick.
   Time nextDue() const { return queue_.empty() ? kMaxTime : std::get<0>(queue_.begin()->first); }
   Time nextTickAt() const { return nextTickTime(); }
+
+  // Every pending timer in the order they will run: f(id, due, period, guard),
+  // the period 0 for a one-shot delay. For tools that read the clock's state
+  // (digests, checks); f must not schedule or cancel.
+  template <class F>
+  void forEachTimer(F&& f) const {
+    for (const auto& [key, id] : queue_) {
+      const Timer& t = timers_.at(id);
+      f(id, t.due, t.period, t.guard);
+    }
+  }
 
   // The display tick, run every kUnitsPerTick units.
   void setTickHandler(std::function<void()> fn) { onTick_ = std::move(fn); }

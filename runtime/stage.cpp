@@ -92,6 +92,10 @@ bool contains(const std::vector<std::weak_ptr<DisplayObject>>& chain, const Disp
 
 Stage::Stage() : DisplayObject("stage") {}
 
+void Stage::told(Input what, double a, double b) {
+  if (onInput) onInput(what, a, b);
+}
+
 void Stage::resize(int width, int height) {
   Runtime::Scope scope(runtime());
   fullScreenWidth = width;
@@ -99,18 +103,21 @@ void Stage::resize(int width, int height) {
   stamp(&ChangeStamps::place);  // the whole picture is drawn anew
   Event e{EventType::Resize, this};
   dispatch(e);
+  told(Input::Resize, width, height);
 }
 
 void Stage::activate() {
   Runtime::Scope scope(runtime());
   Event e{EventType::Activate, this};
   dispatch(e);
+  told(Input::Activate, 0, 0);
 }
 
 void Stage::deactivate() {
   Runtime::Scope scope(runtime());
   Event e{EventType::Deactivate, this};
   dispatch(e);
+  told(Input::Deactivate, 0, 0);
 }
 
 bool Stage::isHovered(const DisplayObject* o) const { return contains(hoverChain_, o); }
@@ -175,6 +182,7 @@ void Stage::pointerMove(double x, double y) {
   Runtime::Scope scope(runtime());
   pointer_ = {x, y};
   updateHover(x, y);
+  told(Input::Move, x, y);
 }
 
 void Stage::pointerDown(double x, double y) {
@@ -183,15 +191,25 @@ void Stage::pointerDown(double x, double y) {
   updateHover(x, y);
   down_ = true;
   pressChain_ = chainAt(x, y);
-  auto target = pressChain_.front().lock();
-  Event e{EventType::Press, target.get(), nullptr, x, y};
-  target->dispatchBubbling(e);
+  {
+    auto target = pressChain_.front().lock();
+    Event e{EventType::Press, target.get(), nullptr, x, y};
+    target->dispatchBubbling(e);
+  }
+  // (Told once the press holds nothing alive that its handlers let go.)
+  told(Input::Down, x, y);
 }
 
 void Stage::pointerUp(double x, double y) {
   Runtime::Scope scope(runtime());
   pointer_ = {x, y};
   down_ = false;
+  releaseAt(x, y);
+  updateHover(x, y);
+  told(Input::Up, x, y);
+}
+
+void Stage::releaseAt(double x, double y) {
   auto upChain = chainAt(x, y);
   auto target = upChain.front().lock();
   Event up{EventType::Release, target.get(), nullptr, x, y};
@@ -210,7 +228,6 @@ void Stage::pointerUp(double x, double y) {
     Event click{EventType::Click, common.get(), nullptr, x, y};
     common->dispatchBubbling(click);
   }
-  updateHover(x, y);
 }
 
 }  // namespace rt

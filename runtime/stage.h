@@ -17,6 +17,7 @@
 // them). With a mouse every item is hit on its art alone.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,7 +70,15 @@ class Stage : public DisplayObject {
   // reach as far as their touchBounds (see the top of this file).
   DisplayObject* hitTest(double x, double y);
 
+  // The input and platform events above, told after each was handled (a
+  // recorder's hook; empty: none): pointer events with their position in root
+  // units, Resize with the new size, the others with zeros.
+  enum class Input { Down, Up, Move, Resize, Activate, Deactivate };
+  std::function<void(Input, double, double)> onInput;
+
  private:
+  void told(Input what, double a, double b);
+  void releaseAt(double x, double y);  // the release and click of pointerUp
   std::vector<std::weak_ptr<DisplayObject>> chainAt(double x, double y);
   void updateHover(double x, double y);
 

@@ -139,8 +139,21 @@ void Tweener::update() {
   for (const Tween& t : tweens_) apply(t, progressAt(t, now));
 }
 
+void Tweener::forEachTween(const std::function<void(const View&)>& f) const {
+  static constexpr double DisplayObject::*kProps[] = {
+      &DisplayObject::x, &DisplayObject::y, &DisplayObject::scaleX, &DisplayObject::scaleY};
+  for (const Tween& t : tweens_) {
+    View v{t.target.expired() ? nullptr : t.raw, t.start, t.duration, t.yoyo, {}};
+    for (const Prop& p : t.props)
+      for (std::size_t i = 0; i < 4; ++i)
+        if (p.field == kProps[i]) v.to[i] = p.to;
+    f(v);
+  }
+}
+
 void Tweener::finish(TweenId id) {
-  auto it = std::find_if(tweens_.begin(), tweens_.end(), [id](const Tween& t) { return t.id == id; });
+  auto it =
+      std::find_if(tweens_.begin(), tweens_.end(), [id](const Tween& t) { return t.id == id; });
   if (it == tweens_.end()) return;
   Tween t = std::move(*it);
   tweens_.erase(it);

@@ -9,6 +9,7 @@
 // running tween of that object that moves one of the same properties.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +50,17 @@ class Tweener {
 
   // Writes the values of every running tween for the current clock time.
   void update();
+
+  // A running tween as tools see it (digests, checks).
+  struct View {
+    const DisplayObject* target;  // null once the target has died (it writes nothing more)
+    Time start, duration;         // clock units
+    bool yoyo;                    // endless yoyo (it never completes)
+    std::array<std::optional<double>, 4>
+        to;  // end values of x, y, scaleX, scaleY (unset: not moved)
+  };
+  // Every running tween, in the order they were started.
+  void forEachTween(const std::function<void(const View&)>& f) const;
 
  private:
   struct Prop {

@@ -104,6 +104,14 @@ TEST(Options, EveryProgramRefusesWhatItDoesNotKnow) {
            Case{SK_ICONS_BINARY, "--help", 0, "usage: sk-icons ICON.svg OUT_DIR NAME SIZE..."},
            Case{SK_ICONS_BINARY, "--size 16 icon.svg out name 16", 2, "unknown option '--size'"},
            Case{SK_ICONS_BINARY, "icon.svg out", 2, "too few arguments"},
+           Case{SK_BALANCE_BINARY, "--help", 0, "usage: sk-balance report"},
+           Case{SK_BALANCE_BINARY, "tune", 2, "usage: sk-balance report"},
+           Case{SK_BALANCE_BINARY, "report --seeds x", 2, "N a whole number"},
+           Case{SK_BALANCE_BINARY, "report --seeds 2.5", 2, "N a whole number"},
+           Case{SK_BALANCE_BINARY, "report --attempts 0", 2, "K from 1"},
+           Case{SK_BALANCE_BINARY, "report --out", 2, "sk-balance report"},
+           Case{SK_BALANCE_BINARY, "soak --minutes abc", 2, "M minutes"},
+           Case{SK_BALANCE_BINARY, "speed --skill fast", 2, "fast"},
            Case{SK_STORE_WRITER, "--help", 0, "usage: store_writer DIR"},
            Case{SK_STORE_WRITER, "-v store", 2, "unknown option '-v'"},
        }) {
@@ -223,7 +231,17 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"--window 800x-5", "800x-5"}, BadCase{"--window axb", "axb"},
                     BadCase{"--seed", "--seed"}, BadCase{"--seed -3", "-3"},
                     BadCase{"--seed 12abc", "12abc"}, BadCase{"--data-dir", "--data-dir"},
-                    BadCase{"--script", "--script"}, BadCase{"extra", "extra"}));
+                    BadCase{"--script", "--script"}, BadCase{"extra", "extra"},
+                    BadCase{"--record", "--record"}, BadCase{"--monkey x", "'x'"},
+                    BadCase{"--monkey 3:0", "'3:0'"}, BadCase{"--monkey 3:4:5", "'3:4:5'"},
+                    BadCase{"--monkey-fast", "--monkey-fast"},
+                    BadCase{"--autoplay --script -", "--autoplay"},
+                    BadCase{"--monkey 3 --script -", "--monkey plays"},
+                    BadCase{"--monkey-fast 3:9 --script -", "--monkey-fast plays"},
+                    BadCase{"--autoplay --monkey 3", "choose one"},
+                    BadCase{"--autoplay-speed 0", "'0'"}, BadCase{"--autoplay-speed 51", "51"},
+                    BadCase{"--autoplay-skill fast", "fast"},
+                    BadCase{"--autoplay-levels 9", "'9'"}));
 
 TEST(Console, ScriptFromStandardInputPrintsOneJsonLinePerQuery) {
   fs::path data = fs::temp_directory_path() / "sk-cli-data-stdin";
@@ -323,6 +341,34 @@ TEST(Console, AScriptThatIsADirectoryIsRefused) {
   fs::remove_all(dir);
 }
 
+// A script run's --record writes what it did as a script that replays it
+// (here on another data directory and seed) to the digest printed at its end;
+// the record is never written over the progress.
+TEST(Record, AScriptRunReplaysToTheDigestItEndsWith) {
+  const fs::path dir = fs::temp_directory_path() / ("sk-cli-record-" + std::to_string(getpid()));
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  const std::string rec = (dir / "run.rec").string();
+  Outcome first =
+      game("--script - --seed 5 --data-dir " + (dir / "a").string() + " --record " + rec,
+           "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 6000\npress char_mc\n"
+           "wait 2000\nrelease\nget level.loaderFrame\n");
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(lines(first.out), 2) << first.out;  // the get, and the digest
+  const std::string digest = first.out.substr(first.out.find('\n') + 1);
+  EXPECT_EQ(digest.rfind("{\"digest\":\"", 0), 0u) << digest;
+  Outcome replay = game("--script " + rec + " --seed 6 --data-dir " + (dir / "b").string());
+  EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+  EXPECT_EQ(replay.out, digest);
+
+  Outcome over = game("--script - --data-dir " + (dir / "a").string() + " --record " +
+                          (dir / "a" / "levels.db").string(),
+                      "wait 10\n");
+  EXPECT_EQ(over.status, 2);
+  EXPECT_NE(over.err.find("would overwrite the progress file"), std::string::npos) << over.err;
+  fs::remove_all(dir);
+}
+
 // A signal while the script waits for its next line (a tool keeps the pipe
 // open): the lines run so far have printed, the session saves as it closes,
 // and the status says which signal ended it (128 + its number), not that the
@@ -364,8 +410,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, ScriptEnd, testing::Values(SIGTERM, SIGINT, SI
                          });
 
 TEST(Console, SameSeedSameGame) {
-  const std::string script = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 3000\n"
-                             "get level.ranarr level.genArray clock:ms\nlog\n";
+  const std::string script =
+      "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 3000\n"
+      "get level.ranarr level.genArray clock:ms\nlog\n";
   fs::path data = fs::temp_directory_path() / "sk-cli-seed";
   fs::remove_all(data);
   Outcome a = game("--seed 77 --data-dir " + data.string() + " --script -", script);

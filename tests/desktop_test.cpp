@@ -31,6 +31,7 @@
 
 #include "child_process.h"
 #include "game_fixture.h"
+#include "main/bot.h"
 #include "main/session.h"
 #include "platform/host/assets.h"
 #include "platform/host/host.h"
@@ -314,6 +315,37 @@ class XServer {
   bool used_ = false;
 };
 
+// The autoplay bot in the window's loop: the host runs the game N times as
+// fast as the wall clock, one tick at a time, and the bot acts after each
+// tick, between ticks as input does; it completes a level so.
+TEST(Autoplay, ThroughTheHostAfterEveryTickAndFasterThanRealTime) {
+  Game g;
+  FakeWindow window;
+  platform::Renderer renderer(window.renderer(), {}, {});
+  platform::Host host(window, renderer, g.session().runtime());
+  host.speed = 50;
+  game::BotPlan plan;
+  plan.levels = {1};
+  game::Bot bot(g.session(), game::BotSkill::good(), plan, 1);
+  rt::Scheduler& clock = g.session().runtime().clock();
+  std::int64_t calls = 0;
+  bool onTicks = true;
+  host.betweenTicks = [&] {
+    ++calls;
+    onTicks = onTicks && clock.now() % rt::kUnitsPerTick == 0;
+    bot.step();
+  };
+  const auto start = std::chrono::steady_clock::now();
+  auto wallSeconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  while (!bot.done() && wallSeconds() < 60) host.frame();
+  EXPECT_EQ(bot.completed(), std::vector<int>{1});
+  EXPECT_EQ(calls, clock.ticks()) << "once after every tick";
+  EXPECT_TRUE(onTicks) << "the clock stands on a tick when the bot acts";
+  EXPECT_GT(rt::toSeconds(clock.now()) / wallSeconds(), 10) << "about 50 times real speed";
+}
+
 struct WindowSize {
   int w, h;
 };
@@ -459,6 +491,43 @@ TEST_P(LetterboxedPress, ThePictureIsShownWholeWithBlackBars) {
     EXPECT_EQ(at(size.w / 2.0, oy / 2), 0u);
     EXPECT_EQ(at(size.w / 2.0, size.h - oy / 2), 0u);
   }
+}
+
+// A window session played by the monkey for a few dozen events, on the wall
+// clock with real frames, the preloader's loading as measured and the
+// window's first size, recorded; the record replayed headless agrees with
+// every checkpoint and ends on the digest the window printed.
+TEST(WindowRecord, ReplaysHeadlessToTheWindowsDigest) {
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
+  const std::string dir = testing_game::freshDir("window-record").string();
+  // The game binary with `env` words before it; its status and standard output.
+  auto run = [&dir](const std::string& env, const std::string& args) {
+    const std::string cmd = env + " SDL_AUDIODRIVER=dummy " + std::string(SK_GAME_BINARY) + " " +
+                            args + " >" + dir + "/out 2>" + dir + "/err";
+    const int raw = std::system(cmd.c_str());
+    std::ifstream f(dir + "/out");
+    std::string out(std::istreambuf_iterator<char>(f), {});
+    return std::pair<int, std::string>(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out);
+  };
+  // (SDL's software renderer straight into the window: no OpenGL, whose
+  // driver keeps memory that the leak checker of a sanitizer build reports.)
+  const auto [status, window] = run(
+      "DISPLAY=" + server.display() + " SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0",
+      "--window 1280x810 --monkey 11:40 --data-dir " + dir + "/window --record " + dir +
+          "/session.rec");
+  std::ifstream err(dir + "/err");
+  ASSERT_EQ(status, 0) << window << std::string(std::istreambuf_iterator<char>(err), {});
+  ASSERT_EQ(window.rfind("{\"digest\":\"", 0), 0u) << window;
+  std::ifstream f(dir + "/session.rec");
+  const std::string record(std::istreambuf_iterator<char>(f), {});
+  for (const char* line : {"\nresize 1280 810\n", "\nloading 0\n", "\nseed 11\n", "\npressat "})
+    EXPECT_NE(record.find(line), std::string::npos) << line;
+  const auto [replayed, headless] =
+      run("", "--script " + dir + "/session.rec --data-dir " + dir + "/headless");
+  EXPECT_EQ(replayed, 0) << headless;
+  EXPECT_EQ(headless, window);
+  std::filesystem::remove_all(dir);
 }
 
 // The sizes a player drags the window to: narrower, taller, smaller, the

@@ -42,12 +42,25 @@ class Game {
   void keepData() { own_ = false; }
   const std::filesystem::path& dir() const { return dir_; }
 
-  // Runs script lines; returns what they printed, one entry a line.
+  // Runs script lines, every one of them; returns what they printed, one
+  // entry a line.
   std::vector<std::string> run(const std::string& script) {
     out_.str("");
     out_.clear();
     std::istringstream in(script);
     for (std::string line; std::getline(in, line);) console_->line(line);
+    return printed();
+  }
+  // Runs a script as --script does, up to a line that ends it.
+  std::vector<std::string> script(const std::string& text) {
+    out_.str("");
+    out_.clear();
+    std::istringstream in(text);
+    console_->run(in);
+    return printed();
+  }
+  // What was printed since the last run, one entry a line.
+  std::vector<std::string> printed() {
     std::vector<std::string> lines;
     std::istringstream printed(out_.str());
     for (std::string l; std::getline(printed, l);) lines.push_back(l);
@@ -108,6 +121,7 @@ class Game {
   bool failed() const { return console_->failed(); }
   std::string diagnostics() const { return err_.str(); }
   game::Session& session() { return console_->session(); }
+  game::Console& console() { return *console_; }
 
   static std::string join(const std::vector<std::string>& v) {
     std::string o;

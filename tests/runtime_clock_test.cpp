@@ -296,6 +296,18 @@ TEST(Random, SeededStreamWithForcedValuesFirst) {
   EXPECT_EQ(q.next(), sa[0]);
   q.seed(42);
   EXPECT_EQ(q.next(), sa[0]);
+  // Its position: the seed and the values drawn from the stream since (a
+  // forced value is no draw), with the values still queued.
+  q.queue(0.5);
+  q.next();
+  q.next();
+  EXPECT_EQ(q.seedValue(), 42u);
+  EXPECT_EQ(q.draws(), 2u);
+  EXPECT_TRUE(q.queued().empty());
+  q.queue(0.75);
+  q.seed(3);
+  EXPECT_EQ(q.draws(), 0u);
+  EXPECT_EQ(q.queued().size(), 1u);
 }
 
 // --- determinism ------------------------------------------------------------

@@ -386,7 +386,38 @@ TEST(StageEvents, AddedToStageResizeAndEnterFrameOrder) {
   st.on(EventType::EnterFrame, tag("ef"));
   a->on(EventType::EnterFrame, tag("ef"));
   r.advanceTicks(2);
-  EXPECT_EQ(log, (std::vector<std::string>{"ef:b", "ef:stage", "ef:a", "ef:b", "ef:stage", "ef:a"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"ef:b", "ef:stage", "ef:a", "ef:b", "ef:stage", "ef:a"}));
+}
+
+// Every input and platform event of the root is told once it has been
+// handled, in order, at the root's units: what its handlers let go is gone
+// by then (a recorder that looks at the state sees it as it stays).
+TEST(StageEvents, InputIsToldAfterItWasHandled) {
+  rt::Runtime r;
+  auto& st = r.stage();
+  std::weak_ptr<rt::DisplayObject> dropped;
+  {
+    auto b = box(st, "b", 0, 0, 50, 50);
+    dropped = b;
+    b->on(EventType::Press,
+          rt::Handler(&st, "drop", [](rt::Event& e) { e.currentTarget->removeFromParent(); }));
+  }
+  std::vector<std::string> told;
+  st.onInput = [&](rt::Stage::Input what, double a, double b) {
+    told.push_back(
+        std::to_string(int(what)) + "@" + std::to_string(int(a)) + "," + std::to_string(int(b)) +
+        (what == rt::Stage::Input::Down && !dropped.expired() ? " (the pressed item still alive)"
+                                                              : ""));
+  };
+  st.pointerMove(5, 6);
+  st.pointerDown(10, 10);
+  st.pointerUp(30, 20);
+  st.resize(800, 600);
+  st.deactivate();
+  st.activate();
+  EXPECT_EQ(told, (std::vector<std::string>{"2@5,6", "0@10,10", "1@30,20", "3@800,600", "5@0,0",
+                                            "4@0,0"}));
 }
 
 }  // namespace

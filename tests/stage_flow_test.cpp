@@ -301,6 +301,37 @@ TEST(Home, YesShowsTheTitleAndKeepsThePlayTimeSaved) {
   EXPECT_EQ(g.number("main.tcount5"), seconds);
 }
 
+// After "yes" the input blocker is down for the 300 ms before the level
+// goes; the stage panel that stands there must not start the next stage.
+TEST(Home, AfterYesTheStandingPanelStartsNoStage) {
+  Game g;
+  g.toPlay(1);
+  winStage(g);
+  g.run("wait 1200");  // the panel stands, its next button armed
+  const double left = g.number("level.timerCnt");
+  g.run(
+      "click home_mc\nwait 1000\nclick home_p.yes_btn\nwait 50\nclick level_pan.next_btn\nwait "
+      "200");
+  EXPECT_EQ(g.get("main:label"), "\"gamepage\"");
+  EXPECT_EQ(g.number("level.timerCnt"), left) << "no countdown of a new stage";
+  EXPECT_EQ(g.get("level.char_mc:visible"), "true")
+      << "the couple of the won stage, not hidden by a start";
+  g.run("wait 50");
+  EXPECT_EQ(g.get("main:label"), "\"start\"");
+}
+
+// A level that leaves the display moves nothing more: the home panel's slide,
+// still under way when "yes" was pressed, stops with it.
+TEST(Home, TheLevelLeftStopsItsSlides) {
+  Game g;
+  g.toPlay(2);
+  g.run("click home_mc\nwait 100\nclick home_p.yes_btn\nwait 300");
+  ASSERT_EQ(g.get("main:label"), "\"start\"");
+  const std::string y = g.get("level.home_p:y");
+  g.run("wait 700");
+  EXPECT_EQ(g.get("level.home_p:y"), y);
+}
+
 // ---------------------------------------------------------------- completion
 
 TEST(Completion, ThePanelShowsScorePlusSecondsLeftAndKeepsTheSlot) {

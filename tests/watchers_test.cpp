@@ -412,6 +412,24 @@ INSTANTIATE_TEST_SUITE_P(
                     ReactionCase{4, 1, 3, 0, 2000}, ReactionCase{4, 2, 8, 13, 0},
                     ReactionCase{4, 3, 8, 13, 0}));
 
+// A press on a peeker left shown after the clear-down arms its interval again
+// (as the rules say), but a level that then leaves the display keeps no
+// interval running for good.
+TEST(Peekers, APressAfterYesLeavesNoIntervalBehind) {
+  Game g;
+  g.toStage(3, 1, coin('R') + " 0 0");
+  g.run("wait 9700\nticks 28");
+  ASSERT_EQ(g.get("level.man1:frame"), "2");
+  g.run("click home_mc\nwait 1000\nclick home_p.yes_btn\nwait 100");
+  ASSERT_EQ(g.get("level.man1:frame"), "2") << "the clear-down leaves it shown";
+  g.run("rand 0.5\nclick man1.hit");
+  const auto interval = static_cast<rt::TimerId>(g.number("level.setId"));
+  ASSERT_TRUE(g.session().runtime().clock().active(interval)) << "armed again by the press";
+  g.run("wait 200");
+  ASSERT_EQ(g.get("main:label"), "\"start\"");
+  EXPECT_FALSE(g.session().runtime().clock().active(interval));
+}
+
 // A peeker that is never pressed keeps the flag set, and no other comes.
 TEST(Peekers, NeverPressedKeepsWatchingAndEndsTheCycle) {
   Game g;

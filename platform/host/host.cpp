@@ -194,6 +194,21 @@ ClockStep clockStep(Uint64 elapsed, Uint64 freq, rt::Time cap) {
   return {rt::Time(units), used};
 }
 
+void Host::advanceGame(rt::Time units) {
+  if (!betweenTicks) {
+    runtime_.advance(units);
+    return;
+  }
+  rt::Scheduler& clock = runtime_.clock();
+  while (units > 0 && !quit_) {
+    const rt::Time piece = std::min(units, rt::kUnitsPerTick - clock.now() % rt::kUnitsPerTick);
+    const std::int64_t ticks = clock.ticks();
+    runtime_.advance(piece);
+    units -= piece;
+    if (clock.ticks() != ticks) betweenTicks();
+  }
+}
+
 bool Host::frame() {
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const Uint64 start = SDL_GetPerformanceCounter();
@@ -208,8 +223,7 @@ bool Host::frame() {
   if (lastCounter_ == 0 || clockHeld_) lastCounter_ = start;
   const ClockStep step = clockStep(start - lastCounter_, freq, rt::fromMs(maxStepMs));
   lastCounter_ += step.used;
-  const rt::Time units = step.units;
-  if (units > 0) runtime_.advance(units);
+  if (step.units > 0) advanceGame(step.units * std::max(1, speed));
   if (quit_) return false;
 
   updateCursor();

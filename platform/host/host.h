@@ -85,6 +85,12 @@ class Host {
   // to the game, and the time held is dropped, never made up after. Events
   // (input, the lifecycle) are handled as ever.
   void holdClock(bool held);
+  // Game time per wall time (1: real speed). A whole number, so that the
+  // clock stays exact; the step's cap grows with it.
+  int speed = 1;
+  // When set, the clock is advanced one display tick at a time and this runs
+  // after each tick, between ticks as input does (the autoplay bot acts here).
+  std::function<void()> betweenTicks;
   bool active() const { return active_; }
 
  private:
@@ -94,6 +100,7 @@ class Host {
   void key(const SDL_KeyboardEvent& k);
   void quit();
   void updateCursor();
+  void advanceGame(rt::Time units);
 
   Display& display_;
   Renderer& renderer_;

@@ -42,10 +42,16 @@ class Ads {
   // Device pixels per point (a page's device pixel ratio; 1 on the desktop):
   // the banner's standard size is in points.
   void setPixelsPerPoint(double ratio);
+  double pixelsPerPoint() const { return pixelsPerPoint_; }
   void loadInterstitial(std::string_view unit);
   bool isInterstitialReady() const { return ready_; }
+  bool loadingInterstitial() const { return loading_; }  // asked to load, not ready yet
   void showInterstitial();
   void makeReady();  // a requested interstitial becomes ready now
+  // How long a requested interstitial takes to get ready by itself, ms (< 0:
+  // only by makeReady()); a change counts from the next request.
+  double autoReadyMs() const { return autoReadyMs_; }
+  void setAutoReadyMs(double ms) { autoReadyMs_ = ms; }
   bool showingInterstitial() const;
   // The layer on the display root that holds the banner and the overlay
   // (instance name "ads"; the overlay is "ads.interstitial" with "close_btn").

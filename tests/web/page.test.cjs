@@ -540,6 +540,60 @@ test("the page's console runs a script exactly as the headless console does", as
   await context.close();
 });
 
+// A session played in the page on the wall clock (its loading as measured,
+// taps and a held finger, a hidden tab, a console line, a new start) is
+// recorded there; the record replays headless on the desktop, agreeing at
+// every checkpoint, to the digest the page has at that moment.
+test("a session recorded in the page replays headless to the page's digest", async () => {
+  const context = await browser.newContext(phone);
+  const { page, errors } = await open(context, server.url, "?record=1&seed=4");
+  await until(page, "start");
+  const cdp = await context.newCDPSession(page);
+  // A finger at design units (the page's CSS pixels are 844 x 390).
+  const touch = async (dx, dy, holdMs) => {
+    const p = { x: dx * 844 / 1280, y: dy * 390 / 810, id: 1 };
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [p] });
+    if (holdMs) await page.waitForTimeout(holdMs);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [p] });
+    await page.waitForTimeout(200);
+  };
+  await touch(640, 452);  // play
+  await touch(400, 440);  // easy
+  await touch(226, 411);  // level 1
+  await until(page, "gamepage");
+  await page.waitForTimeout(6000);  // the entrance
+  await run(page, "set level.caughtVar false\nset level.caughtVar1 false");
+  const c = await get(page, "char_mc:x char_mc:y");
+  await touch(c["char_mc:x"], c["char_mc:y"] - 124, 1200);
+  const visibility = (state) => page.evaluate((v) => {
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => v });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, state);
+  await visibility("hidden");
+  await page.waitForTimeout(300);
+  await visibility("visible");
+  await run(page, "relaunch");
+  await page.waitForTimeout(1500);
+  await page.evaluate(() => window.sk.holdClock(true));
+  const record = await page.evaluate(() => window.sk.record());
+  const [now] = await run(page, "digest");
+  for (const line of ["\npixel-ratio 3\n", "\nresize 2532 1170\n", "\nloading 0\n", "\ndeactivate\n",
+                      "\nset level.caughtVar false\n", "\nrelaunch\n", "\nseed 4\n", "\npressat "])
+    assert.ok(record.includes(line), `${JSON.stringify(line)} is not in the record`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-record-"));
+  try {
+    fs.writeFileSync(path.join(dir, "page.rec"), record);
+    const replay = spawnSync(desktop, ["--data-dir", path.join(dir, "data"), "--script", path.join(dir, "page.rec")],
+                             { encoding: "utf8" });
+    assert.equal(replay.stdout, JSON.stringify({ digest: now.digest }) + "\n");
+    assert.equal(replay.status, 0);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test("Ctrl+Q in the page saves and starts the game again instead of freezing it", async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 810 } });
   const { page, errors } = await open(context, server.url, "?hold=1");
