@@ -56,6 +56,8 @@ class Texture {
   SDL_Point corner() const { return corner_; }
   SDL_Texture* glow() const { return glow_; }  // the glow halo, or null (owned by the cache)
   int glowPad() const { return glowPad_; }     // the halo's margin around the raster, px each side
+  int glowW() const { return glowW_; }         // the halo's width, pixels (0: none)
+  int glowH() const { return glowH_; }         // the halo's height, pixels (0: none)
   const GlowLook& glowLook() const { return glowLook_; }  // how the halo was made
 
  private:
