@@ -1,7 +1,7 @@
-// Plain copies for the software renderer (see tree_walk.h): mirrored and
-// turned rasters made on the drawing thread from a raster's own pixels, and
-// the item's map and box changed so that a straight copy of them covers the
-// pixels the flipped or turned copy would.
+// Plain copies for the software renderer (see tree_walk.h): mirrored, turned
+// and scaled rasters made on the drawing thread from a raster's own pixels,
+// and the item's map and box changed so that a straight copy of them covers
+// the pixels the flipped or turned copy would.
 #include <SDL.h>
 
 #include <algorithm>
@@ -104,7 +104,29 @@ SurfacePtr mirrorRaster(const SDL_Surface& src, bool fx, bool fy) {
   return out;
 }
 
+// The raster `src` stretched to w x h, bilinear: what SDL's software renderer
+// does to a scaled copy before it blends it.
+SurfacePtr scaleRaster(const SDL_Surface& src, int w, int h) {
+  SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src.format->format));
+  if (!out) return nullptr;
+  // (SDL_SoftStretchLinear does not write to its source.)
+  if (SDL_SoftStretchLinear(const_cast<SDL_Surface*>(&src), nullptr, out.get(), nullptr) != 0)
+    return nullptr;
+  return out;
+}
+
 }  // namespace
+
+Texture* TreeWalk::scaledCopyOf(Texture& t, int w, int h) {
+  if (!t.derivable() || w <= 0 || h <= 0 || w > kMaxRaster || h > kMaxRaster) return nullptr;
+  std::string key = "S|" + std::to_string(t.id()) + "|" + std::to_string(w) + "x" + std::to_string(h);
+  if (Texture* scaled = cache_.find(key)) return scaled;
+  if (!budget_.mayMakeSpare()) return nullptr;
+  SurfacePtr s;
+  if (!cache_.withPixels(t, [&](const SDL_Surface& src) { s = scaleRaster(src, w, h); }) || !s)
+    return nullptr;
+  return cache_.upload(key, std::move(s), {0, 0}, true);
+}
 
 Texture* TreeWalk::plainCopyOf(Texture& t, Xf& m, rt::Rect& lr) {
   const Decomposed dc = decompose(m);

@@ -16,7 +16,7 @@ TreeWalk::TreeWalk(TextureCache& cache, TextRenderer& text, MakeBudget& budget)
 
 void TreeWalk::setClip() { out_->clip(clips_.empty() ? nullptr : &clips_.back()); }
 
-void TreeWalk::blit(const Texture& t, bool glow, const Xf& m, rt::Rect lr, double alpha,
+void TreeWalk::blit(Texture& t, bool glow, const Xf& m, rt::Rect lr, double alpha,
                     std::uint32_t rgb, bool opaque) {
   Decomposed dc = decompose(m);
   if (dc.sx == 0 || dc.sy == 0 || lr.w <= 0 || lr.h <= 0) return;
@@ -36,7 +36,10 @@ void TreeWalk::blit(const Texture& t, bool glow, const Xf& m, rt::Rect lr, doubl
     int x0 = int(std::lround(dst.x)), y0 = int(std::lround(dst.y));
     int x1 = int(std::lround(dst.x + dst.w)), y1 = int(std::lround(dst.y + dst.h));
     if (x1 <= x0 || y1 <= y0) return;
-    out_->copy(t, glow, SDL_Rect{x0, y0, x1 - x0, y1 - y0}, flip, a8, rgb, blend);
+    const Texture* src = &t;
+    if (cache_.software() && !glow && flip == 0 && (x1 - x0 != t.w() || y1 - y0 != t.h()))
+      if (Texture* scaled = scaledCopyOf(t, x1 - x0, y1 - y0)) src = scaled;
+    out_->copy(*src, glow, SDL_Rect{x0, y0, x1 - x0, y1 - y0}, flip, a8, rgb, blend);
     return;
   }
   SDL_FPoint centre{float(m.tx - dst.x), float(m.ty - dst.y)};

@@ -48,7 +48,7 @@ class TreeWalk {
   // Adds a copy of `tex` (t's texture, or its glow) covering the local
   // rectangle `lr` under `m`, at `alpha` (0..1) tinted by 0xRRGGBB `rgb`;
   // blended unless `opaque` and neither faded nor turned.
-  void blit(const Texture& t, bool glow, const Xf& m, rt::Rect lr, double alpha, std::uint32_t rgb,
+  void blit(Texture& t, bool glow, const Xf& m, rt::Rect lr, double alpha, std::uint32_t rgb,
             bool opaque = false);
   // Draws glow `g` of `t` (covering the local box `lr` under `m`), making its
   // halo when it is missing or its look changed.
@@ -65,6 +65,14 @@ class TreeWalk {
   // cannot be made so); null when it is not made yet and may not be made in
   // this pass (the frame waits for it).
   Texture* plainCopyOf(Texture& t, Xf& m, rt::Rect& lr);
+  // On the software renderer, the raster `t` at w x h pixels, made once and
+  // cached like the turned ones, so that a scaled item is a 1:1 copy (SDL
+  // would resample it on every copy, and from where the copy is clipped);
+  // its pixels are those of SDL's own scaled copy (the same bilinear
+  // stretch). It is dropped after the first drawn frame that does not use it
+  // (a zoom's passing sizes do not fill the cache). Null when it cannot be
+  // made in this pass: the scaled copy stands in and the frame does not wait.
+  Texture* scaledCopyOf(Texture& t, int w, int h);
   // Is the local box `b` under `m` (plus a margin for glows) outside what
   // can be seen? Culled items cost nothing: no raster, no copy.
   bool culled(const rt::Rect& b, const Xf& m) const;
