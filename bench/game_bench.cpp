@@ -274,6 +274,7 @@ void BM_PlayFrameSoftware(benchmark::State& state) {
   state.counters["redrawn"] = benchmark::Counter(
       static_cast<double>(renderer.redrawnPixels() - pixels0) / (1280.0 * 810.0),
       benchmark::Counter::kAvgIterations);
+  state.counters["textureMB"] = static_cast<double>(renderer.textureBytes()) / (1 << 20);
   state.SetLabel("level" + std::to_string(level) + (kissing ? " kissing" : " walking") +
                  (state.range(2) ? " dirty" : " whole") + " " + screen.target.describe());
 }
