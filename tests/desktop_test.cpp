@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -1158,5 +1159,72 @@ TEST(NoGpu, TheDefaultRendererIsSoftwareAtTheSoftwarePathsMemory) {
   else
     std::cerr << "KEPT " << base << "\n";
 }
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------- the dirty path in play
+
+// Play as a player meets it, on the software renderer: the loop's renderer
+// redraws only where the picture changed, a twin redraws every changed frame
+// whole. Each scene's first stage with its watchers walking and the couple
+// idle, then kissing, then let go: every frame is the twin's picture, pixel
+// for pixel, while a small part of it is redrawn.
+class DirtyPlay : public testing::TestWithParam<int> {};
+
+TEST_P(DirtyPlay, EveryFrameIsTheWholeRedrawsPicture) {
+  const platform::AssetPaths assets = platform::findAssets();
+  Game g;
+  g.toPlay(GetParam(), true);
+  rt::Stage& stage = g.session().runtime().stage();
+  stage.resize(1280, 810);
+  platform::Offscreen dirtyOff(1280, 810), wholeOff(1280, 810);
+  platform::Renderer dirty(dirtyOff.renderer(), assets.art, assets.fonts);
+  platform::Renderer whole(wholeOff.renderer(), assets.art, assets.fonts);
+  dirty.setPartialRedraw(true);
+  whole.setPartialRedraw(false);
+  // A frame of each, once all of its art is there (a raster at a new size
+  // comes a frame or more after it is asked for, a stand-in shown meanwhile).
+  auto frame = [&] {
+    for (platform::Renderer* r : {&dirty, &whole})
+      for (const Uint64 until = SDL_GetTicks64() + 20000; SDL_GetTicks64() < until;) {
+        const platform::Renderer::Frame f = r->update(stage);
+        if (f == platform::Renderer::Frame::Drawn) r->present();
+        if (f != platform::Renderer::Frame::Waiting && r->rastersPending() == 0) break;
+        SDL_Delay(1);
+      }
+  };
+  auto same = [&] {
+    const SDL_Surface* a = dirtyOff.surface();
+    const SDL_Surface* b = wholeOff.surface();
+    return std::memcmp(a->pixels, b->pixels, std::size_t(a->pitch) * a->h) == 0;
+  };
+  frame();
+  const std::uint64_t dirty0 = dirty.redrawnPixels(), whole0 = whole.redrawnPixels();
+  int frames = 0;
+  std::vector<int> differing;
+  auto play = [&](int ticks) {
+    for (int i = 0; i < ticks; ++i, ++frames) {
+      g.run("ticks 1");
+      frame();
+      if (!same()) differing.push_back(frames);
+    }
+  };
+  play(240);  // 8 s of the watchers walking
+  g.run("press char_mc");
+  play(120);  // 4 s of kissing
+  g.run("release");
+  play(45);
+  EXPECT_TRUE(differing.empty()) << differing.size() << " of " << frames
+                                 << " frames differ, the first is frame " << differing.front();
+  const std::uint64_t dirtyPixels = dirty.redrawnPixels() - dirty0;
+  const std::uint64_t wholePixels = whole.redrawnPixels() - whole0;
+  EXPECT_GT(dirtyPixels, 0u);
+  EXPECT_LT(dirtyPixels, wholePixels / 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DirtyPlay, testing::Values(1, 2, 3, 4),
+                         [](const auto& p) { return "scene" + std::to_string(p.param); });
 
 }  // namespace
