@@ -1228,3 +1228,87 @@ INSTANTIATE_TEST_SUITE_P(Scenes, DirtyPlay, testing::Values(1, 2, 3, 4),
                          [](const auto& p) { return "scene" + std::to_string(p.param); });
 
 }  // namespace
+
+namespace {
+
+// What the X server shows of `window`: its pixels, 0xRRGGBB.
+std::vector<Uint32> shownByServer(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  ::Display* d = info.info.x11.display;
+  XSync(d, 0);
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, info.info.x11.window, &a)) return {};
+  XImage* image = XGetImage(d, info.info.x11.window, 0, 0, unsigned(a.width), unsigned(a.height),
+                            AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::vector<Uint32> px;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) px.push_back(Uint32(XGetPixel(image, x, y)) & 0xFFFFFF);
+  XDestroyImage(image);
+  return px;
+}
+
+// The same in two software windows side by side on one X server, one
+// presenting only the rectangles it redrew, the other every changed frame
+// whole: what the server shows of both is the same picture, frame after
+// frame (the opaque art here in the window's own format).
+TEST(DirtyWindow, ShowsWhatAWindowRedrawnWholeShows) {
+  XServer server;
+  if (!server.use()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
+  const platform::AssetPaths assets = platform::findAssets();
+  Game g;
+  g.toPlay(1, true);
+  rt::Stage& stage = g.session().runtime().stage();
+  constexpr int kW = 900, kH = 570;  // (two side by side on the server's 1920 x 1080)
+  stage.resize(kW, kH);
+  platform::WindowOptions o;
+  o.fullscreen = false;
+  o.width = kW;
+  o.height = kH;
+  o.software = true;
+  std::optional<platform::Video> windows[2];
+  try {
+    windows[0].emplace(o);
+    windows[1].emplace(o);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << e.what();
+  }
+  std::optional<platform::Renderer> renderers[2];
+  for (int i = 0; i < 2; ++i) {
+    SDL_SetWindowPosition(windows[i]->window(), i * (kW + 40), 0);
+    ASSERT_EQ(windows[i]->pixelWidth(), kW);
+    renderers[i].emplace(windows[i]->renderer(), assets.art, assets.fonts);
+    renderers[i]->setPartialRedraw(i == 0);
+  }
+  auto frame = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (e.type == SDL_WINDOWEVENT)
+        for (auto& r : renderers) r->invalidate();
+    for (auto& r : renderers)
+      for (const Uint64 until = SDL_GetTicks64() + 20000; SDL_GetTicks64() < until;) {
+        const platform::Renderer::Frame f = r->update(stage);
+        if (f == platform::Renderer::Frame::Drawn) r->present();
+        if (f != platform::Renderer::Frame::Waiting && r->rastersPending() == 0) break;
+        SDL_Delay(1);
+      }
+  };
+  for (int i = 0; i < 20; ++i) frame();  // (mapped, exposed, drawn)
+  const std::uint64_t redrawn0 = renderers[0]->redrawnPixels();
+  int differing = 0, first = -1;
+  for (int n = 0; n < 150; ++n) {
+    if (n == 90) g.run("press char_mc");
+    g.run("ticks 1");
+    frame();
+    const auto a = shownByServer(windows[0]->window()), b = shownByServer(windows[1]->window());
+    ASSERT_EQ(a.size(), std::size_t(kW) * kH);
+    if (a != b && differing++ == 0) first = n;
+  }
+  EXPECT_EQ(differing, 0) << "the first is frame " << first;
+  EXPECT_LT(renderers[0]->redrawnPixels() - redrawn0, std::uint64_t(150) * kW * kH / 3);
+  for (auto& r : renderers) r.reset();
+}
+
+}  // namespace
