@@ -4,7 +4,7 @@
 //   text_renderer  fonts and text textures;
 //   make_budget    what one pass may make on the drawing thread;
 //   tree_walk      the pass over the tree, which writes what to draw
-//                  (plain_copy: mirrored and turned rasters);
+//                  (plain_copy: mirrored, turned and scaled rasters);
 //   copy_list      the frame's drawing calls and their digest, and how they
 //                  are drawn;
 //   damage         where two frames' lists differ.
@@ -178,10 +178,12 @@ void Renderer::invalidate() { impl_->stale = true; }
 void Renderer::present() {
   SDL_Renderer* r = impl_->cache.target();
   const Damage& d = impl_->drawn;
-  // Only the rectangles redrawn, straight into the window's surface.
+  // Only the rectangles redrawn (none: the picture is as it was), straight
+  // into the window's surface.
   SDL_Window* w = impl_->cache.software() ? SDL_RenderGetWindow(r) : nullptr;
-  if (w && !d.whole && !d.rects.empty() &&
-      SDL_UpdateWindowSurfaceRects(w, d.rects.data(), int(d.rects.size())) == 0)
+  if (w && !d.whole &&
+      (d.rects.empty() ||
+       SDL_UpdateWindowSurfaceRects(w, d.rects.data(), int(d.rects.size())) == 0))
     return;
   SDL_RenderPresent(r);
 }

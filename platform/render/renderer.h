@@ -37,8 +37,8 @@
 //
 // Rasters: on the software renderer opaque art is kept in the pixel format
 // of the window's surface (copied by rows, not converted pixel by pixel), and
-// a scaled item gets a raster at its drawn size once that size holds for two
-// frames (tree_walk.h), so that a frame is 1:1 copies.
+// a scaled item gets a raster at its drawn size, made once per size
+// (tree_walk.h), so that a frame is 1:1 copies.
 //
 // Textures belong to the SDL_Renderer: destroy this Renderer before it.
 #pragma once

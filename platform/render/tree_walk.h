@@ -7,10 +7,13 @@
 // button has its own look under the pointer.
 //
 // On the software renderer every copy is a plain one: a mirrored item gets a
-// mirrored raster and a turned item a raster turned here once per angle and
-// size (plain_copy.cpp), since SDL's software renderer places a flipped or
-// turned copy wrongly in a letterboxed window (it adds the bars' offset to
-// the position before it scales) and resamples a turned one on every copy.
+// mirrored raster, a turned item a raster turned here once per angle and
+// size, and a scaled one a raster at its drawn size (plain_copy.cpp), since
+// SDL's software renderer places a flipped or turned copy wrongly in a
+// letterboxed window (it adds the bars' offset to the position before it
+// scales) and resamples a turned or scaled one on every copy (and a scaled
+// one from where its clip begins, so a redraw of a part of the picture would
+// not match).
 #pragma once
 
 #include <SDL.h>
