@@ -574,11 +574,13 @@ TEST_F(IdleTest, NothingChangedNothingIsDrawn) {
   EXPECT_EQ(renderer->drawCalls(), calls);
 }
 
+// A change to a scene, named for the failure's message.
+struct Change {
+  const char* what;
+  std::function<void()> apply;
+};
+
 TEST_F(IdleTest, EveryKindOfChangeIsDrawnAsAFullDrawWouldDrawIt) {
-  struct Change {
-    const char* what;
-    std::function<void()> apply;
-  };
   const std::vector<Change> changes = {
       {"moved", [&] { img->x += 30; }},
       {"faded", [&] { img->alpha = 0.5; }},
@@ -887,10 +889,6 @@ TEST_F(DirtyTest, EachChangeRedrawsAPartAndShowsTheWholeRedrawsPicture) {
   ASSERT_EQ(difference(), "");
   std::shared_ptr<rt::Image> newcomer;
 
-  struct Change {
-    const char* what;
-    std::function<void()> apply;
-  };
   const std::vector<Change> changes = {
       {"moved", [&] { moving->x += 7; }},
       {"moved half off the edge", [&] { moving->x = 185; }},
