@@ -118,7 +118,11 @@ SurfacePtr scaleRaster(const SDL_Surface& src, int w, int h) {
 }  // namespace
 
 Texture* TreeWalk::scaledCopyOf(Texture& t, int w, int h) {
-  if (!t.derivable() || w <= 0 || h <= 0 || w > kMaxRaster || h > kMaxRaster) return nullptr;
+  // (Larger than the drawing area, most of it is out of view: the scaled
+  // copy stays, rather than a raster of many screens' bytes.)
+  if (!t.derivable() || w <= 0 || h <= 0 || w > kMaxRaster || h > kMaxRaster ||
+      std::int64_t(w) * h > std::int64_t(view_.w) * view_.h)
+    return nullptr;
   std::string key = "S|" + std::to_string(t.id()) + "|" + std::to_string(w) + "x" + std::to_string(h);
   if (Texture* scaled = cache_.find(key)) return scaled;
   if (!budget_.mayMakeSpare()) return nullptr;

@@ -74,7 +74,8 @@ class TreeWalk {
   // its pixels are those of SDL's own scaled copy (the same bilinear
   // stretch). It is dropped after the first drawn frame that does not use it
   // (a zoom's passing sizes do not fill the cache). Null when it cannot be
-  // made in this pass: the scaled copy stands in and the frame does not wait.
+  // made in this pass (or would be larger than the drawing area): the scaled
+  // copy stands in and the frame does not wait.
   Texture* scaledCopyOf(Texture& t, int w, int h);
   // Is the local box `b` under `m` (plus a margin for glows) outside what
   // can be seen? Culled items cost nothing: no raster, no copy.
