@@ -975,3 +975,63 @@ TEST_F(DirtyTest, AWalkOfRandomChangesShowsEveryFrameAsAWholeRedraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scaled item on the software renderer is drawn from a raster made at its
+// drawn size once it holds that size for a second frame: that raster shows
+// the pixels of SDL's own scaled copy, so the picture does not change (and
+// is not drawn again) when it comes, and a whole redraw with it is the same.
+TEST_F(DirtyTest, AScaledItemsRasterShowsWhatItsScaledCopyShowed) {
+  struct Scaled {
+    const char* what;
+    std::function<std::shared_ptr<rt::DisplayObject>()> make;
+  };
+  const std::vector<Scaled> cases = {
+      {"art scaled up", [&] { auto q = quad(20, 10); q->scaleX = q->scaleY = 1.5; return q; }},
+      {"art scaled down, unevenly",
+       [&] { auto q = quad(20, 10); q->scaleX = 0.6, q->scaleY = 0.8; return q; }},
+      {"faded", [&] { auto q = quad(20, 10); q->scaleX = q->scaleY = 1.3, q->alpha = 0.5; return q; }},
+      {"half off the edge", [&] { auto q = quad(185, 100); q->scaleX = q->scaleY = 1.4; return q; }},
+      {"an opaque backdrop, half off the edge",
+       [&] {
+         auto b = std::make_shared<rt::Image>("backdrop", 180, 100);
+         b->x = -7, b->scaleX = b->scaleY = 1.1;
+         return b;
+       }},
+      {"a tinted rounded fill",
+       [&] {
+         auto c = std::make_shared<rt::Clip>();
+         c->scaleX = c->scaleY = 1.3;
+         auto f = std::make_shared<rt::Fill>(40, 30, 0xC03366CC, 6);
+         f->x = 30, f->y = 20;
+         c->addChild(f);
+         return c;
+       }},
+      {"in a clip that holds it all",
+       [&] {
+         auto c = std::make_shared<rt::Clip>();
+         c->clipChildren = true;
+         c->clipRect = {0, 0, 150, 100};
+         auto q = quad(20, 10);
+         q->scaleX = q->scaleY = 1.7;
+         c->addChild(q);
+         return c;
+       }},
+  };
+  for (const Scaled& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto ch : std::vector(stage().children())) stage().removeChild(ch.get());
+    stage().addChild(c.make());
+    frame();  // drawn with SDL's scaled copy
+    const auto scaledCopy = picture(off->surface());
+    const std::size_t textures = renderer->textureCount();
+    EXPECT_EQ(renderer->update(stage()), platform::Renderer::Frame::Unchanged);
+    EXPECT_GT(renderer->textureCount(), textures) << "no raster made at the drawn size";
+    renderer->invalidate();
+    ASSERT_EQ(renderer->update(stage()), platform::Renderer::Frame::Drawn);
+    EXPECT_EQ(picture(off->surface()), scaledCopy);
+  }
+}
+
+}  // namespace

@@ -28,7 +28,7 @@ void mixInto(std::uint64_t& h, const void* data, std::size_t n) {
 // Which pixels a copy of `t` shows: its id, or for its halo the id and how
 // the halo was made.
 std::uint64_t artOf(const Texture& t, bool glow) {
-  if (!glow) return t.id();
+  if (!glow) return t.art();
   std::uint64_t h = kFnvOffset;
   const GlowLook& g = t.glowLook();
   const std::uint64_t id = t.id();
@@ -70,6 +70,12 @@ SDL_Rect turnedBox(const SDL_FRect& area, double angle, const SDL_FPoint& centre
 }
 
 }  // namespace
+
+std::uint64_t scaledArt(std::uint64_t art, int w, int h) {
+  std::uint64_t s = kFnvOffset;
+  noteInto(s, art, w, h);
+  return s;
+}
 
 bool sameDrawing(const CopyList::Call& a, const CopyList::Call& b) {
   if (a.hash != b.hash || a.kind != b.kind || !sameRect(a.clip, b.clip) || a.a8 != b.a8 ||
@@ -156,6 +162,11 @@ void CopyList::copy(const Texture& t, bool glow, const SDL_Rect& d, int flip, Ui
   Call& c = addCopy(t, glow, flip, a8, rgb, blend);
   c.rect = d;
   c.exact = d.w == c.srcW && d.h == c.srcH && flip == 0;
+  // A scaled copy that its clip does not cut shows what a copy of the
+  // raster stretched to its size shows (SDL stretches it so, then copies;
+  // cut, it would stretch the part within the clip).
+  if (!glow && flip == 0 && !c.exact && (clip_.w < 0 || contains(clip_, d)))
+    c.art = scaledArt(t.art(), d.w, d.h);
   // Unblended, a copy shows the raster alone (the walk copies only opaque
   // rasters so), scaled or not: it fills its whole destination.
   c.covers = blend == SDL_BLENDMODE_NONE;

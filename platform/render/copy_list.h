@@ -27,6 +27,10 @@
 
 namespace platform {
 
+// What a copy of pixels `art` stretched to w x h shows (Texture::art): SDL's
+// scaled copy of them, or a copy of a raster stretched so.
+std::uint64_t scaledArt(std::uint64_t art, int w, int h);
+
 class CopyList {
  public:
   // One drawing call.

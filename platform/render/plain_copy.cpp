@@ -125,11 +125,17 @@ Texture* TreeWalk::scaledCopyOf(Texture& t, int w, int h) {
     return nullptr;
   std::string key = "S|" + std::to_string(t.id()) + "|" + std::to_string(w) + "x" + std::to_string(h);
   if (Texture* scaled = cache_.find(key)) return scaled;
-  if (!budget_.mayMakeSpare()) return nullptr;
+  const ScaledSize size{t.id(), w, h};
+  if (!(budget_.unbounded() ||
+        std::binary_search(scaledBefore_.begin(), scaledBefore_.end(), size)) ||
+      !budget_.mayMakeSpare()) {
+    scaledNow_.push_back(size);
+    return nullptr;
+  }
   SurfacePtr s;
   if (!cache_.withPixels(t, [&](const SDL_Surface& src) { s = scaleRaster(src, w, h); }) || !s)
     return nullptr;
-  return cache_.upload(key, std::move(s), {0, 0}, true);
+  return cache_.upload(key, std::move(s), {0, 0}, true, scaledArt(t.art(), w, h));
 }
 
 Texture* TreeWalk::plainCopyOf(Texture& t, Xf& m, rt::Rect& lr) {

@@ -190,7 +190,7 @@ double TextureCache::prefetchedShare() {
 }
 
 Texture* TextureCache::upload(const std::string& key, SurfacePtr s, SDL_Point corner,
-                              bool transient) {
+                              bool transient, std::uint64_t art) {
   if (!s || !r_) return nullptr;
   // A raster with no transparent pixel (a background) is copied, not
   // blended: on the software renderer a full-screen blend is most of a frame.
@@ -219,6 +219,7 @@ Texture* TextureCache::upload(const std::string& key, SurfacePtr s, SDL_Point co
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   Texture& e = cache_[key];
   e.id_ = ++nextId_;
+  e.art_ = art;
   e.opaque_ = opaque;
   e.tex_ = t;
   e.w_ = s->w;

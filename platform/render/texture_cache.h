@@ -52,6 +52,10 @@ class Texture {
   bool opaque() const { return opaque_; }    // every pixel fully covered: drawn without blending
   bool derivable() const { return derivable_; }  // its pixels may be turned or blurred (ARGB8888)
   std::uint64_t id() const { return id_; }       // unique for the life of the cache
+  // Which pixels it holds: its id, or for a scaled raster (made with
+  // `art`) what its source shows stretched to its size: a copy of it and
+  // SDL's scaled copy of the source are the same drawing.
+  std::uint64_t art() const { return art_ ? art_ : id_; }
   // A turned raster: its corner from the item's origin, pixels ({0, 0} otherwise).
   SDL_Point corner() const { return corner_; }
   SDL_Texture* glow() const { return glow_; }  // the glow halo, or null (owned by the cache)
@@ -70,6 +74,7 @@ class Texture {
   bool opaque_ = false;
   bool derivable_ = true;
   std::uint64_t id_ = 0;
+  std::uint64_t art_ = 0;  // see art (0: its id)
   SDL_Point corner_{0, 0};
   SDL_Texture* glow_ = nullptr;
   int glowPad_ = 0;
@@ -143,9 +148,10 @@ class TextureCache {
   // Makes `s` a texture under `key` (used now), a turned raster with its
   // corner at `corner` from the item's origin; null when it cannot. A
   // `transient` one (cheap to make again: a scaled raster) is dropped after
-  // the first drawn frame that does not use it, whatever the budget.
+  // the first drawn frame that does not use it, whatever the budget. `art`,
+  // when not 0, is what its pixels show (Texture::art).
   Texture* upload(const std::string& key, SurfacePtr s, SDL_Point corner = {0, 0},
-                  bool transient = false);
+                  bool transient = false, std::uint64_t art = 0);
   // The white mask of a pw x ph rectangle with corner radii rx, ry pixels
   // (tinted when drawn); null while the budget lets none be made.
   Texture* fill(int pw, int ph, double rx, double ry, MakeBudget& budget);

@@ -68,14 +68,16 @@ class TreeWalk {
   // cannot be made so); null when it is not made yet and may not be made in
   // this pass (the frame waits for it).
   Texture* plainCopyOf(Texture& t, Xf& m, rt::Rect& lr);
-  // On the software renderer, the raster `t` at w x h pixels, made once and
-  // cached like the turned ones, so that a scaled item is a 1:1 copy (SDL
-  // would resample it on every copy, and from where the copy is clipped);
-  // its pixels are those of SDL's own scaled copy (the same bilinear
-  // stretch). It is dropped after the first drawn frame that does not use it
-  // (a zoom's passing sizes do not fill the cache). Null when it cannot be
-  // made in this pass (or would be larger than the drawing area): the scaled
-  // copy stands in and the frame does not wait.
+  // On the software renderer, the raster `t` at w x h pixels, made once the
+  // item has been drawn at that size in two passes running (or in a draw
+  // that waits for all of its art) and cached like the turned ones, so that
+  // a scaled item is a 1:1 copy (SDL would resample it on every copy, and
+  // from where the copy is clipped); its pixels are those of SDL's own
+  // scaled copy (the same bilinear stretch). It is dropped after the first
+  // drawn frame that does not use it. So a zoom's passing sizes, each drawn
+  // once, make none and fill neither the cache nor the heap. Null while it
+  // is not made (or would be larger than the drawing area): the scaled copy
+  // stands in and the frame does not wait.
   Texture* scaledCopyOf(Texture& t, int w, int h);
   // Is the local box `b` under `m` (plus a margin for glows) outside what
   // can be seen? Culled items cost nothing: no raster, no copy.
@@ -101,6 +103,14 @@ class TreeWalk {
   View view_;                         // the frame's scale and drawing area
   CopyList* out_ = nullptr;           // the frame's calls, while walking
   std::vector<SDL_Rect> clips_;       // clip rectangles of the enclosing items, innermost last
+  // A raster at a size it was drawn at without a raster of its own (see scaledCopyOf).
+  struct ScaledSize {
+    std::uint64_t id = 0;  // the raster's Texture::id
+    int w = 0, h = 0;      // the size drawn, pixels
+    auto operator<=>(const ScaledSize&) const = default;
+  };
+  std::vector<ScaledSize> scaledNow_;     // this pass's
+  std::vector<ScaledSize> scaledBefore_;  // the pass before's, sorted
 };
 
 }  // namespace platform
