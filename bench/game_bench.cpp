@@ -7,8 +7,10 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +18,6 @@
 #include "main/console.h"
 #include "main/scripts.h"
 #include "platform/host/assets.h"
-#include "platform/host/video.h"
 #include "platform/render/renderer.h"
 #include "platform/sound/tune.h"
 
@@ -38,10 +39,47 @@ struct InScene {
   rt::Runtime& runtime() { return console->session().runtime(); }
 };
 
-// A software renderer drawing into a 1280 x 810 picture in memory, the
-// stage's first frame drawn (its rasters made once, as at load).
+// The target of the frame benchmarks: SDL's software renderer drawing
+// straight into a window's surface, as the game's window does without a GPU,
+// so that a frame's copies meet the window's pixel format and present() is
+// the window's. The window is on SDL's "offscreen" video driver (its surface
+// is in memory, XRGB8888 as an X11 window's at depth 24, and its update
+// costs nothing) unless SDL_VIDEODRIVER names another: x11 under Xvfb adds
+// the picture's way into the X server.
+class WindowTarget {
+ public:
+  WindowTarget(int w, int h) {
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+    window_ = SDL_CreateWindow("game_bench", 0, 0, w, h, 0);
+    renderer_ = window_ ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (!renderer_) throw std::runtime_error(SDL_GetError());
+  }
+  ~WindowTarget() {
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  WindowTarget(const WindowTarget&) = delete;
+  WindowTarget& operator=(const WindowTarget&) = delete;
+  SDL_Renderer* renderer() const { return renderer_; }
+  // The video driver and the window surface's pixel format, for the label.
+  std::string describe() const {
+    const SDL_Surface* s = SDL_GetWindowSurface(window_);
+    return std::string(SDL_GetCurrentVideoDriver()) + " " +
+           (s ? SDL_GetPixelFormatName(s->format->format) : "no surface");
+  }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+};
+
+// The stage on a 1280 x 810 window target, its first frame drawn (its
+// rasters made once, as at load).
 struct OnScreen {
-  platform::Offscreen target{1280, 810};
+  WindowTarget target{1280, 810};
   platform::AssetPaths assets = platform::findAssets();
   platform::Renderer renderer{target.renderer(), assets.art, assets.fonts};
 
@@ -67,7 +105,7 @@ void BM_SceneFrameSoftware(benchmark::State& state) {
     renderer.draw(s.runtime().stage());
     renderer.present();
   }
-  state.SetLabel("level" + std::to_string(state.range(0)));
+  state.SetLabel("level" + std::to_string(state.range(0)) + " " + screen.target.describe());
 }
 BENCHMARK(BM_SceneFrameSoftware)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
@@ -201,8 +239,57 @@ BENCHMARK(BM_BusiestFrameSoftware)
     ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 
+// A frame of play as the window's loop makes it: a tick, update() (which
+// redraws only where the picture changed, or nothing) and present() (only
+// the rectangles redrawn). Arguments: the level; 0 for the busiest stage with
+// the couple idle and its watchers walking, 1 for kissing (the couple held
+// from the start of stage 1, the meter started again every 10 s); 1 for the
+// loop's redraw of what changed, 0 for a whole redraw of every changed frame
+// (SK_FULL_REDRAW), to compare. "drawn" is the share of frames drawn,
+// "redrawn" the share of the window's pixels redrawn per frame.
+void BM_PlayFrameSoftware(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const bool kissing = state.range(1) != 0;
+  InScene s(level, kissing ? std::vector<std::string>{"wait 5200", "press char_mc"} : busiest(level));
+  OnScreen screen(s.runtime().stage());
+  platform::Renderer& renderer = screen.renderer;
+  renderer.setPartialRedraw(state.range(2) != 0);
+  const std::uint64_t pixels0 = renderer.redrawnPixels();
+  std::size_t drawn = 0, ticks = 0;
+  for (auto _ : state) {
+    s.runtime().advanceTicks(1);
+    if (renderer.update(s.runtime().stage()) == platform::Renderer::Frame::Drawn) {
+      renderer.present();
+      ++drawn;
+    }
+    if (kissing && ++ticks % 300 == 0) {
+      state.PauseTiming();
+      s.console->line("set level.loaderFrame 0");
+      s.console->line("set level.lifeCnt 0");
+      state.ResumeTiming();
+    }
+  }
+  state.counters["drawn"] =
+      benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kAvgIterations);
+  state.counters["redrawn"] = benchmark::Counter(
+      static_cast<double>(renderer.redrawnPixels() - pixels0) / (1280.0 * 810.0),
+      benchmark::Counter::kAvgIterations);
+  state.counters["textureMB"] = static_cast<double>(renderer.textureBytes()) / (1 << 20);
+  state.SetLabel("level" + std::to_string(level) + (kissing ? " kissing" : " walking") +
+                 (state.range(2) ? " dirty" : " whole") + " " + screen.target.describe());
+}
+BENCHMARK(BM_PlayFrameSoftware)
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+// The same 300 frames every run (instruction counts, callgrind).
+BENCHMARK(BM_PlayFrameSoftware)
+    ->Name("BM_PlayFrameSoftware300")
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}, {1, 0}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_ClearAndPresentSoftware(benchmark::State& state) {
-  platform::Offscreen target(1280, 810);
+  WindowTarget target(1280, 810);
   SDL_Renderer* r = target.renderer();
   for (auto _ : state) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);

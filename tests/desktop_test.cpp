@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -1346,6 +1347,157 @@ TEST(NoGpu, TheDefaultRendererIsSoftwareAtTheSoftwarePathsMemory) {
     fs::remove_all(base);
   else
     std::cerr << "KEPT " << base << "\n";
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------- the dirty path in play
+
+// Play as a player meets it, on the software renderer: the loop's renderer
+// redraws only where the picture changed, a twin redraws every changed frame
+// whole. Each scene's first stage with its watchers walking and the couple
+// idle, then kissing, then let go: every frame is the twin's picture, pixel
+// for pixel, while a small part of it is redrawn.
+class DirtyPlay : public testing::TestWithParam<int> {};
+
+TEST_P(DirtyPlay, EveryFrameIsTheWholeRedrawsPicture) {
+  const platform::AssetPaths assets = platform::findAssets();
+  Game g;
+  g.toPlay(GetParam(), true);
+  rt::Stage& stage = g.session().runtime().stage();
+  stage.resize(1280, 810);
+  platform::Offscreen dirtyOff(1280, 810), wholeOff(1280, 810);
+  platform::Renderer dirty(dirtyOff.renderer(), assets.art, assets.fonts);
+  platform::Renderer whole(wholeOff.renderer(), assets.art, assets.fonts);
+  dirty.setPartialRedraw(true);
+  whole.setPartialRedraw(false);
+  // A frame of each, once all of its art is there (a raster at a new size
+  // comes a frame or more after it is asked for, a stand-in shown meanwhile).
+  auto frame = [&] {
+    for (platform::Renderer* r : {&dirty, &whole})
+      for (const Uint64 until = SDL_GetTicks64() + 20000; SDL_GetTicks64() < until;) {
+        const platform::Renderer::Frame f = r->update(stage);
+        if (f == platform::Renderer::Frame::Drawn) r->present();
+        if (f != platform::Renderer::Frame::Waiting && r->rastersPending() == 0) break;
+        SDL_Delay(1);
+      }
+  };
+  auto same = [&] {
+    const SDL_Surface* a = dirtyOff.surface();
+    const SDL_Surface* b = wholeOff.surface();
+    return std::memcmp(a->pixels, b->pixels, std::size_t(a->pitch) * a->h) == 0;
+  };
+  frame();
+  const std::uint64_t dirty0 = dirty.redrawnPixels(), whole0 = whole.redrawnPixels();
+  int frames = 0;
+  std::vector<int> differing;
+  auto play = [&](int ticks) {
+    for (int i = 0; i < ticks; ++i, ++frames) {
+      g.run("ticks 1");
+      frame();
+      if (!same()) differing.push_back(frames);
+    }
+  };
+  play(240);  // 8 s of the watchers walking
+  g.run("press char_mc");
+  play(120);  // 4 s of kissing
+  g.run("release");
+  play(45);
+  EXPECT_TRUE(differing.empty()) << differing.size() << " of " << frames
+                                 << " frames differ, the first is frame " << differing.front();
+  const std::uint64_t dirtyPixels = dirty.redrawnPixels() - dirty0;
+  const std::uint64_t wholePixels = whole.redrawnPixels() - whole0;
+  EXPECT_GT(dirtyPixels, 0u);
+  EXPECT_LT(dirtyPixels, wholePixels / 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DirtyPlay, testing::Values(1, 2, 3, 4),
+                         [](const auto& p) { return "scene" + std::to_string(p.param); });
+
+}  // namespace
+
+namespace {
+
+// What the X server shows of `window`: its pixels, 0xRRGGBB.
+std::vector<Uint32> shownByServer(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  ::Display* d = info.info.x11.display;
+  XSync(d, 0);
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, info.info.x11.window, &a)) return {};
+  XImage* image = XGetImage(d, info.info.x11.window, 0, 0, unsigned(a.width), unsigned(a.height),
+                            AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::vector<Uint32> px;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) px.push_back(Uint32(XGetPixel(image, x, y)) & 0xFFFFFF);
+  XDestroyImage(image);
+  return px;
+}
+
+// The same in two software windows side by side on one X server, one
+// presenting only the rectangles it redrew, the other every changed frame
+// whole: what the server shows of both is the same picture, frame after
+// frame (the opaque art here in the window's own format).
+TEST(DirtyWindow, ShowsWhatAWindowRedrawnWholeShows) {
+  XServer server;
+  if (!server.use()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
+  const platform::AssetPaths assets = platform::findAssets();
+  Game g;
+  g.toPlay(1, true);
+  rt::Stage& stage = g.session().runtime().stage();
+  constexpr int kW = 900, kH = 570;  // (two side by side on the server's 1920 x 1080)
+  stage.resize(kW, kH);
+  platform::WindowOptions o;
+  o.fullscreen = false;
+  o.width = kW;
+  o.height = kH;
+  o.software = true;
+  std::optional<platform::Video> windows[2];
+  try {
+    windows[0].emplace(o);
+    windows[1].emplace(o);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << e.what();
+  }
+  std::optional<platform::Renderer> renderers[2];
+  for (int i = 0; i < 2; ++i) {
+    SDL_SetWindowPosition(windows[i]->window(), i * (kW + 40), 0);
+    ASSERT_EQ(windows[i]->pixelWidth(), kW);
+    renderers[i].emplace(windows[i]->renderer(), assets.art, assets.fonts);
+    renderers[i]->setPartialRedraw(i == 0);
+  }
+  auto frame = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (e.type == SDL_WINDOWEVENT)
+        for (auto& r : renderers) r->invalidate();
+    for (auto& r : renderers)
+      for (const Uint64 until = SDL_GetTicks64() + 20000; SDL_GetTicks64() < until;) {
+        const platform::Renderer::Frame f = r->update(stage);
+        if (f == platform::Renderer::Frame::Drawn) r->present();
+        if (f != platform::Renderer::Frame::Waiting && r->rastersPending() == 0) break;
+        SDL_Delay(1);
+      }
+  };
+  for (int i = 0; i < 20; ++i) frame();  // (mapped, exposed, drawn)
+  const std::uint64_t redrawn0 = renderers[0]->redrawnPixels();
+  int differing = 0, first = -1;
+  for (int n = 0; n < 150; ++n) {
+    if (n == 90) g.run("press char_mc");
+    g.run("ticks 1");
+    frame();
+    const auto a = shownByServer(windows[0]->window()), b = shownByServer(windows[1]->window());
+    ASSERT_EQ(a.size(), std::size_t(kW) * kH);
+    if (a != b && differing++ == 0) first = n;
+  }
+  EXPECT_EQ(differing, 0) << "the first is frame " << first;
+  EXPECT_LT(renderers[0]->redrawnPixels() - redrawn0, std::uint64_t(150) * kW * kH / 3);
+  for (auto& r : renderers) r.reset();
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -609,11 +611,13 @@ TEST_F(IdleTest, NothingChangedNothingIsDrawn) {
   EXPECT_EQ(renderer->drawCalls(), calls);
 }
 
+// A change to a scene, named for the failure's message.
+struct Change {
+  const char* what;
+  std::function<void()> apply;
+};
+
 TEST_F(IdleTest, EveryKindOfChangeIsDrawnAsAFullDrawWouldDrawIt) {
-  struct Change {
-    const char* what;
-    std::function<void()> apply;
-  };
   const std::vector<Change> changes = {
       {"moved", [&] { img->x += 30; }},
       {"faded", [&] { img->alpha = 0.5; }},
@@ -811,6 +815,260 @@ TEST_F(RenderTest, TheCacheDropsScreensOverBudgetAndMakesThemAgainAlike) {
   stage().removeChild(waiting.get());
   draw();
   EXPECT_EQ(renderer->textureCount(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// An opaque backdrop: stripes, so that a rectangle redrawn in the wrong place
+// or left stale shows.
+const char* kBackdrop = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="120">
+<rect width="200" height="120" fill="#204060"/>
+<rect x="0" y="0" width="200" height="10" fill="#a08020"/>
+<rect x="0" y="40" width="200" height="7" fill="#20a080"/>
+<rect x="0" y="90" width="200" height="13" fill="#8020a0"/>
+<rect x="37" y="0" width="11" height="120" fill="#e0e0e0"/>
+<rect x="131" y="0" width="5" height="120" fill="#101010"/>
+</svg>)";
+
+// A scene drawn twice in step, by the loop's renderer (which redraws only
+// where the picture changed) and by a twin that redraws every changed frame
+// whole: after every frame both pictures are the same, pixel for pixel.
+class DirtyTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    std::ofstream(dir / "art" / "backdrop.svg") << kBackdrop;
+    twinOff = std::make_unique<platform::Offscreen>(200, 120);
+    twin = std::make_unique<platform::Renderer>(twinOff->renderer(), dir / "art", SK_TEST_FONT_DIR);
+    twin->setPartialRedraw(false);
+    renderer->setPartialRedraw(true);
+  }
+  void TearDown() override {
+    twin.reset();
+    twinOff.reset();
+    RenderTest::TearDown();
+  }
+  std::shared_ptr<rt::Image> quad(double x, double y, double w = 30, double h = 30) {
+    auto img = std::make_shared<rt::Image>("quad", w, h);
+    img->x = x;
+    img->y = y;
+    return img;
+  }
+  // Frames of the loop on both renderers until each shows all of its art
+  // (a raster at a new size arrives a frame or more later, a stand-in shown
+  // meanwhile); the pixels the loop's renderer redrew.
+  std::uint64_t frame() {
+    const std::uint64_t before = renderer->redrawnPixels();
+    for (platform::Renderer* r : {renderer.get(), twin.get()}) {
+      for (int i = 0; i < 2000; ++i) {
+        const platform::Renderer::Frame f = r->update(stage());
+        if (f == platform::Renderer::Frame::Drawn) r->present();
+        if (f != platform::Renderer::Frame::Waiting && r->rastersPending() == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_EQ(r->rastersPending(), 0u);
+    }
+    return renderer->redrawnPixels() - before;
+  }
+  // Where the two pictures differ first ("" when they do not).
+  std::string difference() {
+    const auto a = picture(off->surface()), b = picture(twinOff->surface());
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) {
+        platform::Offscreen other(200, 120);
+        platform::Renderer fresh(other.renderer(), dir / "art", SK_TEST_FONT_DIR);
+        fresh.draw(stage());
+        char buf[200];
+        snprintf(buf, sizeof buf, " %08x %08x fresh %08x", a[i], b[i], picture(other.surface())[i]);
+        return "first differs at " + std::to_string(i % 200) + "," + std::to_string(i / 200) + buf;
+      }
+    return "";
+  }
+
+  std::unique_ptr<platform::Offscreen> twinOff;
+  std::unique_ptr<platform::Renderer> twin;
+};
+
+// Each kind of change, one after the other on one scene: the loop redraws
+// a part of the picture only, and shows what a whole redraw shows.
+TEST_F(DirtyTest, EachChangeRedrawsAPartAndShowsTheWholeRedrawsPicture) {
+  auto backdrop = std::make_shared<rt::Image>("backdrop", 200, 120);
+  stage().addChild(backdrop);
+  auto moving = quad(10, 15);
+  auto turning = quad(70, 20);
+  turning->rotation = 10;
+  auto mirrored = quad(150, 60);
+  mirrored->scaleX = -1;
+  auto scaled = quad(100, 70, 20, 20);
+  scaled->scaleX = scaled->scaleY = 1.5;  // drawn at 30 x 30 from a 20 x 20 raster
+  auto box = std::make_shared<rt::Clip>("box");
+  box->x = 20;
+  box->y = 60;
+  box->clipChildren = true;
+  box->clipRect = {0, 0, 40, 30};
+  auto inBox = quad(-10, 5);
+  box->addChild(inBox);
+  auto veil = std::make_shared<rt::Fill>(50, 20, 0x80FF8000);
+  veil->x = 120;
+  veil->y = 5;
+  auto label = std::make_shared<rt::TextField>();
+  label->text = "Hi";
+  label->x = 60;
+  label->y = 90;
+  label->size = 16;
+  label->color = 0xFFFFFFFF;
+  for (auto o : std::vector<std::shared_ptr<rt::DisplayObject>>{moving, turning, mirrored, scaled,
+                                                                 box, veil, label})
+    stage().addChild(o);
+  frame();
+  ASSERT_EQ(difference(), "");
+  std::shared_ptr<rt::Image> newcomer;
+
+  const std::vector<Change> changes = {
+      {"moved", [&] { moving->x += 7; }},
+      {"moved half off the edge", [&] { moving->x = 185; }},
+      {"moved back, half off the top", [&] { moving->x = 12, moving->y = -14; }},
+      {"appeared", [&] { stage().addChild(newcomer = quad(90, 35, 20, 20)); }},
+      {"appeared under another", [&] { stage().addChildAt(quad(75, 30), 1); }},
+      {"vanished", [&] { stage().removeChild(newcomer.get()); }},
+      {"hidden", [&] { moving->visible = false; }},
+      {"shown again", [&] { moving->visible = true; }},
+      {"turned", [&] { turning->rotation += 13; }},
+      {"turned and moved", [&] { turning->rotation = -30, turning->x += 4; }},
+      {"mirrored moved", [&] { mirrored->x -= 9; }},
+      {"mirrored turned", [&] { mirrored->rotation = 25; }},
+      {"flipped back", [&] { mirrored->scaleX = 1, mirrored->rotation = 0; }},
+      {"flipped upside down", [&] { mirrored->scaleY = -1; }},
+      {"scaled up", [&] { scaled->scaleX = scaled->scaleY = 1.75; }},
+      {"scaled and moved", [&] { scaled->x -= 6; }},
+      {"scaled and mirrored", [&] { scaled->scaleX = -1.75; }},
+      {"faded", [&] { moving->alpha = 0.4; }},
+      {"clipped child moved", [&] { inBox->x += 9; }},
+      {"clipped child half outside its clip", [&] { inBox->y = 20; }},
+      {"clip moved", [&] { box->x += 5; }},
+      {"veil moved", [&] { veil->x -= 11; }},
+      {"veil recoloured", [&] { veil->color = 0xC00060FF; }},
+      {"text changed", [&] { label->text = "Bye"; }},
+      {"brought to the front", [&] { stage().addChild(stage().removeChild(turning.get())); }},
+  };
+  const std::int64_t whole = 200 * 120;
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.apply();
+    const std::uint64_t redrawn = frame();
+    EXPECT_EQ(difference(), "");
+    EXPECT_GT(redrawn, 0u);
+    EXPECT_LT(std::int64_t(redrawn), whole / 2);
+    EXPECT_EQ(frame(), 0u) << "drawn again unchanged";
+  }
+  // And the twin's picture is a fresh renderer's.
+  platform::Offscreen other(200, 120);
+  platform::Renderer fresh(other.renderer(), dir / "art", SK_TEST_FONT_DIR);
+  fresh.draw(stage());
+  EXPECT_EQ(picture(other.surface()), picture(off->surface()));
+}
+
+// Many items changing at once, frame after frame (a fixed random walk of
+// moves, turns, flips, scales, fades, arrivals and departures): every frame
+// of the loop is the whole redraw's, while it redraws far less.
+TEST_F(DirtyTest, AWalkOfRandomChangesShowsEveryFrameAsAWholeRedraw) {
+  std::mt19937 rng(17);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution(lo, hi)(rng); };
+  auto chance = [&](double p) { return uniform(0, 1) < p; };
+  stage().addChild(std::make_shared<rt::Image>("backdrop", 200, 120));
+  std::vector<std::shared_ptr<rt::Image>> items;
+  for (int i = 0; i < 6; ++i) {
+    items.push_back(quad(uniform(0, 180), uniform(0, 100), 20, 20));
+    stage().addChild(items.back());
+  }
+  frame();
+  std::uint64_t redrawn = 0, drawnWhole = 0;
+  for (int n = 0; n < 150; ++n) {
+    for (auto& it : items) {
+      if (!chance(0.3)) continue;
+      it->x = std::clamp(it->x + uniform(-15, 15), -30.0, 220.0);
+      it->y = std::clamp(it->y + uniform(-10, 10), -30.0, 140.0);
+      if (chance(0.2)) it->rotation = std::round(uniform(-40, 40));
+      if (chance(0.1)) it->scaleX = -it->scaleX;
+      if (chance(0.1)) it->scaleY = it->scaleX = std::copysign(uniform(0.6, 1.6), it->scaleX);
+      if (chance(0.1)) it->alpha = chance(0.5) ? 1.0 : uniform(0.2, 0.9);
+    }
+    if (chance(0.1)) {
+      auto& it = items[std::size_t(uniform(0, double(items.size()) - 0.01))];
+      if (it->parent())
+        stage().removeChild(it.get());
+      else
+        stage().addChildAt(it, 1 + std::size_t(uniform(0, double(stage().children().size()) - 1)));
+    }
+    const std::uint64_t before = twin->redrawnPixels();
+    redrawn += frame();
+    drawnWhole += twin->redrawnPixels() - before;
+    ASSERT_EQ(difference(), "") << "frame " << n;
+  }
+  EXPECT_GT(redrawn, 0u);
+  EXPECT_LT(redrawn, drawnWhole / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A scaled item on the software renderer is drawn from a raster made at its
+// drawn size once it holds that size for a second frame: that raster shows
+// the pixels of SDL's own scaled copy, so the picture does not change (and
+// is not drawn again) when it comes, and a whole redraw with it is the same.
+TEST_F(DirtyTest, AScaledItemsRasterShowsWhatItsScaledCopyShowed) {
+  struct Scaled {
+    const char* what;
+    std::function<std::shared_ptr<rt::DisplayObject>()> make;
+  };
+  const std::vector<Scaled> cases = {
+      {"art scaled up", [&] { auto q = quad(20, 10); q->scaleX = q->scaleY = 1.5; return q; }},
+      {"art scaled down, unevenly",
+       [&] { auto q = quad(20, 10); q->scaleX = 0.6, q->scaleY = 0.8; return q; }},
+      {"faded", [&] { auto q = quad(20, 10); q->scaleX = q->scaleY = 1.3, q->alpha = 0.5; return q; }},
+      {"half off the edge", [&] { auto q = quad(185, 100); q->scaleX = q->scaleY = 1.4; return q; }},
+      {"an opaque backdrop, half off the edge",
+       [&] {
+         auto b = std::make_shared<rt::Image>("backdrop", 180, 100);
+         b->x = -7, b->scaleX = b->scaleY = 1.1;
+         return b;
+       }},
+      {"a tinted rounded fill",
+       [&] {
+         auto c = std::make_shared<rt::Clip>();
+         c->scaleX = c->scaleY = 1.3;
+         auto f = std::make_shared<rt::Fill>(40, 30, 0xC03366CC, 6);
+         f->x = 30, f->y = 20;
+         c->addChild(f);
+         return c;
+       }},
+      {"in a clip that holds it all",
+       [&] {
+         auto c = std::make_shared<rt::Clip>();
+         c->clipChildren = true;
+         c->clipRect = {0, 0, 150, 100};
+         auto q = quad(20, 10);
+         q->scaleX = q->scaleY = 1.7;
+         c->addChild(q);
+         return c;
+       }},
+  };
+  for (const Scaled& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto ch : std::vector(stage().children())) stage().removeChild(ch.get());
+    stage().addChild(c.make());
+    frame();  // drawn with SDL's scaled copy
+    const auto scaledCopy = picture(off->surface());
+    const std::size_t textures = renderer->textureCount();
+    EXPECT_EQ(renderer->update(stage()), platform::Renderer::Frame::Unchanged);
+    EXPECT_GT(renderer->textureCount(), textures) << "no raster made at the drawn size";
+    renderer->invalidate();
+    ASSERT_EQ(renderer->update(stage()), platform::Renderer::Frame::Drawn);
+    EXPECT_EQ(picture(off->surface()), scaledCopy);
+  }
 }
 
 }  // namespace

@@ -32,14 +32,21 @@ class MakeBudget {
   bool mayMake() {
     if (held_) return false;
     if (unbounded_) return true;
-    const double ms = double(SDL_GetPerformanceCounter() - start_) * 1000.0 /
-                      double(SDL_GetPerformanceFrequency());
-    if (ms < kMakeMs || made_ == 0) {
+    if (elapsedMs() < kMakeMs || made_ == 0) {
       ++made_;
       return true;
     }
     ++missing_;
     return false;
+  }
+
+  // May a texture the frame can do without be made now (a scaled item's
+  // raster at its drawn size: the scaled copy stands in)? As mayMake, but a
+  // refusal does not make the frame wait.
+  bool mayMakeSpare() {
+    if (held_ || (!unbounded_ && elapsedMs() >= kMakeMs)) return false;
+    ++made_;
+    return true;
   }
 
   // Art of the frame is not made yet and nothing stands in: the frame waits.
@@ -57,6 +64,12 @@ class MakeBudget {
   bool held() const { return held_; }
 
  private:
+  // Milliseconds since begin().
+  double elapsedMs() const {
+    return double(SDL_GetPerformanceCounter() - start_) * 1000.0 /
+           double(SDL_GetPerformanceFrequency());
+  }
+
   Uint64 start_ = 0;         // performance counter at begin()
   int made_ = 0;             // textures made in this pass
   std::size_t missing_ = 0;  // textures of this pass not made (see missing)

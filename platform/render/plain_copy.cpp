@@ -1,7 +1,7 @@
-// Plain copies for the software renderer (see tree_walk.h): mirrored and
-// turned rasters made on the drawing thread from a raster's own pixels, and
-// the item's map and box changed so that a straight copy of them covers the
-// pixels the flipped or turned copy would.
+// Plain copies for the software renderer (see tree_walk.h): mirrored, turned
+// and scaled rasters made on the drawing thread from a raster's own pixels,
+// and the item's map and box changed so that a straight copy of them covers
+// the pixels the flipped or turned copy would.
 #include <SDL.h>
 
 #include <algorithm>
@@ -104,7 +104,39 @@ SurfacePtr mirrorRaster(const SDL_Surface& src, bool fx, bool fy) {
   return out;
 }
 
+// The raster `src` stretched to w x h, bilinear: what SDL's software renderer
+// does to a scaled copy before it blends it.
+SurfacePtr scaleRaster(const SDL_Surface& src, int w, int h) {
+  SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src.format->format));
+  if (!out) return nullptr;
+  // (SDL_SoftStretchLinear does not write to its source.)
+  if (SDL_SoftStretchLinear(const_cast<SDL_Surface*>(&src), nullptr, out.get(), nullptr) != 0)
+    return nullptr;
+  return out;
+}
+
 }  // namespace
+
+Texture* TreeWalk::scaledCopyOf(Texture& t, int w, int h) {
+  // (Larger than the drawing area, most of it is out of view: the scaled
+  // copy stays, rather than a raster of many screens' bytes.)
+  if (!t.derivable() || w <= 0 || h <= 0 || w > kMaxRaster || h > kMaxRaster ||
+      std::int64_t(w) * h > std::int64_t(view_.w) * view_.h)
+    return nullptr;
+  std::string key = "S|" + std::to_string(t.id()) + "|" + std::to_string(w) + "x" + std::to_string(h);
+  if (Texture* scaled = cache_.find(key)) return scaled;
+  const ScaledSize size{t.id(), w, h};
+  if (!(budget_.unbounded() ||
+        std::binary_search(scaledBefore_.begin(), scaledBefore_.end(), size)) ||
+      !budget_.mayMakeSpare()) {
+    scaledNow_.push_back(size);
+    return nullptr;
+  }
+  SurfacePtr s;
+  if (!cache_.withPixels(t, [&](const SDL_Surface& src) { s = scaleRaster(src, w, h); }) || !s)
+    return nullptr;
+  return cache_.upload(key, std::move(s), {0, 0}, true, scaledArt(t.art(), w, h));
+}
 
 Texture* TreeWalk::plainCopyOf(Texture& t, Xf& m, rt::Rect& lr) {
   const Decomposed dc = decompose(m);

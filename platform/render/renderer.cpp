@@ -4,20 +4,28 @@
 //   text_renderer  fonts and text textures;
 //   make_budget    what one pass may make on the drawing thread;
 //   tree_walk      the pass over the tree, which writes what to draw
-//                  (plain_copy: mirrored and turned rasters);
+//                  (plain_copy: mirrored, turned and scaled rasters);
 //   copy_list      the frame's drawing calls and their digest, and how they
-//                  are drawn.
+//                  are drawn;
+//   damage         where two frames' lists differ.
 // A frame: a pass over the tree writes its copy list (asking for missing
 // art); when nothing is missing and its digest differs from the picture's on
-// screen, the list is drawn.
+// screen, the list is drawn: on the software renderer drawing 1:1 (the
+// picture at its own size: no letterbox) only where it differs from the list
+// on screen, each rectangle from the last opaque call that covers it (or
+// cleared), and presented by those rectangles alone into a window; else
+// whole, cleared first, and presented whole (an accelerated renderer's
+// present is cheap, and its back buffer is not kept between frames).
 #include "platform/render/renderer.h"
 
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "platform/render/copy_list.h"
+#include "platform/render/damage.h"
 #include "platform/render/make_budget.h"
 #include "platform/render/svg_raster.h"
 #include "platform/render/text_renderer.h"
@@ -36,8 +44,16 @@ struct Renderer::Impl {
   // Starts a frame: the scale, the target's drawing area, `uploadMs` of
   // finished art; then the pass over the tree into `list`.
   void prepare(rt::Stage& stage, bool unbounded, double uploadMs);
-  // Draws the frame prepared: clear, its copy list, then eviction.
-  void drawPrepared();
+  // Draws the frame prepared (only where it differs from the picture on
+  // screen when `partial` and the target allows it), then eviction.
+  void drawPrepared(bool partial);
+  // Does the target show the drawing area 1:1 (no letterbox, no scale), on
+  // the software renderer, whose pixels stay between frames?
+  bool oneToOne() const;
+  // Redraws `region` of the frame prepared: from the last call that covers
+  // it, or cleared to black and then every call that meets it. Returns the
+  // copies and fills issued.
+  std::size_t redraw(const SDL_Rect& region);
   // Draws the whole frame now, waiting for all of its art.
   void draw(rt::Stage& stage);
   // The loop's frame: waits, skips an unchanged picture, or draws.
@@ -49,11 +65,15 @@ struct Renderer::Impl {
   MakeBudget budget;                   // what the pass may make
   TreeWalk walk{cache, text, budget};  // the pass over the tree
   CopyList list;                       // what the frame prepared draws
+  CopyList shownList;                  // what the picture up was drawn from (its textures may be gone)
   TreeWalk::View view;                 // where it is drawn
   std::uint64_t shownDigest = 0;       // digest of the picture drawn last
   bool shown = false;                  // a picture is up
   bool stale = true;                   // the picture up must be drawn again
+  bool partialRedraw = std::getenv("SK_FULL_REDRAW") == nullptr;  // see setPartialRedraw
+  Damage drawn;                        // what the frame drawn last redrew
   std::uint64_t calls = 0;             // drawing calls issued, all frames
+  std::uint64_t pixels = 0;            // pixels redrawn, all frames
 };
 
 void Renderer::Impl::prepare(rt::Stage& stage, bool unbounded, double uploadMs) {
@@ -69,15 +89,55 @@ void Renderer::Impl::prepare(rt::Stage& stage, bool unbounded, double uploadMs) 
   walk.run(stage, view, list);
 }
 
-void Renderer::Impl::drawPrepared() {
+bool Renderer::Impl::oneToOne() const {
+  if (!cache.software()) return false;
   SDL_Renderer* r = cache.target();
-  SDL_RenderSetClipRect(r, nullptr);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
-  calls += list.issue(r);
+  int ow = 0, oh = 0;
+  float sx = 0, sy = 0;
+  SDL_Rect vp{};
+  SDL_RenderGetScale(r, &sx, &sy);
+  SDL_RenderGetViewport(r, &vp);
+  return SDL_GetRendererOutputSize(r, &ow, &oh) == 0 && ow == view.w && oh == view.h && sx == 1 &&
+         sy == 1 && vp.x == 0 && vp.y == 0 && vp.w == ow && vp.h == oh;
+}
+
+std::size_t Renderer::Impl::redraw(const SDL_Rect& region) {
+  SDL_Renderer* r = cache.target();
+  std::size_t from = list.coverFrom(region), issued = 0;
+  if (from == list.calls().size()) {
+    SDL_RenderSetClipRect(r, &region);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderFillRect(r, &region);
+    from = 0;
+    ++issued;
+  }
+  return issued + list.issue(r, &region, from);
+}
+
+void Renderer::Impl::drawPrepared(bool partial) {
+  SDL_Renderer* r = cache.target();
+  const bool direct = oneToOne();
+  Damage d;
+  d.whole = true;
+  if (partial && partialRedraw && direct && shown && !stale) d = damage(shownList, list);
+  if (!d.whole) {
+    for (const SDL_Rect& rect : d.rects) calls += redraw(rect);
+  } else if (direct) {
+    calls += redraw(SDL_Rect{0, 0, view.w, view.h});
+  } else {
+    // (Clears the letterbox's bars too.)
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    calls += list.issue(r);
+  }
   SDL_RenderSetClipRect(r, nullptr);
   SDL_RenderFlush(r);  // an offscreen surface holds the frame from here on
-  shownDigest = list.digest();
+  pixels += std::uint64_t(d.pixels(view.w, view.h));
+  drawn = std::move(d);
+  std::swap(list, shownList);
+  shownDigest = shownList.digest();
   shown = true;
   stale = false;
   cache.evict(view.w, view.h);
@@ -89,7 +149,7 @@ void Renderer::Impl::draw(rt::Stage& stage) {
     cache.waitForWorkers();
     prepare(stage, true, 1e9);  // (the same frame again, now with all of its art)
   }
-  drawPrepared();
+  drawPrepared(false);
   cache.trimNow();
 }
 
@@ -100,7 +160,7 @@ Renderer::Frame Renderer::Impl::update(rt::Stage& stage) {
     cache.trimNow();
     return Frame::Unchanged;
   }
-  drawPrepared();
+  drawPrepared(true);
   return Frame::Drawn;
 }
 
@@ -115,8 +175,21 @@ double Renderer::prefetchedShare() const { return impl_->cache.prefetchedShare()
 void Renderer::draw(rt::Stage& stage) { impl_->draw(stage); }
 Renderer::Frame Renderer::update(rt::Stage& stage) { return impl_->update(stage); }
 void Renderer::invalidate() { impl_->stale = true; }
-void Renderer::present() { SDL_RenderPresent(impl_->cache.target()); }
+void Renderer::present() {
+  SDL_Renderer* r = impl_->cache.target();
+  const Damage& d = impl_->drawn;
+  // Only the rectangles redrawn (none: the picture is as it was), straight
+  // into the window's surface.
+  SDL_Window* w = impl_->cache.software() ? SDL_RenderGetWindow(r) : nullptr;
+  if (w && !d.whole &&
+      (d.rects.empty() ||
+       SDL_UpdateWindowSurfaceRects(w, d.rects.data(), int(d.rects.size())) == 0))
+    return;
+  SDL_RenderPresent(r);
+}
 std::uint64_t Renderer::drawCalls() const { return impl_->calls; }
+std::uint64_t Renderer::redrawnPixels() const { return impl_->pixels; }
+void Renderer::setPartialRedraw(bool on) { impl_->partialRedraw = on; }
 
 bool Renderer::savePng(const fs::path& file) {
   SDL_Renderer* r = impl_->cache.target();
@@ -133,6 +206,7 @@ bool Renderer::savePng(const fs::path& file) {
 void Renderer::setTarget(SDL_Renderer* r) {
   impl_->cache.setTarget(r);
   impl_->list.begin(0, 0, PixelScale{});  // (its calls name textures of the old target)
+  impl_->shownList.begin(0, 0, PixelScale{});
   impl_->stale = true;
 }
 SDL_Renderer* Renderer::target() const { return impl_->cache.target(); }

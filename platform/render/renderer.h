@@ -27,8 +27,18 @@
 // the frame is still being made, nothing is drawn (Waiting: the previous
 // picture stays up, the game runs on); a raster of the same art at another
 // size stands in during a zoom. When the digest equals that of the picture
-// on screen, nothing is drawn either (Unchanged). draw() always draws the
-// whole frame, waiting for its art (screenshots, tests).
+// on screen, nothing is drawn either (Unchanged). Otherwise, on the software
+// renderer showing the picture 1:1, only the rectangles where the new copy
+// list differs from the one on screen are redrawn (damage.h), with the same
+// pixels a whole redraw gives, and present() puts only them into the window;
+// in a letterboxed window and on an accelerated renderer the frame is drawn
+// and presented whole. draw() always draws the whole frame, waiting for its
+// art (screenshots, tests).
+//
+// Rasters: on the software renderer opaque art is kept in the pixel format
+// of the window's surface (copied by rows, not converted pixel by pixel), and
+// a scaled item gets a raster at its drawn size, made once per size
+// (tree_walk.h), so that a frame is 1:1 copies.
 //
 // Textures belong to the SDL_Renderer: destroy this Renderer before it.
 #pragma once
@@ -80,9 +90,18 @@ class Renderer {
   // The next update() draws even if nothing changed (the window lost its
   // pixels: exposed, resized).
   void invalidate();
+  // Shows the frame drawn: on a software renderer's window only the
+  // rectangles redrawn, else the whole target.
   void present();
-  // Copies and fills issued to the target so far, every frame together.
+  // Copies and fills issued to the target so far, every frame together
+  // (a redrawn rectangle's clear counts as a fill).
   std::uint64_t drawCalls() const;
+  // Pixels of the drawing area redrawn so far, every frame together.
+  std::uint64_t redrawnPixels() const;
+  // Whether the loop's frames redraw only what changed where the target
+  // allows it (the default; SK_FULL_REDRAW set in the environment turns it
+  // off): off, every drawn frame is drawn whole, to compare with.
+  void setPartialRedraw(bool on);
   // Writes the frame just drawn (call before present) as a PNG.
   bool savePng(const std::filesystem::path& file);
   // Draws with another SDL_Renderer from now on. Textures of the old one are

@@ -79,6 +79,7 @@ void TextureCache::dropTextures(bool destroy) {
   if (destroy)
     for (SDL_Texture* g : retired_) SDL_DestroyTexture(g);
   retired_.clear();
+  transient_.clear();
   cache_.clear();
   for (auto& [name, a] : assets_) a.rasters.clear();
   bytes_ = 0;
@@ -90,6 +91,12 @@ void TextureCache::beginFrame() {
   retired_.clear();
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // (Only the software renderer draws into the window's surface: asking an
+  // accelerated one's window for it would make one.)
+  SDL_Window* w = software_ ? SDL_RenderGetWindow(r_) : nullptr;
+  const SDL_Surface* ws = w ? SDL_GetWindowSurface(w) : nullptr;
+  opaqueFormat_ = ws && ws->format->format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888
+                                                                     : SDL_PIXELFORMAT_ARGB8888;
 }
 
 TextureCache::Asset* TextureCache::findAsset(std::string_view name) {
@@ -182,18 +189,9 @@ double TextureCache::prefetchedShare() {
   return aheadBytes_ == 0 ? 1.0 : double(aheadDone_) / double(aheadBytes_);
 }
 
-Texture* TextureCache::upload(const std::string& key, SurfacePtr s, SDL_Point corner) {
+Texture* TextureCache::upload(const std::string& key, SurfacePtr s, SDL_Point corner,
+                              bool transient, std::uint64_t art) {
   if (!s || !r_) return nullptr;
-  // On the software renderer a streaming texture is a surface that can be
-  // read back, so its pixels need no second copy for turns and glows.
-  SDL_Texture* t = SDL_CreateTexture(
-      r_, SDL_PIXELFORMAT_ARGB8888,
-      software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, s->w, s->h);
-  if (!t) {
-    warn_(std::string("cannot create a texture: ") + SDL_GetError());
-    return nullptr;
-  }
-  SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch);
   // A raster with no transparent pixel (a background) is copied, not
   // blended: on the software renderer a full-screen blend is most of a frame.
   bool opaque = s->format->format == SDL_PIXELFORMAT_ARGB8888;
@@ -206,10 +204,22 @@ Texture* TextureCache::upload(const std::string& key, SurfacePtr s, SDL_Point co
         break;
       }
   }
+  // On the software renderer a streaming texture is a surface that can be
+  // read back, so its pixels need no second copy for turns and glows. An
+  // opaque one takes the window's format (opaqueFormat: the same bytes).
+  SDL_Texture* t = SDL_CreateTexture(
+      r_, opaque && software_ ? opaqueFormat_ : Uint32(SDL_PIXELFORMAT_ARGB8888),
+      software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+  if (!t) {
+    warn_(std::string("cannot create a texture: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch);
   SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   Texture& e = cache_[key];
   e.id_ = ++nextId_;
+  e.art_ = art;
   e.opaque_ = opaque;
   e.tex_ = t;
   e.w_ = s->w;
@@ -222,6 +232,7 @@ Texture* TextureCache::upload(const std::string& key, SurfacePtr s, SDL_Point co
   if (!software_ && e.derivable_ && std::size_t(s->w) * s->h <= kKeptPixels)
     e.source_ = std::move(s);
   bytes_ += e.bytes();
+  if (transient) transient_.push_back(key);
   return &e;
 }
 
@@ -303,25 +314,36 @@ void TextureCache::dropGlow(Texture& t) {
   t.glowW_ = t.glowH_ = 0;
 }
 
+void TextureCache::drop(Entry it) {
+  Texture& t = it->second;
+  bytes_ -= t.bytes();
+  if (t.tex_) SDL_DestroyTexture(t.tex_);
+  if (t.glow_) SDL_DestroyTexture(t.glow_);
+  if (!t.asset_.empty())
+    if (auto a = assets_.find(t.asset_); a != assets_.end()) a->second.rasters.erase(it->first);
+  cache_.erase(it);
+  trimDue_ = true;
+}
+
 void TextureCache::evict(int outW, int outH) {
+  std::erase_if(transient_, [&](const std::string& key) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return true;
+    if (it->second.lastUse_ == frame_) return false;
+    drop(it);
+    return true;
+  });
   const std::size_t limit =
       budget_ ? budget_ : std::size_t(4) * std::size_t(std::max(outW, 1)) * std::max(outH, 1) * 4;
   if (bytes_ <= limit) return;
-  std::vector<std::unordered_map<std::string, Texture>::iterator> old;
+  std::vector<Entry> old;
   for (auto it = cache_.begin(); it != cache_.end(); ++it)
     if (it->second.lastUse_ < frame_) old.push_back(it);
   std::sort(old.begin(), old.end(),
             [](const auto& a, const auto& b) { return a->second.lastUse_ < b->second.lastUse_; });
   for (auto it : old) {
     if (bytes_ <= limit) break;
-    Texture& t = it->second;
-    bytes_ -= t.bytes();
-    if (t.tex_) SDL_DestroyTexture(t.tex_);
-    if (t.glow_) SDL_DestroyTexture(t.glow_);
-    if (!t.asset_.empty())
-      if (auto a = assets_.find(t.asset_); a != assets_.end()) a->second.rasters.erase(it->first);
-    cache_.erase(it);
-    trimDue_ = true;
+    drop(it);
   }
 }
 

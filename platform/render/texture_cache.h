@@ -6,8 +6,8 @@
 // the cache is over budget; they are made again when they are needed again.
 //
 // Keys: "I|<asset>|<w>x<h>" an image raster, "F|" a rounded fill, "T|" text,
-// "M|" a mirrored and "R|" a turned raster (derived ones name their source's
-// id). A texture's address stays the same until it is dropped.
+// "M|" a mirrored, "R|" a turned and "S|" a scaled raster (derived ones name
+// their source's id). A texture's address stays the same until it is dropped.
 #pragma once
 
 #include <SDL.h>
@@ -52,10 +52,16 @@ class Texture {
   bool opaque() const { return opaque_; }    // every pixel fully covered: drawn without blending
   bool derivable() const { return derivable_; }  // its pixels may be turned or blurred (ARGB8888)
   std::uint64_t id() const { return id_; }       // unique for the life of the cache
+  // Which pixels it holds: its id, or for a scaled raster (made with
+  // `art`) what its source shows stretched to its size: a copy of it and
+  // SDL's scaled copy of the source are the same drawing.
+  std::uint64_t art() const { return art_ ? art_ : id_; }
   // A turned raster: its corner from the item's origin, pixels ({0, 0} otherwise).
   SDL_Point corner() const { return corner_; }
   SDL_Texture* glow() const { return glow_; }  // the glow halo, or null (owned by the cache)
   int glowPad() const { return glowPad_; }     // the halo's margin around the raster, px each side
+  int glowW() const { return glowW_; }         // the halo's width, pixels (0: none)
+  int glowH() const { return glowH_; }         // the halo's height, pixels (0: none)
   const GlowLook& glowLook() const { return glowLook_; }  // how the halo was made
 
  private:
@@ -68,6 +74,7 @@ class Texture {
   bool opaque_ = false;
   bool derivable_ = true;
   std::uint64_t id_ = 0;
+  std::uint64_t art_ = 0;  // see art (0: its id)
   SDL_Point corner_{0, 0};
   SDL_Texture* glow_ = nullptr;
   int glowPad_ = 0;
@@ -102,6 +109,13 @@ class TextureCache {
   void beginFrame();
   // Is the target SDL's software renderer (as of beginFrame)?
   bool software() const { return software_; }
+  // The pixel format opaque rasters are kept in (as of beginFrame): on the
+  // software renderer drawing into a window whose surface is XRGB8888 (an
+  // X11 window at depth 24), that one, so that a copy is a copy of rows, not
+  // a conversion of each pixel; else ARGB8888. Both keep the bytes of the
+  // raster (XRGB's unused byte holds the raster's alpha, 255), so its pixels
+  // can still be read as ARGB8888 for turns, mirrors and glows.
+  Uint32 opaqueFormat() const { return opaqueFormat_; }
 
   // ---- art ---------------------------------------------------------------
 
@@ -132,8 +146,12 @@ class TextureCache {
   // The texture under `key`, marked used, or null.
   Texture* find(const std::string& key);
   // Makes `s` a texture under `key` (used now), a turned raster with its
-  // corner at `corner` from the item's origin; null when it cannot.
-  Texture* upload(const std::string& key, SurfacePtr s, SDL_Point corner = {0, 0});
+  // corner at `corner` from the item's origin; null when it cannot. A
+  // `transient` one (cheap to make again: a scaled raster) is dropped after
+  // the first drawn frame that does not use it, whatever the budget. `art`,
+  // when not 0, is what its pixels show (Texture::art).
+  Texture* upload(const std::string& key, SurfacePtr s, SDL_Point corner = {0, 0},
+                  bool transient = false, std::uint64_t art = 0);
   // The white mask of a pw x ph rectangle with corner radii rx, ry pixels
   // (tinted when drawn); null while the budget lets none be made.
   Texture* fill(int pw, int ph, double rx, double ry, MakeBudget& budget);
@@ -179,8 +197,11 @@ class TextureCache {
     std::string error;           // why
   };
 
+  using Entry = std::unordered_map<std::string, Texture>::iterator;
   // Empties the cache; the textures are destroyed only when `destroy`.
   void dropTextures(bool destroy);
+  // Destroys the texture at `it` and forgets it.
+  void drop(Entry it);
   // The artwork called `name` (a path under the art folder, no extension), or null.
   Asset* findAsset(std::string_view name);
   // The cache key of the image raster of `name` at pw x ph.
@@ -193,9 +214,11 @@ class TextureCache {
   std::filesystem::path artDir_;                      // <asset>.svg files
   WarnOnce& warn_;                                    // the renderer's warnings
   bool software_ = false;                             // the target is SDL's software renderer
+  Uint32 opaqueFormat_ = SDL_PIXELFORMAT_ARGB8888;    // see opaqueFormat
   std::map<std::string, Asset, std::less<>> assets_;  // by name: path under artDir_, no extension
   std::unordered_map<std::string, Texture> cache_;    // every texture, by key
   std::vector<SDL_Texture*> retired_;  // glows replaced in this frame, destroyed at the next
+  std::vector<std::string> transient_;  // keys of the transient textures (see upload)
   std::size_t bytes_ = 0;              // memory of cache_, bytes
   std::size_t budget_ = 0;             // see setBudget
   std::uint64_t frame_ = 0;            // frames begun (Texture::lastUse_ counts in these)

@@ -16,7 +16,7 @@ TreeWalk::TreeWalk(TextureCache& cache, TextRenderer& text, MakeBudget& budget)
 
 void TreeWalk::setClip() { out_->clip(clips_.empty() ? nullptr : &clips_.back()); }
 
-void TreeWalk::blit(const Texture& t, bool glow, const Xf& m, rt::Rect lr, double alpha,
+void TreeWalk::blit(Texture& t, bool glow, const Xf& m, rt::Rect lr, double alpha,
                     std::uint32_t rgb, bool opaque) {
   Decomposed dc = decompose(m);
   if (dc.sx == 0 || dc.sy == 0 || lr.w <= 0 || lr.h <= 0) return;
@@ -31,12 +31,20 @@ void TreeWalk::blit(const Texture& t, bool glow, const Xf& m, rt::Rect lr, doubl
   const SDL_BlendMode blend =
       opaque && a8 == 255 && dc.angle == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   if (dc.angle == 0) {
-    // Whole pixels, edges rounded: a raster drawn at its own size stays a
-    // 1:1 copy (and the software renderer's fast path).
-    int x0 = int(std::lround(dst.x)), y0 = int(std::lround(dst.y));
-    int x1 = int(std::lround(dst.x + dst.w)), y1 = int(std::lround(dst.y + dst.h));
-    if (x1 <= x0 || y1 <= y0) return;
-    out_->copy(t, glow, SDL_Rect{x0, y0, x1 - x0, y1 - y0}, flip, a8, rgb, blend);
+    // Whole pixels, the corner rounded and the size its own: a raster drawn
+    // at its own size stays a 1:1 copy (and the software renderer's fast
+    // path), also where its size in pixels was rounded (drawn 64.3 pixels
+    // wide, a raster of 64 would otherwise be stretched to 64 or 65 by where
+    // it stands), and a scaled one keeps one size while it moves.
+    const int sw = glow ? t.glowW() : t.w(), sh = glow ? t.glowH() : t.h();
+    const int x0 = int(std::lround(dst.x)), y0 = int(std::lround(dst.y));
+    const int w = std::abs(dst.w - float(sw)) < 1 ? sw : int(std::lround(dst.w));
+    const int h = std::abs(dst.h - float(sh)) < 1 ? sh : int(std::lround(dst.h));
+    if (w <= 0 || h <= 0) return;
+    const Texture* src = &t;
+    if (cache_.software() && !glow && flip == 0 && (w != sw || h != sh))
+      if (Texture* scaled = scaledCopyOf(t, w, h)) src = scaled;
+    out_->copy(*src, glow, SDL_Rect{x0, y0, w, h}, flip, a8, rgb, blend);
     return;
   }
   SDL_FPoint centre{float(m.tx - dst.x), float(m.ty - dst.y)};
@@ -188,6 +196,9 @@ void TreeWalk::run(const rt::Stage& stage, const View& view, CopyList& out) {
   view_ = view;
   out_ = &out;
   clips_.clear();
+  scaledBefore_.swap(scaledNow_);
+  std::sort(scaledBefore_.begin(), scaledBefore_.end());
+  scaledNow_.clear();
   out.begin(view.w, view.h, view.scale);
   drawNode(stage, Xf{}, 1.0, nullptr);
   stage_ = nullptr;

@@ -7,10 +7,13 @@
 // button has its own look under the pointer.
 //
 // On the software renderer every copy is a plain one: a mirrored item gets a
-// mirrored raster and a turned item a raster turned here once per angle and
-// size (plain_copy.cpp), since SDL's software renderer places a flipped or
-// turned copy wrongly in a letterboxed window (it adds the bars' offset to
-// the position before it scales) and resamples a turned one on every copy.
+// mirrored raster, a turned item a raster turned here once per angle and
+// size, and a scaled one a raster at its drawn size (plain_copy.cpp), since
+// SDL's software renderer places a flipped or turned copy wrongly in a
+// letterboxed window (it adds the bars' offset to the position before it
+// scales) and resamples a turned or scaled one on every copy (and a scaled
+// one from where its clip begins, so a redraw of a part of the picture would
+// not match).
 #pragma once
 
 #include <SDL.h>
@@ -48,7 +51,7 @@ class TreeWalk {
   // Adds a copy of `tex` (t's texture, or its glow) covering the local
   // rectangle `lr` under `m`, at `alpha` (0..1) tinted by 0xRRGGBB `rgb`;
   // blended unless `opaque` and neither faded nor turned.
-  void blit(const Texture& t, bool glow, const Xf& m, rt::Rect lr, double alpha, std::uint32_t rgb,
+  void blit(Texture& t, bool glow, const Xf& m, rt::Rect lr, double alpha, std::uint32_t rgb,
             bool opaque = false);
   // Draws glow `g` of `t` (covering the local box `lr` under `m`), making its
   // halo when it is missing or its look changed.
@@ -65,6 +68,17 @@ class TreeWalk {
   // cannot be made so); null when it is not made yet and may not be made in
   // this pass (the frame waits for it).
   Texture* plainCopyOf(Texture& t, Xf& m, rt::Rect& lr);
+  // On the software renderer, the raster `t` at w x h pixels, made once the
+  // item has been drawn at that size in two passes running (or in a draw
+  // that waits for all of its art) and cached like the turned ones, so that
+  // a scaled item is a 1:1 copy (SDL would resample it on every copy, and
+  // from where the copy is clipped); its pixels are those of SDL's own
+  // scaled copy (the same bilinear stretch). It is dropped after the first
+  // drawn frame that does not use it. So a zoom's passing sizes, each drawn
+  // once, make none and fill neither the cache nor the heap. Null while it
+  // is not made (or would be larger than the drawing area): the scaled copy
+  // stands in and the frame does not wait.
+  Texture* scaledCopyOf(Texture& t, int w, int h);
   // Is the local box `b` under `m` (plus a margin for glows) outside what
   // can be seen? Culled items cost nothing: no raster, no copy.
   bool culled(const rt::Rect& b, const Xf& m) const;
@@ -89,6 +103,14 @@ class TreeWalk {
   View view_;                         // the frame's scale and drawing area
   CopyList* out_ = nullptr;           // the frame's calls, while walking
   std::vector<SDL_Rect> clips_;       // clip rectangles of the enclosing items, innermost last
+  // A raster at a size it was drawn at without a raster of its own (see scaledCopyOf).
+  struct ScaledSize {
+    std::uint64_t id = 0;  // the raster's Texture::id
+    int w = 0, h = 0;      // the size drawn, pixels
+    auto operator<=>(const ScaledSize&) const = default;
+  };
+  std::vector<ScaledSize> scaledNow_;     // this pass's
+  std::vector<ScaledSize> scaledBefore_;  // the pass before's, sorted
 };
 
 }  // namespace platform
