@@ -1,7 +1,8 @@
 // The game as a desktop window: keys through the host's event path, and
 // presses on a window of another size than the picture landing on the button
 // under them (letterboxed), in a real window on a private X server; the game
-// binary in such a window ended from outside; the leak checker's suppressions.
+// binary in such a window ended from outside; the leak checker's suppressions;
+// how the window's renderer is chosen, and what a machine without a GPU pays.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
@@ -10,14 +11,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -871,6 +875,7 @@ struct MinimumCase {
   const char* what;
   bool fullscreen;  // started full screen, then switched to a window
   bool software;    // no accelerated renderer tried first
+  bool opengl;      // the OpenGL renderer asked for (SDL_RENDER_DRIVER), in software or not
 };
 
 void PrintTo(const MinimumCase& c, std::ostream* os) { *os << c.what; }
@@ -887,13 +892,16 @@ TEST_P(WindowMinimum, IsToldToTheWindowManager) {
     platform::WindowOptions o;
     o.fullscreen = c.fullscreen;
     o.software = c.software;
+    if (c.opengl) setenv("SDL_RENDER_DRIVER", "opengl", 1);
     std::optional<platform::Video> video;
     try {
       video.emplace(o);
     } catch (const platform::NoDisplay& e) {
+      unsetenv("SDL_RENDER_DRIVER");
       GTEST_SKIP() << e.what();
     }
-    keepGlDriverLoaded();  // (tried first unless on the software renderer)
+    unsetenv("SDL_RENDER_DRIVER");
+    keepGlDriverLoaded();  // (tried first where a GPU may be, or when asked for)
     if (c.fullscreen) {
       video->setFullscreen(false);
       SDL_PumpEvents();
@@ -909,11 +917,12 @@ TEST_P(WindowMinimum, IsToldToTheWindowManager) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, WindowMinimum,
-                         testing::Values(MinimumCase{"a window", false, false},
-                                         MinimumCase{"a window on the software renderer", false,
-                                                     true},
-                                         MinimumCase{"full screen, then a window", true, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Starts, WindowMinimum,
+    testing::Values(MinimumCase{"a window", false, false, false},
+                    MinimumCase{"a window on the software renderer", false, true, false},
+                    MinimumCase{"a window on the OpenGL renderer", false, false, true},
+                    MinimumCase{"full screen, then a window", true, false, false}));
 
 }  // namespace
 
@@ -973,6 +982,181 @@ TEST(SlowArt, TheLevelCompletePanelIsSeenThoughRastersAreSlow) {
   const double leftMs = rt::toMs(runtime.clock().now() - won);
   EXPECT_GE(leftMs, 4100);
   EXPECT_LE(leftMs, 4100 + host.maxStepMs);
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------ the renderer, and a machine without a GPU
+
+std::vector<std::string> names(std::initializer_list<const char*> list) {
+  return {list.begin(), list.end()};
+}
+
+// What the machine and the probe say, and the renderer the window ends with.
+struct RendererCase {
+  const char* what;
+  bool softwareAsked;  // WindowOptions::software
+  const char* pinned;  // SDL_RENDER_DRIVER ("" unset)
+  bool web;
+  platform::DeviceNodes nodes;
+  const char* glAnswer;  // the probed renderer's GL_RENDERER
+  const char* sdlName;   // SDL's name for the accelerated renderer
+  bool probed;           // OpenGL was loaded to ask
+  bool accelerated;      // the renderer kept
+};
+
+void PrintTo(const RendererCase& c, std::ostream* os) { *os << c.what; }
+
+const platform::DeviceNodes kNoGpu{true, names({"null", "tty", "fb0", "shm"}),
+                                   names({"card0", "by-path"})};
+const platform::DeviceNodes kNoDri{true, names({"null", "tty", "pts"}), {}};
+const platform::DeviceNodes kRenderNode{true, names({"null", "dri"}),
+                                        names({"card0", "renderD128"})};
+const platform::DeviceNodes kNvidia{
+    true, names({"null", "nvidiactl", "nvidia0", "nvidia-modeset"}), {}};
+const platform::DeviceNodes kWsl{true, names({"null", "dxg"}), {}};
+const platform::DeviceNodes kUnread{false, {}, {}};
+
+constexpr const char* kLlvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+
+class RendererChoice : public testing::TestWithParam<RendererCase> {};
+
+TEST_P(RendererChoice, FollowsTheMachineAndTheProbesAnswer) {
+  const RendererCase& c = GetParam();
+  const platform::RendererPlan plan =
+      platform::planRenderer(c.softwareAsked, c.pinned, c.web, platform::mayRenderOnGpu(c.nodes));
+  EXPECT_EQ(plan == platform::RendererPlan::Probe, c.probed);
+  const bool accelerated =
+      plan == platform::RendererPlan::Pinned ||
+      (plan == platform::RendererPlan::Probe && platform::keepsAccelerated(c.sdlName, c.glAnswer));
+  EXPECT_EQ(accelerated, c.accelerated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RendererChoice,
+    testing::Values(
+        RendererCase{"no render node: software, OpenGL never loaded", false, "", false, kNoGpu,
+                     kLlvmpipe, "opengl", false, false},
+        RendererCase{"no /dev/dri at all", false, "", false, kNoDri, "", "opengl", false, false},
+        RendererCase{"a render node and a GPU's OpenGL", false, "", false, kRenderNode,
+                     "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "opengl", true, true},
+        RendererCase{"an LLVM in a GPU's name is not llvmpipe", false, "", false, kRenderNode,
+                     "AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)",
+                     "opengl", true, true},
+        RendererCase{"a render node, but llvmpipe (a VM without 3D, Xvfb)", false, "", false,
+                     kRenderNode, kLlvmpipe, "opengl", true, false},
+        RendererCase{"softpipe", false, "", false, kRenderNode, "softpipe", "opengl", true, false},
+        RendererCase{"zink over lavapipe", false, "", false, kRenderNode,
+                     "zink (llvmpipe (LLVM 15.0.6, 256 bits))", "opengl", true, false},
+        RendererCase{"llvmpipe behind OpenGL ES", false, "", false, kRenderNode, kLlvmpipe,
+                     "opengles2", true, false},
+        RendererCase{"an answer that cannot be read keeps the renderer", false, "", false,
+                     kRenderNode, "", "opengl", true, true},
+        RendererCase{"NVIDIA's driver without DRM", false, "", false, kNvidia,
+                     "NVIDIA GeForce GTX 1060/PCIe/SSE2", "opengl", true, true},
+        RendererCase{"WSL's GPU", false, "", false, kWsl, "D3D12 (NVIDIA GeForce RTX 3060)",
+                     "opengl", true, true},
+        RendererCase{"an unreadable /dev is probed, as before: llvmpipe", false, "", false, kUnread,
+                     kLlvmpipe, "opengl", true, false},
+        RendererCase{"an unreadable /dev is probed, as before: a GPU", false, "", false, kUnread,
+                     "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "opengl", true, true},
+        RendererCase{"software asked for", true, "", false, kRenderNode,
+                     "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "opengl", false, false},
+        RendererCase{"SDL_RENDER_DRIVER=software", false, "Software", false, kRenderNode,
+                     "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "opengl", false, false},
+        RendererCase{"SDL_RENDER_DRIVER=opengl is kept, even as llvmpipe", false, "opengl", false,
+                     kNoGpu, kLlvmpipe, "opengl", false, true},
+        RendererCase{"a page keeps WebGL, even as llvmpipe", false, "", true, kUnread, kLlvmpipe,
+                     "opengles2", false, true},
+        RendererCase{"a page without WebGL", true, "", true, kUnread, "", "opengles2", false,
+                     false}));
+
+// The game binary started with the default renderer in a window on Xvfb, on a
+// machine with no GPU device node (as CI's): it ends up on the software
+// renderer without ever loading OpenGL, so it holds no more memory than one
+// started on the software renderer (SDL_RENDER_DRIVER=software, presenting
+// straight into the window). Loading Mesa and LLVM to probe costs some 60 MB.
+// (Under AddressSanitizer only the libraries mapped are compared: its
+// allocator's memory swings too far for the RSS to say anything.)
+TEST(NoGpu, TheDefaultRendererIsSoftwareAtTheSoftwarePathsMemory) {
+  if (platform::mayRenderOnGpu(platform::readDeviceNodes()))
+    GTEST_SKIP() << "this machine has a GPU's device node: the window probes OpenGL here";
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no X server (Xvfb) to open a window on";
+  const fs::path base = testing_game::freshDir("nogpu");
+  struct Run {
+    const char* what;
+    std::vector<std::string> env;
+    long rssKb = 0;
+    std::string gl;  // the OpenGL libraries mapped into it
+  };
+  Run runs[] = {
+      {"the default renderer", {}},
+      {"the software renderer", {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"}}};
+  testing_x::XClient x(server.display());
+  ASSERT_TRUE(x.connected());
+  // One after the other (a window under another one shows nothing of its own).
+  for (Run& r : runs) {
+    const fs::path dir = base / (r.env.empty() ? "default" : "software");
+    fs::create_directories(dir);
+    std::vector<std::string> env = {"DISPLAY=" + server.display(), "HOME=" + dir.string(),
+                                    "XDG_CACHE_HOME=" + (dir / "cache").string(),
+                                    "SDL_AUDIODRIVER=dummy"};
+    env.insert(env.end(), r.env.begin(), r.env.end());
+    testing_child::Child game(
+        {SK_GAME_BINARY, "--window", "1280x800", "--data-dir", (dir / "data").string()},
+        testing_child::environmentWithout(
+            {"WAYLAND_DISPLAY", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION",
+             "SDL_VIDEODRIVER", "XDG_DATA_HOME", "STOLEN_KISSES_ASSETS"},
+            env),
+        dir / "out", dir / "err");
+    ASSERT_TRUE(game.started()) << r.what;
+    ASSERT_TRUE(
+        testing_child::waitFor([&] { return x.showsSomething(x.windowOf(game.pid())); }, 90))
+        << r.what << " drew nothing: " << testing_child::slurp(dir / "err");
+    // Once the tune is made (its synthesis's buffers come and go): the least
+    // over two seconds, so that neither run is caught in the middle of
+    // freeing what it no longer needs.
+    ASSERT_TRUE(testing_child::waitFor([&] { return fs::exists(dir / "data/tune.cache"); }, 90))
+        << r.what << " made no tune";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string proc = "/proc/" + std::to_string(game.pid());
+    for (int i = 0; i < 20; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+      std::istringstream status(testing_child::slurp(proc + "/status"));
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) {
+          const long kb = std::stol(line.substr(6));
+          r.rssKb = r.rssKb ? std::min(r.rssKb, kb) : kb;
+        }
+    }
+    std::istringstream maps(testing_child::slurp(proc + "/maps"));
+    std::set<std::string> gl;
+    for (std::string line; std::getline(maps, line);) {
+      const std::string file = line.substr(line.rfind(' ') + 1);
+      for (const char* part : {"libGL", "libEGL", "libLLVM", "/dri/"})
+        if (file.find(part) != std::string::npos) gl.insert(file);
+    }
+    for (const std::string& file : gl) r.gl += file + " ";
+    game.signal(SIGTERM);
+    const std::optional<testing_child::Ended> end = game.wait(60);
+    ASSERT_TRUE(end.has_value()) << r.what << " did not end";
+    EXPECT_EQ(end->status, 128 + SIGTERM) << r.what << ": " << *end;
+  }
+  const Run &chosen = runs[0], &software = runs[1];
+  EXPECT_EQ(chosen.gl, "") << "the default renderer loaded OpenGL";
+  EXPECT_EQ(software.gl, "");
+  ASSERT_GT(software.rssKb, 0);
+#ifndef __SANITIZE_ADDRESS__  // (its allocator's quarantine swings by tens of MB)
+  constexpr long kSlackKb = 20 * 1024;  // a screen's art more, at most
+  EXPECT_LE(chosen.rssKb, software.rssKb + kSlackKb)
+      << chosen.rssKb / 1024 << " MiB against " << software.rssKb / 1024 << " MiB";
+#endif
+  if (!HasFailure())
+    fs::remove_all(base);
+  else
+    std::cerr << "KEPT " << base << "\n";
 }
 
 }  // namespace

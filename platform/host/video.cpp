@@ -3,10 +3,13 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace platform {
 
@@ -56,27 +59,73 @@ std::string displayName() {
   return names.empty() ? "the display" : "the display " + names;
 }
 
-// Does this renderer's OpenGL rasterise on the CPU (Mesa's llvmpipe or softpipe)?
-// Never in a page: there WebGL is kept whenever it exists (see the header).
-bool rasterisesInSoftware(SDL_Renderer* r) {
-#ifdef __EMSCRIPTEN__
-  (void)r;
-  return false;
-#else
+// The GL_RENDERER of an OpenGL renderer ("" for another kind, or unread).
+std::string glRendererOf(SDL_Renderer* r) {
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return {};
   using GetString = const unsigned char*(APIENTRY*)(unsigned);
   auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const auto* name = getString ? reinterpret_cast<const char*>(getString(GL_RENDERER)) : nullptr;
-  if (!name) return false;
-  const std::string s(name);
-  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-    if (s.find(soft) != std::string::npos) return true;
-  return false;
-#endif
+  return name ? name : "";
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
 }
 
 }  // namespace
+
+DeviceNodes readDeviceNodes() {
+  DeviceNodes nodes;
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+  namespace fs = std::filesystem;
+  auto list = [](const char* dir, std::vector<std::string>& out) {
+    std::error_code e;
+    for (fs::directory_iterator it(dir, e), end; !e && it != end; it.increment(e))
+      out.push_back(it->path().filename().string());
+    return e;
+  };
+  if (list("/dev", nodes.dev)) return {};
+  // No /dev/dri is an answer (no DRM device); one that cannot be read is not.
+  if (const std::error_code e = list("/dev/dri", nodes.dri);
+      e && e != std::errc::no_such_file_or_directory)
+    return {};
+  nodes.listed = true;
+#endif
+  return nodes;
+}
+
+bool mayRenderOnGpu(const DeviceNodes& nodes) {
+  if (!nodes.listed) return true;
+  for (const std::string& n : nodes.dri)
+    if (startsWith(n, "renderD")) return true;
+  // NVIDIA's own driver (without its DRM module), WSL's GPU, and the GPU
+  // blobs of ARM boards (Mali, Qualcomm, Vivante, PowerVR).
+  for (const std::string& n : nodes.dev)
+    for (std::string_view gpu : {"nvidia", "dxg", "mali", "kgsl", "galcore", "pvr"})
+      if (startsWith(n, gpu)) return true;
+  return false;
+}
+
+RendererPlan planRenderer(bool softwareAsked, std::string_view pinned, bool web, bool gpu) {
+  if (softwareAsked || equalsIgnoringCase(pinned, "software")) return RendererPlan::Software;
+  if (web || !pinned.empty()) return RendererPlan::Pinned;
+  return gpu ? RendererPlan::Probe : RendererPlan::Software;
+}
+
+bool keepsAccelerated(std::string_view sdlName, std::string_view glRenderer) {
+  if (!startsWith(sdlName, "opengl")) return true;
+  for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (glRenderer.find(soft) != std::string_view::npos) return false;
+  return true;
+}
 
 Video::Video(const WindowOptions& o) : requestedW_(o.width), requestedH_(o.height) {
   if (o.width <= 0 || o.height <= 0) throw std::runtime_error("window size must be positive");
@@ -133,14 +182,24 @@ Video::Video(const WindowOptions& o) : requestedW_(o.width), requestedH_(o.heigh
 }
 
 void Video::createRenderer(const WindowOptions& o) {
-  const bool pinned = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-  if (!o.software) {
-    const bool quietProbe = !pinned && !std::getenv("LP_NUM_THREADS");
+  const char* pinned = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+#ifdef __EMSCRIPTEN__
+  constexpr bool web = true;
+#else
+  constexpr bool web = false;
+#endif
+  const RendererPlan plan =
+      planRenderer(o.software, pinned ? pinned : "", web, mayRenderOnGpu(readDeviceNodes()));
+  const Uint32 accelerated = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  if (plan == RendererPlan::Pinned) renderer_ = SDL_CreateRenderer(window_, -1, accelerated);
+  if (plan == RendererPlan::Probe) {
+    const bool quietProbe = !std::getenv("LP_NUM_THREADS");
     if (quietProbe) setenv("LP_NUM_THREADS", "0", 1);
-    Uint32 rf = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    renderer_ = SDL_CreateRenderer(window_, -1, rf);
+    renderer_ = SDL_CreateRenderer(window_, -1, accelerated);
     if (quietProbe) unsetenv("LP_NUM_THREADS");  // not passed on to programs we start
-    if (renderer_ && !pinned && rasterisesInSoftware(renderer_)) {
+    SDL_RendererInfo info{};
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+        !keepsAccelerated(info.name, glRendererOf(renderer_))) {
       SDL_DestroyRenderer(renderer_);
       renderer_ = nullptr;
     }

@@ -14,9 +14,15 @@
 // - Renderer: the accelerated one with vsync, unless its OpenGL rasterises in
 //   software (Mesa's llvmpipe on a machine without a GPU): then SDL's own
 //   software renderer, presenting straight into the window, draws the same
-//   texture copies with a tenth of the CPU and no threads. The probe runs with
-//   LP_NUM_THREADS=0 so that llvmpipe starts no thread pools for it. Either
-//   choice is left alone when SDL_RENDER_DRIVER is set. In a web page the
+//   texture copies with a tenth of the CPU and no threads. A machine with no
+//   GPU device node at all (planRenderer) gets the software renderer without
+//   trying OpenGL: loading Mesa only to learn that it rasterises on the CPU
+//   would leave Mesa and LLVM mapped for the whole run (some 60 MB). Where a
+//   node exists the accelerated renderer is made and its GL_RENDERER read
+//   (keepsAccelerated); the probe runs with LP_NUM_THREADS=0 so that llvmpipe
+//   starts no thread pools for it. SDL_RENDER_DRIVER, when set, chooses
+//   instead ("software" still presents straight into the window unless
+//   SDL_FRAMEBUFFER_ACCELERATION says otherwise). In a web page the
 //   accelerated renderer (WebGL) is kept whenever the browser has it, in
 //   software or not: once the canvas holds a WebGL context, SDL's software
 //   renderer (a 2D context on the same canvas) could not draw there.
@@ -31,6 +37,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -48,6 +56,37 @@ struct WindowOptions {
 
 // The smallest window, pixels (the 1280 x 810 canvas at 3/8).
 inline constexpr int kMinWindowWidth = 480, kMinWindowHeight = 304;
+
+// How the window's renderer is chosen, as pure functions of what the machine
+// says (the window applies them; tests give them tables).
+//
+// The names of a machine's device nodes. A GPU that an OpenGL driver can
+// rasterise on shows one: a DRM render node (/dev/dri/renderD*, which
+// display-only devices such as simpledrm, bochs or cirrus do not have), or a
+// node of a driver outside DRM (NVIDIA's, WSL's GPU, ARM boards' blobs).
+struct DeviceNodes {
+  bool listed = false;           // /dev could be read; false: nothing is known
+  std::vector<std::string> dev;  // entries of /dev
+  std::vector<std::string> dri;  // entries of /dev/dri (none when it does not exist)
+};
+DeviceNodes readDeviceNodes();  // this machine's (not listed off Linux, or on an error)
+// Whether OpenGL may rasterise on a GPU here: true unless the nodes were
+// listed and none is a GPU's (so an unknown machine is probed, as before).
+bool mayRenderOnGpu(const DeviceNodes& nodes);
+
+enum class RendererPlan {
+  Software,  // SDL's software renderer, presenting straight into the window
+  Pinned,    // the renderer SDL_RENDER_DRIVER names, or the page's WebGL: kept as made
+  Probe,     // the accelerated renderer, kept only if keepsAccelerated says so
+};
+// `softwareAsked`: WindowOptions::software; `pinned`: SDL_RENDER_DRIVER's
+// value, "" when unset; `web`: in a page; `gpu`: mayRenderOnGpu.
+RendererPlan planRenderer(bool softwareAsked, std::string_view pinned, bool web, bool gpu);
+// Whether a probed accelerated renderer is kept: `sdlName` is SDL's name for
+// it, `glRenderer` its GL_RENDERER ("" when unread). Only an OpenGL one whose
+// rasteriser runs on the CPU (llvmpipe, softpipe, swrast, SWR, or zink over
+// lavapipe) is given up; an unreadable answer keeps it.
+bool keepsAccelerated(std::string_view sdlName, std::string_view glRenderer);
 
 // There is no display to open a window on; what() says why.
 class NoDisplay : public std::runtime_error {
