@@ -60,6 +60,7 @@ void FrontEnd::start() {
   if (options_.onSession) options_.onSession(*session_);
   host_ = std::make_unique<platform::Host>(display_, renderer_, session_->runtime());
   host_->maxStepMs = options_.maxStepMs;
+  host_->restWhenStill = true;
   host_->onQuit = [this] { session_->save(); };
   host_->onBackground = [this] { session_->save(); };
   shownFrame_ = 0;
@@ -73,11 +74,13 @@ Session& FrontEnd::relaunch() {
 }
 
 bool FrontEnd::frame() {
-  if (!host_->frame()) return false;
+  if (!host_->work()) return false;
   if (options_.firstArt == FrontEndOptions::FirstArt::AfterFirstPicture &&
       renderer_.drawCalls() > 0)
     askFirstArt();
   if (options_.makeAhead) makeArtAhead();
+  // After the art asked for here: the host rests only once it is made.
+  host_->rest();
   return true;
 }
 

@@ -63,8 +63,10 @@ class FrontEnd {
   FrontEnd(const FrontEnd&) = delete;
   FrontEnd& operator=(const FrontEnd&) = delete;
 
-  // One frame: the host's (events, the clock, drawing), then the art the
-  // screens ask for. False once the player has quit (the session has saved).
+  // One frame: the host's work (events, the clock, drawing), the art the
+  // screens ask for, then the host's rest until the next frame (which, while
+  // nothing moves, lasts until the next due time or event: platform/host/host.h).
+  // False once the player has quit (the session has saved).
   bool frame();
   // Asks for the first screens' art, once for the front end's life (a
   // relaunch finds it made). The preloader's share counts nothing before.

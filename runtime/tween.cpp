@@ -99,6 +99,28 @@ bool Tweener::running() const {
   return std::any_of(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.target.expired(); });
 }
 
+bool Tweener::runningWithin(const Rect& view) {
+  auto meets = [&view](const Rect& b) {
+    return b.x < view.x + view.w && b.y < view.y + view.h && b.x + b.w > view.x &&
+           b.y + b.h > view.y;
+  };
+  for (const Tween& t : tweens_) {
+    const std::shared_ptr<DisplayObject> obj = t.target.lock();
+    if (!obj || !obj->shown()) continue;
+    // The bounds at both ends of the run, the values put back after.
+    std::vector<double> now;
+    for (const Prop& p : t.props) now.push_back((*obj).*(p.field));
+    bool meetsView = false;
+    for (bool atEnd : {false, true}) {
+      for (const Prop& p : t.props) (*obj).*(p.field) = atEnd ? p.to : p.from;
+      meetsView = meetsView || meets(obj->boundsIn(nullptr));
+    }
+    for (std::size_t i = 0; i < t.props.size(); ++i) (*obj).*(t.props[i].field) = now[i];
+    if (meetsView) return true;
+  }
+  return false;
+}
+
 double Tweener::progressAt(const Tween& t, Time now) const {
   Time el = now - t.start;
   if (!t.yoyo) return t.duration == 0 ? 1.0 : ease(t.easing, double(el) / double(t.duration));

@@ -1,15 +1,31 @@
 // One frame of the desktop (or browser) loop.
 //
-// frame() pumps SDL's events into the display root, reads the wall clock (the
-// only place that does), advances the runtime by the time since the previous
-// frame (at most 250 ms, so a stall does not fast-forward the game), and has
-// the renderer draw and presents only when the picture changed (an idle screen
-// costs a tree walk per tick, nothing more). It never blocks except in present
-// (vsync) and, on the desktop, a wait for the rest of a 60 Hz frame that an
-// event ends early, so that a loop without a working vsync does not spin a
-// core. An event is handled at once, but the picture is drawn once a 60 Hz
-// tick at most (sooner only while it waits for art, which may have come). In
-// a browser build the page calls frame() once per animation frame.
+// frame() is work() then rest(). work() pumps SDL's events into the display
+// root, reads the wall clock (the only place that does), advances the runtime
+// by the time since the previous frame (at most 250 ms past the loop's own
+// rest, so a stall does not fast-forward the game), and has the renderer draw
+// and presents only when the picture changed. rest() waits for the next frame;
+// nothing else blocks but present (vsync). An event is handled at once, but
+// the picture is drawn once a 60 Hz tick at most (sooner only while it waits
+// for art, which may have come). In a browser build the page calls frame()
+// once per animation frame and rest() does nothing: the browser paces it.
+//
+// When the loop rests (restPlan): while something moves (a clip plays, a
+// tween runs, an EnterFrame listener is bound), while the picture on screen
+// is not the settled one (not yet drawn this tick, waiting for art, or drawn
+// just now: the frame after a drawn one gives the heap back) and while
+// rasters are on their way, it waits out the rest of the 60 Hz frame, which
+// an event ends early. Otherwise nothing can change before the runtime's next
+// due time (Runtime::nextChangeAt: a timer, a tween's end) or an event, so
+// it sleeps until then, or until an event when nothing is due: no polling,
+// no hit test of the cursor, no pass over the tree while nothing moves. What
+// wakes it: input and window events, a worker's finished raster (an
+// SDL_USEREVENT), a signal that ends the game (process_end.h's
+// WakeOnEndSignal pushes one), and the due time. The clock then advances by
+// the whole time slept (the 250 ms cap applies to what lies past the planned
+// wake, a stall), so it has run every tick the polling loop would have, and
+// play is the same (`HostRest` tests). Sound is mixed on SDL's audio thread
+// and goes on meanwhile.
 //
 // The picture: the display root gets the display's size once, on the first
 // frame that has one (its resize fixes the game's scale), and keeps it. Later
@@ -54,6 +70,22 @@ struct ClockStep {
 };
 ClockStep clockStep(Uint64 elapsed, Uint64 freq, rt::Time cap);
 
+// How the loop waits before its next frame (see the top of this file).
+struct RestPlan {
+  enum class Kind {
+    Frame,      // the rest of the 60 Hz frame, or an event
+    Until,      // until `ms` from now, or an event (the next due time)
+    NextEvent,  // until an event: nothing is due
+  } kind = Kind::Frame;
+  int ms = 0;  // for Until: whole milliseconds, rounded up (at least a frame)
+};
+// What settles the plan: `settled` the picture on screen is the one drawn
+// for the present state and nothing was drawn this frame; `animating`
+// Runtime::animating(); `rastersPending` art on its way; `now` and
+// `nextChange` the clock's time and Runtime::nextChangeAt().
+RestPlan restPlan(bool settled, bool animating, bool rastersPending, rt::Time now,
+                  rt::Time nextChange);
+
 // The least size a finger's target takes presses over, points (CSS pixels in a page).
 inline constexpr double kTouchTargetPoints = 44;
 
@@ -65,7 +97,13 @@ class Host {
   Host& operator=(const Host&) = delete;
 
   // False once the app should quit (window closed, SDL_QUIT, SIGTERM).
+  // work() then, unless quitting, rest().
   bool frame();
+  // The frame's work: events, the clock, drawing. False once the app should quit.
+  bool work();
+  // Waits for the next frame as planned by the last work() (see above);
+  // returns at once unless `throttle`, and always in a browser build.
+  void rest();
 
   // Handles one event (frame() does this for every queued event). False on quit.
   bool handle(const SDL_Event& e);
@@ -79,6 +117,9 @@ class Host {
   bool drawFrames = true;
   // Sleep off the rest of a 60 Hz frame (off for runs as fast as possible).
   bool throttle = true;
+  // While nothing moves, sleep until the next due time or event instead of
+  // the rest of a 60 Hz frame (with throttle; the front end turns it on).
+  bool restWhenStill = false;
   bool active() const { return active_; }
 
  private:
@@ -103,6 +144,9 @@ class Host {
   FrameLog frameLog_;  // one line per frame when SK_FRAME_LOG names a file
   Uint64 lastUpdate_ = 0;  // performance counter of the last frame given to the renderer
   bool waiting_ = false;   // that frame waited for art
+  bool settled_ = false;   // the last work() found the picture up to date and drew nothing
+  Uint64 workStart_ = 0;   // performance counter at the start of the last work()
+  rt::Time rested_ = 0;    // clock units of the rest the loop planned last (credited to the clock)
 };
 
 }  // namespace platform
