@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rt {
 
@@ -100,23 +101,24 @@ bool Tweener::running() const {
 }
 
 bool Tweener::runningWithin(const Rect& view) {
-  auto meets = [&view](const Rect& b) {
-    return b.x < view.x + view.w && b.y < view.y + view.h && b.x + b.w > view.x &&
-           b.y + b.h > view.y;
-  };
   for (const Tween& t : tweens_) {
     const std::shared_ptr<DisplayObject> obj = t.target.lock();
     if (!obj || !obj->shown()) continue;
-    // The bounds at both ends of the run, the values put back after.
+    // The hull of the bounds at both ends of the run; the values put back after.
     std::vector<double> now;
     for (const Prop& p : t.props) now.push_back((*obj).*(p.field));
-    bool meetsView = false;
+    double x0 = std::numeric_limits<double>::max(), y0 = x0;
+    double x1 = std::numeric_limits<double>::lowest(), y1 = x1;
     for (bool atEnd : {false, true}) {
       for (const Prop& p : t.props) (*obj).*(p.field) = atEnd ? p.to : p.from;
-      meetsView = meetsView || meets(obj->boundsIn(nullptr));
+      const Rect b = obj->boundsIn(nullptr);
+      x0 = std::min(x0, b.x);
+      y0 = std::min(y0, b.y);
+      x1 = std::max(x1, b.x + b.w);
+      y1 = std::max(y1, b.y + b.h);
     }
     for (std::size_t i = 0; i < t.props.size(); ++i) (*obj).*(t.props[i].field) = now[i];
-    if (meetsView) return true;
+    if (x0 < view.x + view.w && y0 < view.y + view.h && x1 > view.x && y1 > view.y) return true;
   }
   return false;
 }

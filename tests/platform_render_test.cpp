@@ -605,6 +605,96 @@ TEST_F(IdleTest, EveryKindOfChangeIsDrawnAsAFullDrawWouldDrawIt) {
   }
 }
 
+// --- the loop's rest ------------------------------------------------------
+
+// The plan: a 60 Hz frame while anything may change the picture, else until
+// the next due time (whole ms, rounded up), else until an event.
+TEST(HostRest, ThePlanFollowsThePictureTheMotionTheArtAndTheNextDueTime) {
+  using K = platform::RestPlan::Kind;
+  const rt::Time now = rt::fromMs(1000);
+  struct Case {
+    const char* what;
+    bool settled, animating, rasters;
+    rt::Time next;
+    K kind;
+    int ms;
+  };
+  const std::vector<Case> cases = {
+      {"nothing due", true, false, false, rt::kMaxTime, K::NextEvent, 0},
+      {"a timer in 2 s", true, false, false, now + rt::fromMs(2000), K::Until, 2000},
+      {"a timer in 40.01 ms, rounded up", true, false, false, now + rt::fromMs(40) + 1, K::Until, 41},
+      {"a timer within the frame", true, false, false, now + rt::fromMs(10), K::Frame, 0},
+      {"a timer overdue", true, false, false, now - 5, K::Frame, 0},
+      {"something moves", true, true, false, rt::kMaxTime, K::Frame, 0},
+      {"art on its way", true, false, true, rt::kMaxTime, K::Frame, 0},
+      {"the picture not settled", false, false, false, rt::kMaxTime, K::Frame, 0},
+      {"a timer beyond an int of ms", true, false, false, now + rt::fromMs(3e9), K::NextEvent, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::RestPlan p = platform::restPlan(c.settled, c.animating, c.rasters, now, c.next);
+    EXPECT_EQ(p.kind, c.kind);
+    if (c.kind == K::Until) {
+      EXPECT_EQ(p.ms, c.ms);
+    }
+  }
+}
+
+// The host that sleeps while nothing moves: few frames, the timer on time,
+// and the clock credited the whole sleep (past the longest step), so it has
+// ticked as often as the wall clock says; an event ends a sleep that nothing
+// due would end.
+TEST_F(IdleTest, TheLoopSleepsUntilTheNextDueTimeAndTheClockKeepsEveryTick) {
+  using Clock = std::chrono::steady_clock;
+  auto msSince = [](Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+  };
+  host->throttle = true;
+  host->restWhenStill = true;
+  host->maxStepMs = 100;  // well under the sleep: the sleep must count in full
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(host->work());  // settled (a rest now could last for ever)
+  const rt::Time t0 = rt.clock().now();
+  const std::int64_t ticks0 = rt.clock().ticks();
+  bool fired = false;
+  rt.clock().delay(600, [&] { fired = true; });
+  const auto start = Clock::now();
+  int frames = 0;
+  for (; !fired && msSince(start) < 5000; ++frames) {
+    host->rest();
+    ASSERT_TRUE(host->work());
+  }
+  const double wall = msSince(start);
+  ASSERT_TRUE(fired);
+  EXPECT_GE(wall, 590);
+  EXPECT_LT(wall, 600 + 400) << "the timer came late";
+  EXPECT_LE(frames, 4) << "the loop polled instead of sleeping";
+  const double gameMs = rt::toMs(rt.clock().now() - t0);
+  EXPECT_GE(gameMs, 600);
+  EXPECT_NEAR(gameMs, wall, 50);
+  EXPECT_EQ(rt.clock().ticks() - ticks0, rt.clock().now() / rt::kUnitsPerTick - t0 / rt::kUnitsPerTick);
+
+  // Nothing due: only an event ends the sleep, and the time slept is kept.
+  ASSERT_EQ(rt.nextChangeAt(), rt::kMaxTime);
+  const auto slept = Clock::now();
+  const rt::Time t1 = rt.clock().now();
+  std::thread poke([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
+  });
+  int rests = 0;
+  for (; msSince(slept) < 250 && rests < 5; ++rests) {
+    host->rest();
+    ASSERT_TRUE(host->work());
+  }
+  const double sleptMs = msSince(slept);
+  poke.join();
+  EXPECT_GE(sleptMs, 250) << "the loop polled instead of sleeping";
+  EXPECT_LE(rests, 3);
+  EXPECT_NEAR(rt::toMs(rt.clock().now() - t1), msSince(slept), 50);
+}
+
 // A text with words of its own for a mouse shows them while the pointer is a
 // mouse and its usual words while it is a finger; a text without them shows
 // its words for both.
