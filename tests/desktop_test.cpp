@@ -470,7 +470,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxedPress,
 // sanitizers the statuses also say that the leak checker found nothing of
 // ours: the run is given no suppressions file, so the libraries' own leaks
 // must be suppressed by the build (the window's OpenGL probe, and librsvg's
-// on the row whose icon declares an entity loop).
+// on the row whose icon declares an entity loop). The rows "at rest" end it
+// once the title stands still and the loop sleeps (its frame log has had no
+// line for two seconds, so nothing there polls): only the end itself can
+// wake it.
 enum class How { Signal, ServerGone, WindowClosed };
 
 struct EndCase {
@@ -479,6 +482,7 @@ struct EndCase {
   int sig;          // for How::Signal
   int status;       // the exit status expected
   bool loopingIcon; // the game's icon an SVG whose entities loop
+  bool atRest = false;  // ended while the loop sleeps at the title
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
@@ -500,7 +504,8 @@ TEST_P(WindowedEnd, SavesFirstAndEndsWithItsStatus) {
   const fs::path base = testing_game::freshDir("end");
   std::vector<std::string> env = {"DISPLAY=" + server.display(), "HOME=" + base.string(),
                                   "XDG_CACHE_HOME=" + (base / "cache").string(),
-                                  "SDL_AUDIODRIVER=dummy"};
+                                  "SDL_AUDIODRIVER=dummy",
+                                  "SK_FRAME_LOG=" + (base / "frames.log").string()};
   if (c.loopingIcon) {
     fs::create_directories(base / "assets");
     fs::create_directory_symlink(SK_ART_DIR, base / "assets/art");
@@ -521,6 +526,21 @@ TEST_P(WindowedEnd, SavesFirstAndEndsWithItsStatus) {
   ASSERT_TRUE(testing_child::waitFor(
       [&] { return x.showsSomething(window = x.windowOf(game.pid())); }, 90))
       << "the game drew nothing: " << testing_child::slurp(base / "err");
+  if (c.atRest) {
+    // The log grows by a line an iteration: two seconds without one.
+    std::uintmax_t size = 0;
+    int still = 0;
+    ASSERT_TRUE(testing_child::waitFor(
+        [&] {
+          std::error_code ec;
+          const std::uintmax_t now = fs::file_size(base / "frames.log", ec);
+          still = now == size && now > 0 ? still + 1 : 0;
+          size = now;
+          return still >= 100;  // checked every 20 ms
+        },
+        90))
+        << "the loop never rested at the title";
+  }
 
   switch (c.how) {
     case How::Signal: game.signal(c.sig); break;
@@ -550,7 +570,11 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"SIGHUP, its terminal closed", How::Signal, SIGHUP, 128 + SIGHUP, false},
         EndCase{"the X server goes away", How::ServerGone, 0, 3, false},
         EndCase{"the window system closes the window", How::WindowClosed, 0, 0, false},
-        EndCase{"closed, with an icon whose entities loop", How::WindowClosed, 0, 0, true}));
+        EndCase{"closed, with an icon whose entities loop", How::WindowClosed, 0, 0, true},
+        EndCase{"SIGTERM at rest", How::Signal, SIGTERM, 128 + SIGTERM, false, true},
+        EndCase{"the X server goes away at rest", How::ServerGone, 0, 3, false, true},
+        EndCase{"the window system closes the window at rest", How::WindowClosed, 0, 0, false,
+                true}));
 
 #ifdef SK_LEAK_PROBE
 // The suppressions are narrow: the libraries' own leak (the looping entities)
