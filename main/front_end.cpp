@@ -1,5 +1,6 @@
 #include "main/front_end.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,22 @@ std::vector<platform::Renderer::ArtNeed> artOf(Session& session, screens::Span s
   for (const rt::ImageUse& u : session.runtime().library().imagesOf(
            screens::kSymbol, screens::frameOf(span.first), screens::frameOf(span.last)))
     out.push_back({u.asset, u.width, u.height});
+  return out;
+}
+
+// The scenery of the first frames of levels first..last: the pictures each
+// level's symbol places itself on its frame 1 (back to front: the scene's
+// background and pieces), at the sizes drawn. The rest of a level's first
+// frame is small, or waits out of view.
+std::vector<platform::Renderer::ArtNeed> sceneryOf(Session& session, screens::Levels levels) {
+  std::vector<platform::Renderer::ArtNeed> out;
+  const rt::Library& library = session.runtime().library();
+  for (int n = levels.first; n <= levels.last; ++n)
+    if (const rt::Symbol* level = library.symbol(screens::levelSymbol(n)))
+      for (const rt::Item& it : level->items)
+        if (it.kind == rt::Item::Kind::Image && it.from <= 1 && it.to >= 1 && it.visible)
+          out.push_back({it.image.asset, it.image.width * std::abs(it.at.scaleX),
+                         it.image.height * std::abs(it.at.scaleY)});
   return out;
 }
 
@@ -78,7 +95,10 @@ bool FrontEnd::frame() {
   if (options_.firstArt == FrontEndOptions::FirstArt::AfterFirstPicture &&
       renderer_.drawCalls() > 0)
     askFirstArt();
-  if (options_.makeAhead) makeArtAhead();
+  if (options_.makeAhead) {
+    makeArtAhead();
+    makePointedLevel();
+  }
   // After the art asked for here: the host rests only once it is made.
   host_->rest();
   return true;
@@ -98,9 +118,29 @@ void FrontEnd::makeArtAhead() {
   const int frame = session_->shell().currentFrame();
   if (frame == shownFrame_) return;
   shownFrame_ = frame;
-  if (const auto screen = screens::screenAt(frame))
-    if (const auto& ahead = screens::rowOf(*screen).madeAhead)
-      renderer_.prefetch(session_->runtime().stage(), artOf(*session_, *ahead));
+  const auto screen = screens::screenAt(frame);
+  if (!screen) return;
+  const screens::Row& row = screens::rowOf(*screen);
+  if (row.madeAhead) renderer_.prefetch(session_->runtime().stage(), artOf(*session_, *row.madeAhead));
+  if (row.levelsAhead)
+    renderer_.keepPacked(session_->runtime().stage(), sceneryOf(*session_, *row.levelsAhead));
+}
+
+void FrontEnd::makePointedLevel() {
+  const auto screen = screens::screenAt(session_->shell().currentFrame());
+  const auto& levels = screen ? screens::rowOf(*screen).levelsAhead : std::nullopt;
+  rt::Stage& stage = session_->runtime().stage();
+  int pointed = 0;
+  // A mouse rests on a button before it presses (a finger presses at once).
+  if (levels && stage.hoverLooks) {
+    const rt::Point p = stage.pointer();
+    for (rt::DisplayObject* o = stage.hitTest(p.x, p.y); o && !pointed; o = o->parent())
+      for (int n = levels->first; n <= levels->last && !pointed; ++n)
+        if (o->name == screens::levelButton(n)) pointed = n;
+  }
+  if (pointed && pointed != pointedLevel_)
+    renderer_.unpackNow(stage, sceneryOf(*session_, {pointed, pointed}));
+  pointedLevel_ = pointed;
 }
 
 void FrontEnd::setMaxStepMs(double ms) {

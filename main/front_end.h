@@ -89,6 +89,9 @@ class FrontEnd {
  private:
   void start();        // a new session and its host
   void makeArtAhead();  // the art of the screens after the one shown, when it changed
+  // The scenery of the level whose button the mouse is on made textures
+  // (kept packed while the select screen stands), once a button.
+  void makePointedLevel();
 
   platform::Display& display_;
   FrontEndOptions options_;
@@ -99,6 +102,7 @@ class FrontEnd {
   std::unique_ptr<platform::Host> host_;
   bool firstArtAsked_ = false;  // askFirstArt has asked the renderer
   int shownFrame_ = 0;          // the shell's frame that the art ahead was last made for
+  int pointedLevel_ = 0;        // the level whose button the mouse was on (0: none)
 };
 
 }  // namespace game

@@ -249,7 +249,9 @@ bool Host::work() {
 
   updateCursor();
   char drawn = '-';
-  const bool due = !throttle || lastUpdate_ == 0 || waiting_ || msSince(lastUpdate_) >= kFrameMs - 1;
+  // A picture at most once a 60 Hz tick: one that was not drawn (nothing had
+  // changed) leaves the next tick's to the first change, such as a press.
+  const bool due = !throttle || lastShown_ == 0 || waiting_ || msSince(lastShown_) >= kFrameMs - 1;
   if (drawFrames && due) {
     lastUpdate_ = start;
     const Renderer::Frame f = renderer_.update(runtime_.stage());
@@ -257,6 +259,7 @@ bool Host::work() {
     switch (f) {
       case Renderer::Frame::Drawn:
         renderer_.present();
+        lastShown_ = start;
         drawn = 'D';
         break;
       case Renderer::Frame::Unchanged:

@@ -5,9 +5,10 @@
 // by the time since the previous frame (at most 250 ms past the loop's own
 // rest, so a stall does not fast-forward the game), and has the renderer draw
 // and presents only when the picture changed. rest() waits for the next frame;
-// nothing else blocks but present (vsync). An event is handled at once, but
+// nothing else blocks but present (vsync). An event is handled at once, and
 // the picture is drawn once a 60 Hz tick at most (sooner only while it waits
-// for art, which may have come). In a browser build the page calls frame()
+// for art, which may have come): a frame that drew nothing does not hold
+// the next change, such as a press that starts a level, to the next tick. In a browser build the page calls frame()
 // once per animation frame and rest() does nothing: the browser paces it.
 //
 // When the loop rests (restPlan): while something moves (a clip plays, a
@@ -143,6 +144,7 @@ class Host {
   bool handShown_ = false;
   FrameLog frameLog_;  // one line per frame when SK_FRAME_LOG names a file
   Uint64 lastUpdate_ = 0;  // performance counter of the last frame given to the renderer
+  Uint64 lastShown_ = 0;   // that of the last frame drawn and presented
   bool waiting_ = false;   // that frame waited for art
   bool settled_ = false;   // the last work() found the picture up to date and drew nothing
   Uint64 workStart_ = 0;   // performance counter at the start of the last work()
