@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "art/layout.h"
 #include "art/screens.h"
 #include "platform/sound/audio.h"
 
@@ -20,19 +21,35 @@ std::vector<platform::Renderer::ArtNeed> artOf(Session& session, screens::Span s
   return out;
 }
 
-// The scenery of the first frames of levels first..last: the pictures each
-// level's symbol places itself on its frame 1 (back to front: the scene's
-// background and pieces), at the sizes drawn. The rest of a level's first
-// frame is small, or waits out of view.
+// The scenery of the first frames of levels first..last, at the sizes drawn:
+// the pictures that each level's symbol places on its frame 1 (back to
+// front: the scene's background and pieces), and those on frame 1 of the
+// symbols it places there inside the picture (the scenery in front of a
+// peeker). The rest of a level's first frame waits out of view (onlookers,
+// the HUD, the panels) or is made at once (texts, small pieces).
 std::vector<platform::Renderer::ArtNeed> sceneryOf(Session& session, screens::Levels levels) {
   std::vector<platform::Renderer::ArtNeed> out;
   const rt::Library& library = session.runtime().library();
-  for (int n = levels.first; n <= levels.last; ++n)
-    if (const rt::Symbol* level = library.symbol(screens::levelSymbol(n)))
-      for (const rt::Item& it : level->items)
-        if (it.kind == rt::Item::Kind::Image && it.from <= 1 && it.to >= 1 && it.visible)
-          out.push_back({it.image.asset, it.image.width * std::abs(it.at.scaleX),
-                         it.image.height * std::abs(it.at.scaleY)});
+  auto onFirstFrame = [](const rt::Item& it) { return it.from <= 1 && it.to >= 1 && it.visible; };
+  auto add = [&out](const rt::Item& it, double sx, double sy) {
+    out.push_back({it.image.asset, it.image.width * std::abs(sx * it.at.scaleX),
+                   it.image.height * std::abs(sy * it.at.scaleY)});
+  };
+  for (int n = levels.first; n <= levels.last; ++n) {
+    const rt::Symbol* level = library.symbol(screens::levelSymbol(n));
+    if (!level) continue;
+    for (const rt::Item& it : level->items) {
+      if (!onFirstFrame(it)) continue;
+      if (it.kind == rt::Item::Kind::Image) add(it, 1, 1);
+      const bool inPicture = it.at.x >= 0 && it.at.x <= layout::kCanvasWidth && it.at.y >= 0 &&
+                             it.at.y <= layout::kCanvasHeight;
+      if (it.kind != rt::Item::Kind::Symbol || !inPicture) continue;
+      if (const rt::Symbol* placed = library.symbol(it.ref.symbol))
+        for (const rt::Item& inner : placed->items)
+          if (inner.kind == rt::Item::Kind::Image && onFirstFrame(inner))
+            add(inner, it.at.scaleX, it.at.scaleY);
+    }
+  }
   return out;
 }
 

@@ -27,6 +27,8 @@
 
 #include "child_process.h"
 #include "game_fixture.h"
+#include "main/console.h"
+#include "main/front_end.h"
 #include "main/session.h"
 #include "platform/host/assets.h"
 #include "platform/host/host.h"
@@ -1007,6 +1009,90 @@ TEST(SlowArt, TheLevelCompletePanelIsSeenThoughRastersAreSlow) {
   EXPECT_GE(leftMs, 4100);
   EXPECT_LE(leftMs, 4100 + host.maxStepMs);
 }
+
+// ------------------------------------------------ a level at the press
+
+// While a select screen stands, its levels' scenery is made and kept packed
+// (a small share of the texture budget); a press on a level's button then
+// shows the level's first frame at once, though every raster from then on
+// takes 5 s. With the mouse resting on the button first, the scenery is a
+// texture before the press. The game's clock is held: the console moves it.
+struct PressCase {
+  int level;
+  bool mouse;  // the mouse rests on the button before it presses (else a finger)
+};
+void PrintTo(const PressCase& c, std::ostream* os) {
+  *os << "level " << c.level << (c.mouse ? ", the mouse on it first" : ", a finger");
+}
+class LevelAtThePress : public testing::TestWithParam<PressCase> {};
+
+TEST_P(LevelAtThePress, ShowsTheLevelAtOnceThoughRastersAreSlow) {
+  const PressCase c = GetParam();
+  const std::filesystem::path dir = testing_game::freshDir("press");
+  platform::Offscreen window(1280, 810);
+  game::FrontEndOptions o;
+  o.session.dataDir = dir;
+  o.maxStepMs = 0;
+  std::ostringstream diag, out;
+  game::FrontEnd front(window, std::move(o), diag);
+  front.host().throttle = false;
+  game::Console console(front.session(), [&]() -> game::Session& { return front.relaunch(); }, out,
+                        diag);
+  std::vector<std::string> lines = game::intoLevel(c.level);
+  const std::string press = lines.back();
+  lines.pop_back();
+  platform::Renderer& renderer = front.renderer();
+  rt::Stage& stage = front.session().runtime().stage();
+  auto frames = [&](const std::function<bool()>& done, int ms) {
+    for (const Uint64 until = SDL_GetTicks64() + Uint64(ms); SDL_GetTicks64() < until && !done();) {
+      ASSERT_TRUE(front.frame());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  // The preloader's art, then through the screens to the select.
+  frames([&] { return front.firstArtMade(); }, 60000);
+  ASSERT_TRUE(front.firstArtMade());
+  for (const std::string& l : lines) console.line(l);
+  ASSERT_FALSE(console.failed()) << out.str() << diag.str();
+  int n = 0;  // (the select screen asks for its art in its first frames)
+  frames([&] { return ++n > 5 && renderer.rastersPending() == 0; }, 60000);
+  ASSERT_EQ(renderer.rastersPending(), 0u) << "the select screen's art was not made";
+  const std::size_t screen = std::size_t(1280) * 810 * 4;
+  EXPECT_GT(renderer.packedBytes(), 0u);
+  EXPECT_LE(renderer.packedBytes(), screen);  // four scenes at a tenth of theirs or less
+  EXPECT_LE(renderer.textureBytes(), 4 * screen);
+
+  if (c.mouse) {
+    rt::DisplayObject* button = findNamed(stage, press.substr(press.find(' ') + 1));
+    ASSERT_NE(button, nullptr);
+    const rt::Rect b = button->boundsIn(nullptr);
+    const std::size_t before = renderer.textureBytes();
+    stage.hoverLooks = true;
+    stage.pointerMove(b.x + b.w / 2, b.y + b.h / 2);
+    ASSERT_TRUE(front.frame());
+    EXPECT_GE(renderer.textureBytes(), before + screen) << "the scenery was not made ahead";
+  } else {
+    stage.hoverLooks = false;
+  }
+  renderer.setRasterDelay(5000);
+  const std::uint64_t calls = renderer.drawCalls();
+  const Uint64 pressed = SDL_GetTicks64();
+  console.line(press);
+  ASSERT_EQ(console.failed(), false) << diag.str();
+  frames([&] { return renderer.drawCalls() > calls; }, 4000);
+  EXPECT_GT(renderer.drawCalls(), calls) << "the level's first frame waited for its art";
+  EXPECT_LT(SDL_GetTicks64() - pressed, 2000u);
+  out.str("");
+  console.line("get main:label");
+  EXPECT_EQ(out.str(), "{\"main:label\":\"gamepage\"}\n");
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelAtThePress,
+                         testing::Values(PressCase{1, false}, PressCase{2, false},
+                                         PressCase{3, false}, PressCase{4, false},
+                                         PressCase{7, false}, PressCase{3, true}));
 
 }  // namespace
 

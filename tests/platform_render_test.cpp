@@ -15,6 +15,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/video.h"
+#include "platform/render/packed_raster.h"
 #include "platform/render/renderer.h"
 #include "platform/render/svg_raster.h"
 #include "runtime/runtime.h"
@@ -603,6 +604,93 @@ TEST_F(IdleTest, EveryKindOfChangeIsDrawnAsAFullDrawWouldDrawIt) {
     host->frame();
     EXPECT_EQ(renderer->drawCalls(), after) << c.what << ": drawn again unchanged";
   }
+}
+
+// --- art kept packed ------------------------------------------------------
+
+// Packing keeps every pixel: flat, striped, noisy and see-through pictures,
+// odd sizes, one pixel and a pitch wider than the row; flat art packs small.
+TEST(PackedRaster, UnpacksToTheSamePixelsAndFlatArtPacksSmall) {
+  struct Case {
+    const char* what;
+    int w, h;
+    std::function<Uint32(int x, int y)> at;
+    double mostBytesPerPixel;  // what the packed copy may take, bytes a pixel
+  };
+  std::uint32_t noise = 12345;
+  const std::vector<Case> cases = {
+      {"one colour", 300, 200, [](int, int) { return 0xFF3366CCu; }, 0.05},
+      {"a vertical gradient", 256, 256, [](int, int y) { return 0xFF000000u | Uint32(y); }, 0.05},
+      {"stripes", 99, 7, [](int x, int) { return x / 10 % 2 ? 0xFFFFFFFFu : 0x80000000u; }, 1.0},
+      {"noise", 33, 17,
+       [&](int, int) { return noise = noise * 1103515245u + 12345u; }, 8.0},
+      {"one pixel", 1, 1, [](int, int) { return 0x12345678u; }, 8.0},
+      {"see-through edges", 64, 64,
+       [](int x, int y) { return (x < 4 || y < 4) ? 0x00000000u : 0xFF00FF00u; }, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(s);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        static_cast<Uint32*>(s->pixels)[std::size_t(y) * (s->pitch / 4) + x] = c.at(x, y);
+    const platform::PackedRaster p = platform::PackedRaster::pack(*s);
+    EXPECT_EQ(p.w(), c.w);
+    EXPECT_EQ(p.h(), c.h);
+    EXPECT_LE(double(p.bytes()), c.mostBytesPerPixel * c.w * c.h);
+    const platform::SurfacePtr back = p.unpack();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(picture(back.get()), picture(s.get()));
+  }
+  // Only ARGB8888 is packed.
+  platform::SurfacePtr rgb(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGB888));
+  EXPECT_EQ(platform::PackedRaster::pack(*rgb).w(), 0);
+  EXPECT_FALSE(platform::PackedRaster::pack(*rgb).unpack());
+}
+
+// Art kept packed for a screen that may come takes no texture memory, and
+// the frame that shows it has it at once, with the pixels of a full draw,
+// however slowly rasters are made from then on.
+TEST_F(RenderTest, ArtKeptPackedShowsAtOnceAndTakesNoTextures) {
+  auto a = std::make_shared<rt::Image>("quad", 80, 60);
+  a->x = 20;
+  a->y = 10;
+  stage().addChild(std::make_shared<rt::Image>("quad", 20, 20));
+  draw();
+  const std::size_t textures = renderer->textureBytes();
+  renderer->keepPacked(stage(), {{"quad", 80, 60}});
+  for (int i = 0; i < 2000 && renderer->rastersPending() > 0; ++i) {
+    renderer->update(stage());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(renderer->rastersPending(), 0u);
+  EXPECT_GT(renderer->packedBytes(), 0u);
+  EXPECT_LT(renderer->packedBytes(), std::size_t(80 * 60 * 4 / 4));
+  EXPECT_EQ(renderer->textureBytes(), textures) << "kept as a texture";
+
+  renderer->setRasterDelay(5000);
+  stage().addChild(a);
+  EXPECT_EQ(renderer->update(stage()), platform::Renderer::Frame::Drawn);
+  EXPECT_EQ(picture(off->surface()), [&] {
+    platform::Offscreen other(200, 120);
+    platform::Renderer fresh(other.renderer(), dir / "art", SK_TEST_FONT_DIR);
+    fresh.draw(stage());
+    return picture(other.surface());
+  }());
+  // Made ahead of its frame: a texture at once, none asked of the workers.
+  a->visible = false;
+  renderer->update(stage());
+  renderer->keepPacked(stage(), {{"quad", 40, 100}});
+  renderer->setRasterDelay(0);
+  for (int i = 0; i < 2000 && renderer->rastersPending() > 0; ++i) {
+    renderer->update(stage());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const std::size_t before = renderer->textureBytes();
+  renderer->unpackNow(stage(), {{"quad", 40, 100}});
+  EXPECT_EQ(renderer->textureBytes(), before + 40 * 100 * 4);
+  EXPECT_EQ(renderer->rastersPending(), 0u);
 }
 
 // --- the loop's rest ------------------------------------------------------
