@@ -172,6 +172,6 @@ sk_layer(level             LIBRARY sk_level        FOLDERS level            USES
 sk_layer(watchers          LIBRARY sk_watchers     FOLDERS watchers         USES runtime level art)
 sk_layer(main              LIBRARY sk_game         FOLDERS main
                                        USES runtime platform-services platform-video app level watchers art)
-sk_layer(tests                                     FOLDERS tests bench      USES main)
+sk_layer(tests                                     FOLDERS tests bench tools/measure USES main)
 
 sk_apply_layers()
