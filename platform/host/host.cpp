@@ -250,8 +250,14 @@ bool Host::work() {
   updateCursor();
   char drawn = '-';
   // A picture at most once a 60 Hz tick: one that was not drawn (nothing had
-  // changed) leaves the next tick's to the first change, such as a press.
-  const bool due = !throttle || lastShown_ == 0 || waiting_ || msSince(lastShown_) >= kFrameMs - 1;
+  // changed) leaves the next tick's to the first change, such as a press. (A
+  // page keeps to one update a tick: the browser paces its frames.)
+#ifdef __EMSCRIPTEN__
+  const Uint64 paced = lastUpdate_;
+#else
+  const Uint64 paced = lastShown_;
+#endif
+  const bool due = !throttle || paced == 0 || waiting_ || msSince(paced) >= kFrameMs - 1;
   if (drawFrames && due) {
     lastUpdate_ = start;
     const Renderer::Frame f = renderer_.update(runtime_.stage());
