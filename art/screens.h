@@ -50,7 +50,7 @@ struct Row {
   // their first frames' scenery is made while it shows and kept packed
   // (Renderer::keepPacked), so that the press shows the level at once. As
   // textures it would take the select screen over the renderer's memory
-  // budget; packed, the four scenes take about 4 MB at 1920 x 1080.
+  // budget; packed, the four scenes take about 3.4 MB at 1920 x 1080.
   std::optional<Levels> levelsAhead = {};
 };
 

@@ -130,7 +130,7 @@ class TextureCache {
   // Memory of the rasters kept packed, bytes.
   std::size_t packedBytes() const { return packedBytes_; }
   // The most memory kept packed, bytes: the four scenes' scenery at
-  // 1920 x 1080 takes about 4 MB.
+  // 1920 x 1080 takes about 3.4 MB.
   static constexpr std::size_t kPackedBudget = std::size_t(16) << 20;
   // Rasters the workers have finished become textures, for about `budgetMs`
   // (at least one per call).
