@@ -97,7 +97,9 @@ void FrontEnd::start() {
   host_->restWhenStill = true;
   host_->onQuit = [this] { session_->save(); };
   host_->onBackground = [this] { session_->save(); };
+  if (options_.makeAhead) host_->beforePicture = [this] { unpackNextLevel(); };
   shownFrame_ = 0;
+  nextLevel_ = nextLevelFrame_ = 0;
 }
 
 Session& FrontEnd::relaunch() {
@@ -112,10 +114,7 @@ bool FrontEnd::frame() {
   if (options_.firstArt == FrontEndOptions::FirstArt::AfterFirstPicture &&
       renderer_.drawCalls() > 0)
     askFirstArt();
-  if (options_.makeAhead) {
-    makeArtAhead();
-    makePointedLevel();
-  }
+  if (options_.makeAhead) makeArtAhead();
   // After the art asked for here: the host rests only once it is made.
   host_->rest();
   return true;
@@ -143,21 +142,26 @@ void FrontEnd::makeArtAhead() {
     renderer_.keepPacked(session_->runtime().stage(), sceneryOf(*session_, *row.levelsAhead));
 }
 
-void FrontEnd::makePointedLevel() {
-  const auto screen = screens::screenAt(session_->shell().currentFrame());
-  const auto& levels = screen ? screens::rowOf(*screen).levelsAhead : std::nullopt;
+void FrontEnd::unpackNextLevel() {
+  const int frame = session_->shell().currentFrame();
+  const auto screen = screens::screenAt(frame);
   rt::Stage& stage = session_->runtime().stage();
-  int pointed = 0;
-  // A mouse rests on a button before it presses (a finger presses at once).
-  if (levels && stage.hoverLooks) {
+  int next = 0;
+  if (screen == screens::Screen::Game) {
+    // Just started: its picture is made next, in this frame.
+    next = session_->shell().flow.levelToCreate;
+  } else if (const auto& levels = screen ? screens::rowOf(*screen).levelsAhead : std::nullopt;
+             levels && stage.hoverLooks) {
+    // A mouse rests on a button before it presses (a finger presses at once).
     const rt::Point p = stage.pointer();
-    for (rt::DisplayObject* o = stage.hitTest(p.x, p.y); o && !pointed; o = o->parent())
-      for (int n = levels->first; n <= levels->last && !pointed; ++n)
-        if (o->name == screens::levelButton(n)) pointed = n;
+    for (rt::DisplayObject* o = stage.hitTest(p.x, p.y); o && !next; o = o->parent())
+      for (int n = levels->first; n <= levels->last && !next; ++n)
+        if (o->name == screens::levelButton(n)) next = n;
   }
-  if (pointed && pointed != pointedLevel_)
-    renderer_.unpackNow(stage, sceneryOf(*session_, {pointed, pointed}));
-  pointedLevel_ = pointed;
+  if (next && (next != nextLevel_ || frame != nextLevelFrame_))
+    renderer_.unpackNow(stage, sceneryOf(*session_, {next, next}));
+  nextLevel_ = next;
+  nextLevelFrame_ = frame;
 }
 
 void FrontEnd::setMaxStepMs(double ms) {

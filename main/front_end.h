@@ -89,9 +89,11 @@ class FrontEnd {
  private:
   void start();        // a new session and its host
   void makeArtAhead();  // the art of the screens after the one shown, when it changed
-  // The scenery of the level whose button the mouse is on made textures
-  // (kept packed while the select screen stands), once a button.
-  void makePointedLevel();
+  // Before each picture (the host's beforePicture): the kept scenery of the
+  // level about to show made textures, once a level and screen: the level
+  // just started by a press, so that its first picture has it, or the one
+  // whose button the mouse rests on.
+  void unpackNextLevel();
 
   platform::Display& display_;
   FrontEndOptions options_;
@@ -102,7 +104,8 @@ class FrontEnd {
   std::unique_ptr<platform::Host> host_;
   bool firstArtAsked_ = false;  // askFirstArt has asked the renderer
   int shownFrame_ = 0;          // the shell's frame that the art ahead was last made for
-  int pointedLevel_ = 0;        // the level whose button the mouse was on (0: none)
+  int nextLevel_ = 0;           // the level unpackNextLevel last found (0: none)
+  int nextLevelFrame_ = 0;      // the shell's frame it found it on
 };
 
 }  // namespace game

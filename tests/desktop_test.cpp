@@ -1066,14 +1066,14 @@ TEST_P(LevelAtThePress, ShowsTheLevelAtOnceThoughRastersAreSlow) {
     rt::DisplayObject* button = findNamed(stage, press.substr(press.find(' ') + 1));
     ASSERT_NE(button, nullptr);
     const rt::Rect b = button->boundsIn(nullptr);
-    const std::size_t before = renderer.textureBytes();
     stage.hoverLooks = true;
     stage.pointerMove(b.x + b.w / 2, b.y + b.h / 2);
     ASSERT_TRUE(front.frame());
-    EXPECT_GE(renderer.textureBytes(), before + screen) << "the scenery was not made ahead";
+    EXPECT_GT(renderer.unpackedCount(), 0u) << "the scenery was not made ahead";
   } else {
     stage.hoverLooks = false;
   }
+  const std::size_t unpacked = renderer.unpackedCount();
   renderer.setRasterDelay(5000);
   const std::uint64_t calls = renderer.drawCalls();
   const Uint64 pressed = SDL_GetTicks64();
@@ -1081,6 +1081,11 @@ TEST_P(LevelAtThePress, ShowsTheLevelAtOnceThoughRastersAreSlow) {
   ASSERT_EQ(console.failed(), false) << diag.str();
   frames([&] { return renderer.drawCalls() > calls; }, 4000);
   EXPECT_GT(renderer.drawCalls(), calls) << "the level's first frame waited for its art";
+  // Its first frame unpacked the scenery, unless the mouse had it made.
+  if (c.mouse)
+    EXPECT_EQ(renderer.unpackedCount(), unpacked);
+  else
+    EXPECT_GT(renderer.unpackedCount(), unpacked);
   EXPECT_LT(SDL_GetTicks64() - pressed, 2000u);
   out.str("");
   console.line("get main:label");

@@ -248,6 +248,7 @@ bool Host::work() {
   if (quit_) return false;
 
   updateCursor();
+  if (beforePicture) beforePicture();
   char drawn = '-';
   // A picture at most once a 60 Hz tick: one that was not drawn (nothing had
   // changed) leaves the next tick's to the first change, such as a press. (A

@@ -111,6 +111,9 @@ class Host {
 
   // Set by the game: called on quit and on going to the background / back.
   std::function<void()> onQuit, onBackground, onForeground;
+  // Called in work() after the events and the clock, before the picture is
+  // made (the front end makes there the art that the picture is about to need).
+  std::function<void()> beforePicture;
 
   // Longest step of the runtime per frame, ms.
   double maxStepMs = 250;

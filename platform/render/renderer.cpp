@@ -119,6 +119,7 @@ void Renderer::unpackNow(const rt::Stage& stage, const std::vector<ArtNeed>& nee
   impl_->cache.unpackNow(pixelScale(stage), needs);
 }
 std::size_t Renderer::packedBytes() const { return impl_->cache.packedBytes(); }
+std::size_t Renderer::unpackedCount() const { return impl_->cache.unpacked(); }
 void Renderer::draw(rt::Stage& stage) { impl_->draw(stage); }
 Renderer::Frame Renderer::update(rt::Stage& stage) { return impl_->update(stage); }
 void Renderer::invalidate() { impl_->stale = true; }

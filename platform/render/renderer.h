@@ -73,8 +73,9 @@ class Renderer {
   // Makes textures now of the art among `needs` that is kept packed (a
   // screen that is about to come: the level whose button the mouse is on).
   void unpackNow(const rt::Stage& stage, const std::vector<ArtNeed>& needs);
-  // Memory of the art kept packed, bytes.
+  // Memory of the art kept packed, bytes, and the textures made from it so far.
   std::size_t packedBytes() const;
+  std::size_t unpackedCount() const;
 
   // Clears to black and draws the whole tree, waiting for any art it needs
   // (does not present).

@@ -181,14 +181,18 @@ Texture* TextureCache::unpackKept(const std::string& key) {
   auto it = packed_.find(key);
   if (it == packed_.end()) return nullptr;
   // Kept after it is unpacked: the texture may be dropped and needed again.
-  return adopt(key, it->second.unpack());
+  Texture* t = adopt(key, it->second.unpack());
+  if (t) ++unpacked_;
+  return t;
 }
 
 void TextureCache::unpackNow(PixelScale scale, const std::vector<Renderer::ArtNeed>& needs) {
   for (const Renderer::ArtNeed& n : needs) {
     const int pw = rasterSize(n.width * scale.x, 0), ph = rasterSize(n.height * scale.y, 0);
     const std::string key = imageKey(n.asset, pw, ph);
-    if (!cache_.count(key)) unpackKept(key);
+    if (cache_.count(key)) continue;
+    // Made for the frames to come: the next frame's eviction leaves it.
+    if (Texture* t = unpackKept(key)) t->lastUse_ = frame_ + 1;
   }
 }
 

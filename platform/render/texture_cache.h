@@ -125,10 +125,13 @@ class TextureCache {
   // their way are left as they are; past kPackedBudget nothing more is kept.
   void keepPacked(PixelScale scale, const std::vector<Renderer::ArtNeed>& needs);
   // Makes textures now of those of `needs` at `scale` that are kept packed
-  // (a screen that is about to come), so that its first frame need not.
+  // (a screen that is about to come), so that its first frame need not; the
+  // next frame's eviction counts them as used.
   void unpackNow(PixelScale scale, const std::vector<Renderer::ArtNeed>& needs);
   // Memory of the rasters kept packed, bytes.
   std::size_t packedBytes() const { return packedBytes_; }
+  // Textures made from packed rasters so far.
+  std::size_t unpacked() const { return unpacked_; }
   // The most memory kept packed, bytes: the four scenes' scenery at
   // 1920 x 1080 takes about 3.4 MB.
   static constexpr std::size_t kPackedBudget = std::size_t(16) << 20;
@@ -232,6 +235,7 @@ class TextureCache {
   std::set<std::string> ahead_;   // prefetched keys not made yet
   std::unordered_map<std::string, PackedRaster> packed_;  // rasters kept packed, by key
   std::size_t packedBytes_ = 0;                           // their memory, bytes
+  std::size_t unpacked_ = 0;                              // textures made from them so far
 };
 
 }  // namespace platform
