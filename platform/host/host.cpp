@@ -11,9 +11,6 @@ namespace {
 
 // The loop's pace: at most one picture per 60 Hz tick.
 constexpr double kFrameMs = 1000.0 / 60.0;
-// Picture pixels about the picture in which an item's change may still show
-// (its glow reaches in).
-constexpr double kViewMargin = 32;
 
 double msSince(Uint64 from) {
   return double(SDL_GetPerformanceCounter() - from) * 1000.0 /
@@ -287,8 +284,9 @@ void Host::rest() {
   if (!throttle) return;
   RestPlan plan;
   if (restWhenStill) {
-    // What shows: the picture, with room for a glow about an item at its edge.
-    const double m = kViewMargin;
+    // What shows: the picture, with room for a glow about an item at its
+    // edge (picture pixels).
+    constexpr double m = 32;
     const rt::Rect view{-m, -m, width_ + 2 * m, height_ + 2 * m};
     const bool moves = width_ > 0 ? runtime_.animatingWithin(view) : runtime_.animating();
     plan = restPlan(settled_, moves, renderer_.rastersPending() > 0, runtime_.clock().now(),
