@@ -295,7 +295,7 @@ void Host::rest() {
   switch (plan.kind) {
     case RestPlan::Kind::NextEvent:
       rested_ = rt::kMaxTime;
-      SDL_WaitEvent(nullptr);
+      if (!SDL_WaitEvent(nullptr)) SDL_Delay(Uint32(kFrameMs));  // no events to wait on: never spin
       break;
     case RestPlan::Kind::Until:
       rested_ = rt::fromMs(plan.ms);
