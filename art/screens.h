@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace screens {
@@ -36,14 +37,23 @@ struct Span {
   Screen first, last;
 };
 
+// Levels first..last (1-8).
+struct Levels {
+  int first, last;
+};
+
 struct Row {
   Screen screen;
   std::string_view label;         // the frame's label (empty: the frame has none)
   std::optional<Span> madeAhead;  // the screens a player goes to next, made while it shows
+  // The levels a press on the screen starts (a select screen's buttons):
+  // their first frames' scenery is made while it shows and kept packed
+  // (Renderer::keepPacked), so that the press shows the level at once. As
+  // textures it would take the select screen over the renderer's memory
+  // budget; packed, the four scenes take about 3.4 MB at 1920 x 1080.
+  std::optional<Levels> levelsAhead = {};
 };
 
-// A level's art is never made ahead from its select screen: it would take the
-// select screen over the renderer's memory budget.
 inline constexpr std::array<Row, kCount> kScreens = {{
     {.screen = Screen::Preloader, .label = {}, .madeAhead = {}},
     {.screen = Screen::HandOver, .label = {}, .madeAhead = {}},
@@ -53,8 +63,14 @@ inline constexpr std::array<Row, kCount> kScreens = {{
     {.screen = Screen::ModeChoice,
      .label = "Mode_page",
      .madeAhead = Span{Screen::EasySelect, Screen::DifficultSelect}},
-    {.screen = Screen::EasySelect, .label = "select_page", .madeAhead = {}},
-    {.screen = Screen::DifficultSelect, .label = "select_page1", .madeAhead = {}},
+    {.screen = Screen::EasySelect,
+     .label = "select_page",
+     .madeAhead = {},
+     .levelsAhead = Levels{1, 4}},
+    {.screen = Screen::DifficultSelect,
+     .label = "select_page1",
+     .madeAhead = {},
+     .levelsAhead = Levels{5, 8}},
     {.screen = Screen::Game, .label = "gamepage", .madeAhead = {}},
     {.screen = Screen::End, .label = "gameEnds", .madeAhead = {}},
 }};
@@ -64,6 +80,11 @@ inline constexpr std::array<Row, kCount> kScreens = {{
 inline constexpr Span kPreloaded = {Screen::Preloader, Screen::Title};
 
 constexpr int frameOf(Screen s) { return static_cast<int>(s); }
+
+// The symbol (and class) of level `n`, which the game screen shows, and the
+// instance name of its button on its select screen.
+inline std::string levelSymbol(int n) { return "level" + std::to_string(n); }
+inline std::string levelButton(int n) { return "leve" + std::to_string(n); }
 constexpr const Row& rowOf(Screen s) { return kScreens[static_cast<std::size_t>(frameOf(s) - 1)]; }
 constexpr std::string_view labelOf(Screen s) { return rowOf(s).label; }
 

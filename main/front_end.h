@@ -63,8 +63,10 @@ class FrontEnd {
   FrontEnd(const FrontEnd&) = delete;
   FrontEnd& operator=(const FrontEnd&) = delete;
 
-  // One frame: the host's (events, the clock, drawing), then the art the
-  // screens ask for. False once the player has quit (the session has saved).
+  // One frame: the host's work (events, the clock, drawing), the art the
+  // screens ask for, then the host's rest until the next frame (which, while
+  // nothing moves, lasts until the next due time or event: platform/host/host.h).
+  // False once the player has quit (the session has saved).
   bool frame();
   // Asks for the first screens' art, once for the front end's life (a
   // relaunch finds it made). The preloader's share counts nothing before.
@@ -88,6 +90,11 @@ class FrontEnd {
  private:
   void start();        // a new session and its host
   void makeArtAhead();  // the art of the screens after the one shown, when it changed
+  // Before each picture (the host's beforePicture): the kept scenery of the
+  // level about to show made textures, once a level and screen: the level
+  // just started by a press, so that its first picture has it, or the one
+  // whose button the mouse rests on.
+  void unpackNextLevel();
 
   platform::Display& display_;
   FrontEndOptions options_;
@@ -98,6 +105,8 @@ class FrontEnd {
   std::unique_ptr<platform::Host> host_;
   bool firstArtAsked_ = false;  // askFirstArt has asked the renderer
   int shownFrame_ = 0;          // the shell's frame that the art ahead was last made for
+  int nextLevel_ = 0;           // the level unpackNextLevel last found (0: none)
+  int nextLevelFrame_ = 0;      // the shell's frame it found it on
 };
 
 }  // namespace game

@@ -1,7 +1,8 @@
 // The game's entry point: the windowed game, or the scripted console with
 // --script. The window runs the front end (main/front_end.h) one frame after
 // another; a frame waits only in the host, for the display's refresh and for
-// the rest of a 60 Hz frame, which an event ends early (platform/host.h). The
+// the rest of a 60 Hz frame, or, while nothing moves, until the next due time,
+// which an event or an ending signal ends early (platform/host/host.h). The
 // game's logic, drawing and input all run on this thread (the renderer's
 // rasterising workers and the tune's synthesis run beside it and never touch
 // the game, but for a worker that met a lost display first: it saves while
@@ -252,6 +253,10 @@ int runWindow(const game::Options& opt, const platform::EndSignals& ends) {
   }
 
   const platform::SaveOnDisplayLost saveOnLost([&game] { game.save(); });
+  // The loop sleeps while nothing moves: a signal must wake it. The
+  // window's monkey plays between frames, so its loop never sleeps so.
+  const platform::WakeOnEndSignal wake(ends);
+  if (monkey) host.restWhenStill = false;
   while (game.frame() && !ends.pending()) {
     saveOnLost.endIfLost();
     // Between two frames: the loaded share the next one's steps will read.

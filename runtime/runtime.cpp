@@ -195,18 +195,23 @@ void Runtime::tick() {
   tweens_.update();
 }
 
-bool Runtime::animating() const {
+bool Runtime::clipsOrListenersMove() const {
   for (Clip* c = clips_.first(); c; c = ClipList::next(*c))
     if (c->moves()) return true;
-  if (tweens_.running()) return true;
   return std::any_of(enterFrame_.begin(), enterFrame_.end(), [](const FrameListener& l) {
     return !l.life.expired() && l.obj->hasListener(EventType::EnterFrame);
   });
 }
 
+bool Runtime::animating() const { return tweens_.running() || clipsOrListenersMove(); }
+
 Time Runtime::nextChangeAt() const {
   if (animating()) return clock_.nextTickAt();
   return clock_.nextDue();
+}
+
+bool Runtime::animatingWithin(const Rect& view) {
+  return clipsOrListenersMove() || tweens_.runningWithin(view);
 }
 
 std::uint64_t Runtime::changes(std::uint64_t since, std::vector<DisplayObject*>& out) {

@@ -15,7 +15,9 @@
 //
 // For a host that does no work while nothing moves: animating() tells whether
 // the next tick changes anything by itself, nextChangeAt() when the next change
-// without input can come. For a renderer that draws only what changed:
+// without input can come (animatingWithin: whether the next tick changes
+// what shows in a view, where a tween of something out of sight, such as a
+// panel's pulsing arrows waiting below the screen, does not count). For a renderer that draws only what changed:
 // changes() lists the objects changed since a serial (display_object.h).
 #pragma once
 
@@ -97,6 +99,12 @@ class Runtime {
   // nothing is due. A host may sleep until then or until input comes (and then
   // advance the clock by the time that passed, as always).
   Time nextChangeAt() const;
+  // animating() for what shows within `view` (root units): a running tween
+  // that moves only something out of sight over its whole run does not count
+  // (Tweener::runningWithin). That tween still runs, tick by tick, whenever
+  // the clock advances: a host that sleeps until clock().nextDue() and then
+  // advances the clock finds the same state as one that ticked all along.
+  bool animatingWithin(const Rect& view);
 
   // The latest change serial given out (see display_object.h); only grows.
   std::uint64_t changeSerial() const { return changeSerial_; }
@@ -122,6 +130,8 @@ class Runtime {
   friend class Clip;
   void tick();
   void moveClips();
+  // A clip on the display list plays, or an EnterFrame listener is bound.
+  bool clipsOrListenersMove() const;
   // A clip that dies leaves the running tick's list of clips to move.
   void forgetMoving(const Clip& c);
 

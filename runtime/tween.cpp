@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rt {
 
@@ -97,6 +98,29 @@ bool Tweener::isTweening(const DisplayObject& target) const {
 
 bool Tweener::running() const {
   return std::any_of(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.target.expired(); });
+}
+
+bool Tweener::runningWithin(const Rect& view) {
+  for (const Tween& t : tweens_) {
+    const std::shared_ptr<DisplayObject> obj = t.target.lock();
+    if (!obj || !obj->shown()) continue;
+    // The hull of the bounds at both ends of the run; the values put back after.
+    std::vector<double> now;
+    for (const Prop& p : t.props) now.push_back((*obj).*(p.field));
+    double x0 = std::numeric_limits<double>::max(), y0 = x0;
+    double x1 = std::numeric_limits<double>::lowest(), y1 = x1;
+    for (bool atEnd : {false, true}) {
+      for (const Prop& p : t.props) (*obj).*(p.field) = atEnd ? p.to : p.from;
+      const Rect b = obj->boundsIn(nullptr);
+      x0 = std::min(x0, b.x);
+      y0 = std::min(y0, b.y);
+      x1 = std::max(x1, b.x + b.w);
+      y1 = std::max(y1, b.y + b.h);
+    }
+    for (std::size_t i = 0; i < t.props.size(); ++i) (*obj).*(t.props[i].field) = now[i];
+    if (x0 < view.x + view.w && y0 < view.y + view.h && x1 > view.x && y1 > view.y) return true;
+  }
+  return false;
 }
 
 double Tweener::progressAt(const Tween& t, Time now) const {

@@ -47,6 +47,13 @@ class Tweener {
   std::size_t count() const { return tweens_.size(); }
   // Is a tween of a living object running (its values change at the next tick)?
   bool running() const;
+  // Is a running tween's target shown within `view` (root units) at some
+  // moment of its run: on the display list, visible with all its ancestors,
+  // and its bounds at one end of its values or the other meeting the view?
+  // (Every easing stays between the ends, and a box moved and scaled along
+  // one progress stays within the hull of its two end boxes.) A tween that
+  // only moves something out of sight changes nothing that shows.
+  bool runningWithin(const Rect& view);
 
   // Writes the values of every running tween for the current clock time.
   void update();

@@ -33,6 +33,8 @@
 #include "child_process.h"
 #include "game_fixture.h"
 #include "main/bot.h"
+#include "main/console.h"
+#include "main/front_end.h"
 #include "main/session.h"
 #include "platform/host/assets.h"
 #include "platform/host/host.h"
@@ -546,7 +548,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxedPress,
 // sanitizers the statuses also say that the leak checker found nothing of
 // ours: the run is given no suppressions file, so the libraries' own leaks
 // must be suppressed by the build (the window's OpenGL probe, and librsvg's
-// on the row whose icon declares an entity loop).
+// on the row whose icon declares an entity loop). The rows "at rest" end it
+// once the title stands still and the loop sleeps (its frame log has had no
+// line for two seconds, so nothing there polls): only the end itself can
+// wake it.
 enum class How { Signal, ServerGone, WindowClosed };
 
 struct EndCase {
@@ -555,6 +560,7 @@ struct EndCase {
   int sig;          // for How::Signal
   int status;       // the exit status expected
   bool loopingIcon; // the game's icon an SVG whose entities loop
+  bool atRest = false;  // ended while the loop sleeps at the title
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
@@ -576,7 +582,8 @@ TEST_P(WindowedEnd, SavesFirstAndEndsWithItsStatus) {
   const fs::path base = testing_game::freshDir("end");
   std::vector<std::string> env = {"DISPLAY=" + server.display(), "HOME=" + base.string(),
                                   "XDG_CACHE_HOME=" + (base / "cache").string(),
-                                  "SDL_AUDIODRIVER=dummy"};
+                                  "SDL_AUDIODRIVER=dummy",
+                                  "SK_FRAME_LOG=" + (base / "frames.log").string()};
   if (c.loopingIcon) {
     fs::create_directories(base / "assets");
     fs::create_directory_symlink(SK_ART_DIR, base / "assets/art");
@@ -597,6 +604,21 @@ TEST_P(WindowedEnd, SavesFirstAndEndsWithItsStatus) {
   ASSERT_TRUE(testing_child::waitFor(
       [&] { return x.showsSomething(window = x.windowOf(game.pid())); }, 90))
       << "the game drew nothing: " << testing_child::slurp(base / "err");
+  if (c.atRest) {
+    // The log grows by a line an iteration: two seconds without one.
+    std::uintmax_t size = 0;
+    int still = 0;
+    ASSERT_TRUE(testing_child::waitFor(
+        [&] {
+          std::error_code ec;
+          const std::uintmax_t now = fs::file_size(base / "frames.log", ec);
+          still = now == size && now > 0 ? still + 1 : 0;
+          size = now;
+          return still >= 100;  // checked every 20 ms
+        },
+        90))
+        << "the loop never rested at the title";
+  }
 
   switch (c.how) {
     case How::Signal: game.signal(c.sig); break;
@@ -626,7 +648,11 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"SIGHUP, its terminal closed", How::Signal, SIGHUP, 128 + SIGHUP, false},
         EndCase{"the X server goes away", How::ServerGone, 0, 3, false},
         EndCase{"the window system closes the window", How::WindowClosed, 0, 0, false},
-        EndCase{"closed, with an icon whose entities loop", How::WindowClosed, 0, 0, true}));
+        EndCase{"closed, with an icon whose entities loop", How::WindowClosed, 0, 0, true},
+        EndCase{"SIGTERM at rest", How::Signal, SIGTERM, 128 + SIGTERM, false, true},
+        EndCase{"the X server goes away at rest", How::ServerGone, 0, 3, false, true},
+        EndCase{"the window system closes the window at rest", How::WindowClosed, 0, 0, false,
+                true}));
 
 // The lost display met first on a worker that wakes the loop, which then
 // holds SDL's wake-up lock (and once held the workers' own) for good, while
@@ -1173,6 +1199,95 @@ TEST(SlowArt, TheLevelCompletePanelIsSeenThoughRastersAreSlow) {
   EXPECT_GE(leftMs, 4100);
   EXPECT_LE(leftMs, 4100 + host.maxStepMs);
 }
+
+// ------------------------------------------------ a level at the press
+
+// While a select screen stands, its levels' scenery is made and kept packed
+// (a small share of the texture budget); a press on a level's button then
+// shows the level's first frame at once, though every raster from then on
+// takes 5 s. With the mouse resting on the button first, the scenery is a
+// texture before the press. The game's clock is held: the console moves it.
+struct PressCase {
+  int level;
+  bool mouse;  // the mouse rests on the button before it presses (else a finger)
+};
+void PrintTo(const PressCase& c, std::ostream* os) {
+  *os << "level " << c.level << (c.mouse ? ", the mouse on it first" : ", a finger");
+}
+class LevelAtThePress : public testing::TestWithParam<PressCase> {};
+
+TEST_P(LevelAtThePress, ShowsTheLevelAtOnceThoughRastersAreSlow) {
+  const PressCase c = GetParam();
+  const std::filesystem::path dir = testing_game::freshDir("press");
+  platform::Offscreen window(1280, 810);
+  game::FrontEndOptions o;
+  o.session.dataDir = dir;
+  o.maxStepMs = 0;
+  std::ostringstream diag, out;
+  game::FrontEnd front(window, std::move(o), diag);
+  front.host().throttle = false;
+  game::Console console(front.session(), [&]() -> game::Session& { return front.relaunch(); }, out,
+                        diag);
+  std::vector<std::string> lines = game::intoLevel(c.level);
+  const std::string press = lines.back();
+  lines.pop_back();
+  platform::Renderer& renderer = front.renderer();
+  rt::Stage& stage = front.session().runtime().stage();
+  auto frames = [&](const std::function<bool()>& done, int ms) {
+    for (const Uint64 until = SDL_GetTicks64() + Uint64(ms); SDL_GetTicks64() < until && !done();) {
+      ASSERT_TRUE(front.frame());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  // The preloader's art, then through the screens to the select.
+  frames([&] { return front.firstArtMade(); }, 60000);
+  ASSERT_TRUE(front.firstArtMade());
+  for (const std::string& l : lines) console.line(l);
+  ASSERT_FALSE(console.failed()) << out.str() << diag.str();
+  int n = 0;  // (the select screen asks for its art in its first frames)
+  frames([&] { return ++n > 5 && renderer.rastersPending() == 0; }, 60000);
+  ASSERT_EQ(renderer.rastersPending(), 0u) << "the select screen's art was not made";
+  const std::size_t screen = std::size_t(1280) * 810 * 4;
+  EXPECT_GT(renderer.packedBytes(), 0u);
+  EXPECT_LE(renderer.packedBytes(), screen);  // four scenes at a tenth of theirs or less
+  EXPECT_LE(renderer.textureBytes(), 4 * screen);
+
+  if (c.mouse) {
+    rt::DisplayObject* button = findNamed(stage, press.substr(press.find(' ') + 1));
+    ASSERT_NE(button, nullptr);
+    const rt::Rect b = button->boundsIn(nullptr);
+    stage.hoverLooks = true;
+    stage.pointerMove(b.x + b.w / 2, b.y + b.h / 2);
+    ASSERT_TRUE(front.frame());
+    EXPECT_GT(renderer.unpackedCount(), 0u) << "the scenery was not made ahead";
+  } else {
+    stage.hoverLooks = false;
+  }
+  const std::size_t unpacked = renderer.unpackedCount();
+  renderer.setRasterDelay(5000);
+  const std::uint64_t calls = renderer.drawCalls();
+  const Uint64 pressed = SDL_GetTicks64();
+  console.line(press);
+  ASSERT_EQ(console.failed(), false) << diag.str();
+  frames([&] { return renderer.drawCalls() > calls; }, 4000);
+  EXPECT_GT(renderer.drawCalls(), calls) << "the level's first frame waited for its art";
+  // Its first frame unpacked the scenery, unless the mouse had it made.
+  if (c.mouse)
+    EXPECT_EQ(renderer.unpackedCount(), unpacked);
+  else
+    EXPECT_GT(renderer.unpackedCount(), unpacked);
+  EXPECT_LT(SDL_GetTicks64() - pressed, 2000u);
+  out.str("");
+  console.line("get main:label");
+  EXPECT_EQ(out.str(), "{\"main:label\":\"gamepage\"}\n");
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelAtThePress,
+                         testing::Values(PressCase{1, false}, PressCase{2, false},
+                                         PressCase{3, false}, PressCase{4, false},
+                                         PressCase{7, false}, PressCase{3, true}));
 
 }  // namespace
 

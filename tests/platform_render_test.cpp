@@ -17,6 +17,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/video.h"
+#include "platform/render/packed_raster.h"
 #include "platform/render/renderer.h"
 #include "platform/render/svg_raster.h"
 #include "runtime/runtime.h"
@@ -644,6 +645,183 @@ TEST_F(IdleTest, EveryKindOfChangeIsDrawnAsAFullDrawWouldDrawIt) {
     host->frame();
     EXPECT_EQ(renderer->drawCalls(), after) << c.what << ": drawn again unchanged";
   }
+}
+
+// --- art kept packed ------------------------------------------------------
+
+// Packing keeps every pixel: flat, striped, noisy and see-through pictures,
+// odd sizes, one pixel and a pitch wider than the row; flat art packs small.
+TEST(PackedRaster, UnpacksToTheSamePixelsAndFlatArtPacksSmall) {
+  struct Case {
+    const char* what;
+    int w, h;
+    std::function<Uint32(int x, int y)> at;
+    double mostBytesPerPixel;  // what the packed copy may take, bytes a pixel
+  };
+  std::uint32_t noise = 12345;
+  const std::vector<Case> cases = {
+      {"one colour", 300, 200, [](int, int) { return 0xFF3366CCu; }, 0.05},
+      {"a vertical gradient", 256, 256, [](int, int y) { return 0xFF000000u | Uint32(y); }, 0.05},
+      {"stripes", 99, 7, [](int x, int) { return x / 10 % 2 ? 0xFFFFFFFFu : 0x80000000u; }, 1.0},
+      {"noise", 33, 17,
+       [&](int, int) { return noise = noise * 1103515245u + 12345u; }, 8.0},
+      {"one pixel", 1, 1, [](int, int) { return 0x12345678u; }, 8.0},
+      {"see-through edges", 64, 64,
+       [](int x, int y) { return (x < 4 || y < 4) ? 0x00000000u : 0xFF00FF00u; }, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(s);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        static_cast<Uint32*>(s->pixels)[std::size_t(y) * (s->pitch / 4) + x] = c.at(x, y);
+    const platform::PackedRaster p = platform::PackedRaster::pack(*s);
+    EXPECT_EQ(p.w(), c.w);
+    EXPECT_EQ(p.h(), c.h);
+    EXPECT_LE(double(p.bytes()), c.mostBytesPerPixel * c.w * c.h);
+    const platform::SurfacePtr back = p.unpack();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(picture(back.get()), picture(s.get()));
+  }
+  // Only ARGB8888 is packed.
+  platform::SurfacePtr rgb(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGB888));
+  EXPECT_EQ(platform::PackedRaster::pack(*rgb).w(), 0);
+  EXPECT_FALSE(platform::PackedRaster::pack(*rgb).unpack());
+}
+
+// Art kept packed for a screen that may come takes no texture memory, and
+// the frame that shows it has it at once, with the pixels of a full draw,
+// however slowly rasters are made from then on.
+TEST_F(RenderTest, ArtKeptPackedShowsAtOnceAndTakesNoTextures) {
+  auto a = std::make_shared<rt::Image>("quad", 80, 60);
+  a->x = 20;
+  a->y = 10;
+  stage().addChild(std::make_shared<rt::Image>("quad", 20, 20));
+  draw();
+  const std::size_t textures = renderer->textureBytes();
+  renderer->keepPacked(stage(), {{"quad", 80, 60}});
+  for (int i = 0; i < 2000 && renderer->rastersPending() > 0; ++i) {
+    renderer->update(stage());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(renderer->rastersPending(), 0u);
+  EXPECT_GT(renderer->packedBytes(), 0u);
+  EXPECT_LT(renderer->packedBytes(), std::size_t(80 * 60 * 4 / 4));
+  EXPECT_EQ(renderer->textureBytes(), textures) << "kept as a texture";
+
+  renderer->setRasterDelay(5000);
+  stage().addChild(a);
+  EXPECT_EQ(renderer->update(stage()), platform::Renderer::Frame::Drawn);
+  EXPECT_EQ(picture(off->surface()), [&] {
+    platform::Offscreen other(200, 120);
+    platform::Renderer fresh(other.renderer(), dir / "art", SK_TEST_FONT_DIR);
+    fresh.draw(stage());
+    return picture(other.surface());
+  }());
+  // Made ahead of its frame: a texture at once, none asked of the workers.
+  a->visible = false;
+  renderer->update(stage());
+  renderer->keepPacked(stage(), {{"quad", 40, 100}});
+  renderer->setRasterDelay(0);
+  for (int i = 0; i < 2000 && renderer->rastersPending() > 0; ++i) {
+    renderer->update(stage());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const std::size_t before = renderer->textureBytes();
+  renderer->unpackNow(stage(), {{"quad", 40, 100}});
+  EXPECT_EQ(renderer->textureBytes(), before + 40 * 100 * 4);
+  EXPECT_EQ(renderer->rastersPending(), 0u);
+}
+
+// --- the loop's rest ------------------------------------------------------
+
+// The plan: a 60 Hz frame while anything may change the picture, else until
+// the next due time (whole ms, rounded up), else until an event.
+TEST(HostRest, ThePlanFollowsThePictureTheMotionTheArtAndTheNextDueTime) {
+  using K = platform::RestPlan::Kind;
+  const rt::Time now = rt::fromMs(1000);
+  struct Case {
+    const char* what;
+    bool settled, animating, rasters;
+    rt::Time next;
+    K kind;
+    int ms;
+  };
+  const std::vector<Case> cases = {
+      {"nothing due", true, false, false, rt::kMaxTime, K::NextEvent, 0},
+      {"a timer in 2 s", true, false, false, now + rt::fromMs(2000), K::Until, 2000},
+      {"a timer in 40.01 ms, rounded up", true, false, false, now + rt::fromMs(40) + 1, K::Until, 41},
+      {"a timer within the frame", true, false, false, now + rt::fromMs(10), K::Frame, 0},
+      {"a timer overdue", true, false, false, now - 5, K::Frame, 0},
+      {"something moves", true, true, false, rt::kMaxTime, K::Frame, 0},
+      {"art on its way", true, false, true, rt::kMaxTime, K::Frame, 0},
+      {"the picture not settled", false, false, false, rt::kMaxTime, K::Frame, 0},
+      {"a timer beyond an int of ms", true, false, false, now + rt::fromMs(3e9), K::NextEvent, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::RestPlan p = platform::restPlan(c.settled, c.animating, c.rasters, now, c.next);
+    EXPECT_EQ(p.kind, c.kind);
+    if (c.kind == K::Until) {
+      EXPECT_EQ(p.ms, c.ms);
+    }
+  }
+}
+
+// The host that sleeps while nothing moves: few frames, the timer on time,
+// and the clock credited the whole sleep (past the longest step), so it has
+// ticked as often as the wall clock says; an event ends a sleep that nothing
+// due would end.
+TEST_F(IdleTest, TheLoopSleepsUntilTheNextDueTimeAndTheClockKeepsEveryTick) {
+  using Clock = std::chrono::steady_clock;
+  auto msSince = [](Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+  };
+  host->throttle = true;
+  host->restWhenStill = true;
+  host->maxStepMs = 100;  // well under the sleep: the sleep must count in full
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(host->work());  // settled (a rest now could last for ever)
+  const rt::Time t0 = rt.clock().now();
+  const std::int64_t ticks0 = rt.clock().ticks();
+  bool fired = false;
+  rt.clock().delay(600, [&] { fired = true; });
+  const auto start = Clock::now();
+  int frames = 0;
+  for (; !fired && msSince(start) < 5000; ++frames) {
+    host->rest();
+    ASSERT_TRUE(host->work());
+  }
+  const double wall = msSince(start);
+  ASSERT_TRUE(fired);
+  EXPECT_GE(wall, 590);
+  EXPECT_LT(wall, 600 + 400) << "the timer came late";
+  EXPECT_LE(frames, 4) << "the loop polled instead of sleeping";
+  const double gameMs = rt::toMs(rt.clock().now() - t0);
+  EXPECT_GE(gameMs, 600);
+  EXPECT_NEAR(gameMs, wall, 50);
+  EXPECT_EQ(rt.clock().ticks() - ticks0, rt.clock().now() / rt::kUnitsPerTick - t0 / rt::kUnitsPerTick);
+
+  // Nothing due: only an event ends the sleep, and the time slept is kept.
+  ASSERT_EQ(rt.nextChangeAt(), rt::kMaxTime);
+  const auto slept = Clock::now();
+  const rt::Time t1 = rt.clock().now();
+  std::thread poke([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
+  });
+  int rests = 0;
+  for (; msSince(slept) < 250 && rests < 5; ++rests) {
+    host->rest();
+    ASSERT_TRUE(host->work());
+  }
+  const double sleptMs = msSince(slept);
+  poke.join();
+  EXPECT_GE(sleptMs, 250) << "the loop polled instead of sleeping";
+  EXPECT_LE(rests, 3);
+  EXPECT_NEAR(rt::toMs(rt.clock().now() - t1), msSince(slept), 50);
 }
 
 // A text with words of its own for a mouse shows them while the pointer is a

@@ -271,6 +271,88 @@ TEST(Idle, AnimatingAndTheNextChangeFollowClipsTweensListenersAndTimers) {
   }
 }
 
+// Tweens that only move something out of sight change nothing that shows: a
+// view of 100 x 100 with a 10 x 10 box tweened in each way.
+TEST(Idle, OnlyTweensThatCanShowInTheViewCountForWhatShows) {
+  const rt::Rect view{0, 0, 100, 100};
+  struct Setup {
+    const char* name;
+    double x, y;  // the box's place
+    rt::TweenVars vars;
+    bool hidden, offList, playing;
+    bool shows;
+    bool onHolder = false;  // the tween moves the box's parent, at 0, 0
+  };
+  auto pulse = [] {
+    rt::TweenVars v;
+    v.scaleX = 1.2;
+    v.scaleY = 1.2;
+    v.yoyoForever = true;
+    v.repeatDelay = 0.2;
+    return v;
+  };
+  auto moveTo = [](double x, double y) {
+    rt::TweenVars v;
+    v.x = x;
+    v.y = y;
+    return v;
+  };
+  auto grow = [](double s) {
+    rt::TweenVars v;
+    v.scaleX = s;
+    v.scaleY = s;
+    return v;
+  };
+  const std::vector<Setup> setups = {
+      {"a pulse in view", 40, 40, pulse(), false, false, false, true},
+      {"a pulse below the view", 40, 150, pulse(), false, false, false, false},
+      {"a pulse just over the edge, reaching in as it grows", 40, -11, pulse(), false, false, false, true},
+      {"a move from below into view", 40, 150, moveTo(40, 50), false, false, false, true},
+      {"a move across the view, from one side past the other", -50, 40, moveTo(150, 40), false,
+       false, false, true},
+      {"a move below the view", 40, 150, moveTo(80, 300), false, false, false, false},
+      {"its parent shrinking, which brings it into view", 120, 120, grow(0.5), false, false, false,
+       true, true},
+      {"its parent growing, which takes it further away", 120, 120, grow(2), false, false, false,
+       false, true},
+      {"a pulse in view, hidden", 40, 40, pulse(), true, false, false, false},
+      {"a pulse in view, off the display list", 40, 40, pulse(), false, true, false, false},
+      {"a pulse below the view and a playing clip", 40, 150, pulse(), false, false, true, true},
+  };
+  for (const Setup& k : setups) {
+    SCOPED_TRACE(k.name);
+    rt::Runtime r;
+    auto holder = std::make_shared<rt::Clip>("holder");
+    holder->setTotalFrames(1);
+    auto box = std::make_shared<rt::Fill>(10, 10, 0xFFFFFFFF, 0, "box");
+    box->x = k.x;
+    box->y = k.y;
+    holder->addChild(box);
+    if (!k.offList) r.stage().addChild(holder);
+    if (k.hidden) holder->visible = false;
+    if (k.playing) {
+      auto c = std::make_shared<rt::Clip>("c");
+      c->setTotalFrames(2);
+      r.stage().addChild(c);
+    }
+    rt::DisplayObject& target = k.onHolder ? static_cast<rt::DisplayObject&>(*holder) : *box;
+    r.tweens().to(target, 0.5, k.vars);
+    r.advanceTicks(3);  // the tween under way
+    const double x = target.x, y = target.y, sx = target.scaleX;
+    std::vector<rt::DisplayObject*> out;
+    const std::uint64_t seen = r.changes(0, out);
+    EXPECT_TRUE(r.animating());
+    EXPECT_EQ(r.animatingWithin(view), k.shows);
+    // The question changes nothing.
+    EXPECT_EQ(target.x, x);
+    EXPECT_EQ(target.y, y);
+    EXPECT_EQ(target.scaleX, sx);
+    out.clear();
+    r.changes(seen, out);
+    EXPECT_TRUE(out.empty());
+  }
+}
+
 // A host that sleeps until nextChangeAt() while nothing animates sees the same
 // play as one that ticks all along, and nothing changes while it sleeps.
 TEST(Idle, SleepingUntilTheNextChangeMissesNothing) {

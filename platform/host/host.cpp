@@ -1,11 +1,24 @@
 #include "platform/host/host.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/host/process_end.h"
 #include "runtime/time.h"
 
 namespace platform {
+
+namespace {
+
+// The loop's pace: at most one picture per 60 Hz tick.
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+double msSince(Uint64 from) {
+  return double(SDL_GetPerformanceCounter() - from) * 1000.0 /
+         double(SDL_GetPerformanceFrequency());
+}
+
+}  // namespace
 
 Host::Host(Display& display, Renderer& renderer, rt::Runtime& runtime)
     : display_(display), renderer_(renderer), runtime_(runtime) {
@@ -209,9 +222,31 @@ void Host::advanceGame(rt::Time units) {
   }
 }
 
+RestPlan restPlan(bool settled, bool animating, bool rastersPending, rt::Time now,
+                  rt::Time nextChange) {
+  if (!settled || animating || rastersPending) return {};
+  if (nextChange >= rt::kMaxTime) return {RestPlan::Kind::NextEvent, 0};
+  // Whole milliseconds, rounded up so that the wake finds the change due;
+  // a change within a frame is waited for as a frame.
+  const rt::Time units = std::max<rt::Time>(nextChange - now, 0);
+  const rt::Time frameUnits = rt::kUnitsPerSecond / 60;
+  if (units <= frameUnits) return {};
+  const rt::Time ms = (units + rt::kUnitsPerMs - 1) / rt::kUnitsPerMs;
+  if (ms >= std::numeric_limits<int>::max()) return {RestPlan::Kind::NextEvent, 0};
+  return {RestPlan::Kind::Until, int(ms)};
+}
+
 bool Host::frame() {
+  if (!work()) return false;
+  rest();
+  return true;
+}
+
+bool Host::work() {
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const Uint64 start = SDL_GetPerformanceCounter();
+  workStart_ = start;
+  settled_ = false;
   SDL_Event e;
   while (!quit_ && SDL_PollEvent(&e)) handle(e);
   if (quit_) return false;
@@ -219,20 +254,29 @@ bool Host::frame() {
   syncTouchTarget();
 
   // Whole clock units since the last frame (none while the clock is held);
-  // the remainder carries over.
+  // the remainder carries over. The rest the loop chose counts in full: the
+  // cap is for a stall past it.
   if (lastCounter_ == 0 || clockHeld_) lastCounter_ = start;
-  const ClockStep step = clockStep(start - lastCounter_, freq, rt::fromMs(maxStepMs));
+  rt::Time cap = rt::fromMs(maxStepMs);
+  if (cap > 0) cap = rested_ >= rt::kMaxTime - cap ? rt::kMaxTime : cap + rested_;
+  rested_ = 0;
+  const ClockStep step = clockStep(start - lastCounter_, freq, cap);
   lastCounter_ += step.used;
   if (step.units > 0) advanceGame(step.units * std::max(1, speed));
   if (quit_) return false;
 
   updateCursor();
-  const double frameMs = 1000.0 / 60.0;
-  auto msSince = [freq](Uint64 from) {
-    return double(SDL_GetPerformanceCounter() - from) * 1000.0 / double(freq);
-  };
+  if (beforePicture) beforePicture();
   char drawn = '-';
-  const bool due = !throttle || lastUpdate_ == 0 || waiting_ || msSince(lastUpdate_) >= frameMs - 1;
+  // A picture at most once a 60 Hz tick: one that was not drawn (nothing had
+  // changed) leaves the next tick's to the first change, such as a press. (A
+  // page keeps to one update a tick: the browser paces its frames.)
+#ifdef __EMSCRIPTEN__
+  const Uint64 paced = lastUpdate_;
+#else
+  const Uint64 paced = lastShown_;
+#endif
+  const bool due = !throttle || paced == 0 || waiting_ || msSince(paced) >= kFrameMs - 1;
   if (drawFrames && due) {
     lastUpdate_ = start;
     const Renderer::Frame f = renderer_.update(runtime_.stage());
@@ -240,27 +284,58 @@ bool Host::frame() {
     switch (f) {
       case Renderer::Frame::Drawn:
         renderer_.present();
+        lastShown_ = start;
         drawn = 'D';
         break;
-      case Renderer::Frame::Unchanged: drawn = 'U'; break;
+      case Renderer::Frame::Unchanged:
+        drawn = 'U';
+        settled_ = true;
+        break;
       case Renderer::Frame::Waiting: drawn = 'W'; break;
     }
+  } else if (!drawFrames) {
+    settled_ = true;  // nothing to keep up to date
   }
   if (frameLog_.on()) frameLog_.add(drawn, msSince(start));
+  return true;
+}
+
+void Host::rest() {
 #ifndef __EMSCRIPTEN__
-  // Wait out the rest of the 60 Hz frame, or until an event comes (a working
-  // vsync leaves nothing: present already waited; a claimed one may not wait
-  // at all, as under Xvfb). Between frames: a lost display may be saved for
-  // from another thread meanwhile (platform/host/process_end.h).
-  if (throttle) {
-    const double left = frameMs - msSince(lastUpdate_ ? lastUpdate_ : start);
-    if (left > 1) {
-      const BetweenFrames waiting;
-      SDL_WaitEventTimeout(nullptr, int(left));
+  if (!throttle) return;
+  RestPlan plan;
+  // A player between ticks (the autoplay bot) needs every tick, moving or not.
+  if (restWhenStill && !betweenTicks) {
+    // What shows: the picture, with room for a glow about an item at its
+    // edge (picture pixels).
+    constexpr double m = 32;
+    const rt::Rect view{-m, -m, width_ + 2 * m, height_ + 2 * m};
+    const bool moves = width_ > 0 ? runtime_.animatingWithin(view) : runtime_.animating();
+    plan = restPlan(settled_, moves, renderer_.rastersPending() > 0, runtime_.clock().now(),
+                    runtime_.clock().nextDue());
+  }
+  // Between frames: a lost display may be saved for from another thread
+  // meanwhile (platform/host/process_end.h).
+  const BetweenFrames waiting;
+  switch (plan.kind) {
+    case RestPlan::Kind::NextEvent:
+      rested_ = rt::kMaxTime;
+      if (!SDL_WaitEvent(nullptr)) SDL_Delay(Uint32(kFrameMs));  // no events to wait on: never spin
+      break;
+    case RestPlan::Kind::Until:
+      rested_ = rt::fromMs(plan.ms);
+      SDL_WaitEventTimeout(nullptr, plan.ms);
+      break;
+    case RestPlan::Kind::Frame: {
+      // The rest of the 60 Hz frame, or until an event comes (a working
+      // vsync leaves nothing: present already waited; a claimed one may not
+      // wait at all, as under Xvfb).
+      const double left = kFrameMs - msSince(lastUpdate_ ? lastUpdate_ : workStart_);
+      if (left > 1) SDL_WaitEventTimeout(nullptr, int(left));
+      break;
     }
   }
 #endif
-  return true;
 }
 
 }  // namespace platform

@@ -1,16 +1,37 @@
 // One frame of the desktop (or browser) loop.
 //
-// frame() pumps SDL's events into the display root, reads the wall clock (the
-// only place that does), advances the runtime by the time since the previous
-// frame (at most 250 ms, so a stall does not fast-forward the game; none while
-// the clock is held, holdClock), and has
-// the renderer draw and presents only when the picture changed (an idle screen
-// costs a tree walk per tick, nothing more). It never blocks except in present
-// (vsync) and, on the desktop, a wait for the rest of a 60 Hz frame that an
-// event ends early, so that a loop without a working vsync does not spin a
-// core. An event is handled at once, but the picture is drawn once a 60 Hz
-// tick at most (sooner only while it waits for art, which may have come). In
-// a browser build the page calls frame() once per animation frame.
+// frame() is work() then rest(). work() pumps SDL's events into the display
+// root, reads the wall clock (the only place that does), advances the runtime
+// by the time since the previous frame (at most 250 ms past the loop's own
+// rest, so a stall does not fast-forward the game), and has the renderer draw
+// and presents only when the picture changed. rest() waits for the next frame;
+// nothing else blocks but present (vsync). An event is handled at once, and
+// the picture is drawn once a 60 Hz tick at most (sooner only while it waits
+// for art, which may have come): a frame that drew nothing does not hold
+// the next change, such as a press that starts a level, to the next tick. In a browser build the page calls frame()
+// once per animation frame and rest() does nothing: the browser paces it.
+//
+// When the loop rests (restPlan): while something moves (a clip plays, a
+// tween runs, an EnterFrame listener is bound), while the picture on screen
+// is not the settled one (not yet drawn this tick, waiting for art, or drawn
+// just now: the frame after a drawn one gives the heap back) and while
+// rasters are on their way, it waits out the rest of the 60 Hz frame, which
+// an event ends early. Otherwise nothing can change before the runtime's next
+// due time (Runtime::nextChangeAt: a timer, a tween's end) or an event, so
+// it sleeps until then, or until an event when nothing is due: no polling,
+// no hit test of the cursor, no pass over the tree while nothing moves. What
+// wakes it: input and window events, a worker's finished raster (an
+// SDL_USEREVENT), a signal that ends the game (process_end.h's
+// WakeOnEndSignal pushes one), and the due time. The clock then advances by
+// the whole time slept (the 250 ms cap applies to what lies past the planned
+// wake, a stall), so it has run every tick the polling loop would have, and
+// play is the same (`HostRest` tests). Sound is mixed on SDL's audio thread
+// and goes on meanwhile. A loop driven by a player of its own (the autoplay
+// bot between ticks, the window's monkey between frames) never rests so.
+//
+// While the clock is held (holdClock: a page that cannot show the game),
+// frames feed no wall time to the game and the time held is dropped. With
+// speed N the game gets N times the wall time (the autoplay bot at speed).
 //
 // The picture: the display root gets the display's size once, on the first
 // frame that has one (its resize fixes the game's scale), and keeps it. Later
@@ -55,6 +76,22 @@ struct ClockStep {
 };
 ClockStep clockStep(Uint64 elapsed, Uint64 freq, rt::Time cap);
 
+// How the loop waits before its next frame (see the top of this file).
+struct RestPlan {
+  enum class Kind {
+    Frame,      // the rest of the 60 Hz frame, or an event
+    Until,      // until `ms` from now, or an event (the next due time)
+    NextEvent,  // until an event: nothing is due
+  } kind = Kind::Frame;
+  int ms = 0;  // for Until: whole milliseconds, rounded up (at least a frame)
+};
+// What settles the plan: `settled` the picture on screen is the one drawn
+// for the present state and nothing was drawn this frame; `animating`
+// Runtime::animating(); `rastersPending` art on its way; `now` and
+// `nextChange` the clock's time and Runtime::nextChangeAt().
+RestPlan restPlan(bool settled, bool animating, bool rastersPending, rt::Time now,
+                  rt::Time nextChange);
+
 // The least size a finger's target takes presses over, points (CSS pixels in a page).
 inline constexpr double kTouchTargetPoints = 44;
 
@@ -66,13 +103,22 @@ class Host {
   Host& operator=(const Host&) = delete;
 
   // False once the app should quit (window closed, SDL_QUIT, SIGTERM).
+  // work() then, unless quitting, rest().
   bool frame();
+  // The frame's work: events, the clock, drawing. False once the app should quit.
+  bool work();
+  // Waits for the next frame as planned by the last work() (see above);
+  // returns at once unless `throttle`, and always in a browser build.
+  void rest();
 
   // Handles one event (frame() does this for every queued event). False on quit.
   bool handle(const SDL_Event& e);
 
   // Set by the game: called on quit and on going to the background / back.
   std::function<void()> onQuit, onBackground, onForeground;
+  // Called in work() after the events and the clock, before the picture is
+  // made (the front end makes there the art that the picture is about to need).
+  std::function<void()> beforePicture;
 
   // Longest step of the runtime per frame, ms.
   double maxStepMs = 250;
@@ -91,6 +137,9 @@ class Host {
   // When set, the clock is advanced one display tick at a time and this runs
   // after each tick, between ticks as input does (the autoplay bot acts here).
   std::function<void()> betweenTicks;
+  // While nothing moves, sleep until the next due time or event instead of
+  // the rest of a 60 Hz frame (with throttle; the front end turns it on).
+  bool restWhenStill = false;
   bool active() const { return active_; }
 
  private:
@@ -116,7 +165,11 @@ class Host {
   bool handShown_ = false;
   FrameLog frameLog_;  // one line per frame when SK_FRAME_LOG names a file
   Uint64 lastUpdate_ = 0;  // performance counter of the last frame given to the renderer
+  Uint64 lastShown_ = 0;   // that of the last frame drawn and presented
   bool waiting_ = false;   // that frame waited for art
+  bool settled_ = false;   // the last work() found the picture up to date and drew nothing
+  Uint64 workStart_ = 0;   // performance counter at the start of the last work()
+  rt::Time rested_ = 0;    // clock units of the rest the loop planned last (credited to the clock)
 };
 
 }  // namespace platform

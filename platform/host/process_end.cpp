@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -81,6 +82,38 @@ EndSignals::~EndSignals() {
 }
 
 int EndSignals::pending() const { return gPending; }
+
+WakeOnEndSignal::WakeOnEndSignal(const EndSignals& ends) {
+  const int wake = ends.wakeFd();
+  if (wake < 0 || ::pipe2(stop_, O_CLOEXEC) != 0) return;
+  watcher_ = std::thread([wake, stop = stop_[0]] {
+    for (;;) {
+      pollfd fds[2] = {{wake, POLLIN, 0}, {stop, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents) return;
+      if (fds[0].revents) {
+        // The pipe is never drained: one event, then this thread is done.
+        SDL_Event e{};
+        e.type = SDL_USEREVENT;
+        SDL_PushEvent(&e);
+        return;
+      }
+    }
+  });
+}
+
+WakeOnEndSignal::~WakeOnEndSignal() {
+  if (stop_[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(stop_[1], &byte, 1);
+  }
+  if (watcher_.joinable()) watcher_.join();
+  for (int fd : stop_)
+    if (fd >= 0) ::close(fd);
+}
 
 #ifdef SK_HAVE_X11
 namespace {

@@ -41,6 +41,7 @@
 #pragma once
 
 #include <functional>
+#include <thread>
 
 namespace platform {
 
@@ -64,6 +65,21 @@ class EndSignals {
 
  private:
   int pipe_[2] = {-1, -1};
+};
+
+// While it lives, a signal that `ends` catches also wakes a loop that waits
+// for SDL's events (with an SDL_USEREVENT, pushed from its own thread). Make
+// it once SDL's events are started; the loop then reads ends.pending().
+class WakeOnEndSignal {
+ public:
+  explicit WakeOnEndSignal(const EndSignals& ends);
+  ~WakeOnEndSignal();  // stops and joins the thread
+  WakeOnEndSignal(const WakeOnEndSignal&) = delete;
+  WakeOnEndSignal& operator=(const WakeOnEndSignal&) = delete;
+
+ private:
+  int stop_[2] = {-1, -1};  // written once by the destructor
+  std::thread watcher_;
 };
 
 // On a lost display: `save`, then the end of the process with

@@ -172,6 +172,14 @@ void Renderer::prefetch(const rt::Stage& stage, const std::vector<ArtNeed>& need
   impl_->cache.prefetch(pixelScale(stage), needs);
 }
 double Renderer::prefetchedShare() const { return impl_->cache.prefetchedShare(); }
+void Renderer::keepPacked(const rt::Stage& stage, const std::vector<ArtNeed>& needs) {
+  impl_->cache.keepPacked(pixelScale(stage), needs);
+}
+void Renderer::unpackNow(const rt::Stage& stage, const std::vector<ArtNeed>& needs) {
+  impl_->cache.unpackNow(pixelScale(stage), needs);
+}
+std::size_t Renderer::packedBytes() const { return impl_->cache.packedBytes(); }
+std::size_t Renderer::unpackedCount() const { return impl_->cache.unpacked(); }
 void Renderer::draw(rt::Stage& stage) { impl_->draw(stage); }
 Renderer::Frame Renderer::update(rt::Stage& stage) { return impl_->update(stage); }
 void Renderer::invalidate() { impl_->stale = true; }

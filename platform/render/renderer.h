@@ -75,6 +75,17 @@ class Renderer {
   // Share of the source bytes of everything prefetched that is made, 0..1
   // (1 when nothing was asked for; art that cannot be made counts as done).
   double prefetchedShare() const;
+  // Art for a screen that may come (a level's scenery while its select
+  // screen stands): made ahead and kept packed, at a tenth of its memory or
+  // less and outside the texture budget, until a frame needs it; that frame
+  // then has it without waiting for a raster.
+  void keepPacked(const rt::Stage& stage, const std::vector<ArtNeed>& needs);
+  // Makes textures now of the art among `needs` that is kept packed (a
+  // screen that is about to come: the level whose button the mouse is on).
+  void unpackNow(const rt::Stage& stage, const std::vector<ArtNeed>& needs);
+  // Memory of the art kept packed, bytes, and the textures made from it so far.
+  std::size_t packedBytes() const;
+  std::size_t unpackedCount() const;
 
   // Clears to black and draws the whole tree, waiting for any art it needs
   // (does not present).

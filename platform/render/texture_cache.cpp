@@ -123,9 +123,12 @@ std::string TextureCache::imageKey(std::string_view name, int pw, int ph) {
 
 bool TextureCache::ask(const std::string& key, const Asset& a, int pw, int ph, bool urgent) {
   if (cache_.count(key)) return true;
-  if (failed_.count(key)) return false;
-  if (pending_.count(key)) {
-    if (urgent) workers_.hurry(key);
+  if (failed_.count(key) || packed_.count(key)) return false;
+  if (auto p = pending_.find(key); p != pending_.end()) {
+    if (urgent) {
+      p->second.pack = false;  // a frame waits for it: a texture once it is made
+      workers_.hurry(key);
+    }
     return false;
   }
   pending_[key].srcBytes = a.bytes;
@@ -158,12 +161,62 @@ void TextureCache::collect(double budgetMs) {
       warn_(mk.error);
       continue;
     }
-    // "I|<asset>|<w>x<h>"
-    const std::string name = key.substr(2, key.rfind('|') - 2);
-    if (Texture* t = upload(key, std::move(mk.pixels))) {
-      t->asset_ = name;
-      if (Asset* a = findAsset(name)) a->rasters.insert(key);
+    if (mk.pack) {
+      PackedRaster packed = PackedRaster::pack(*mk.pixels);
+      if (packed.w() > 0 && packedBytes_ + packed.bytes() <= kPackedBudget) {
+        packedBytes_ += packed.bytes();
+        packed_.emplace(key, std::move(packed));
+      }
+      continue;
     }
+    adopt(key, std::move(mk.pixels));
+  }
+}
+
+Texture* TextureCache::adopt(const std::string& key, SurfacePtr pixels) {
+  // "I|<asset>|<w>x<h>"
+  const std::string name = key.substr(2, key.rfind('|') - 2);
+  Texture* t = upload(key, std::move(pixels));
+  if (t) {
+    t->asset_ = name;
+    if (Asset* a = findAsset(name)) a->rasters.insert(key);
+  }
+  return t;
+}
+
+Texture* TextureCache::unpackKept(const std::string& key) {
+  auto it = packed_.find(key);
+  if (it == packed_.end()) return nullptr;
+  // Kept after it is unpacked: the texture may be dropped and needed again.
+  Texture* t = adopt(key, it->second.unpack());
+  if (t) ++unpacked_;
+  return t;
+}
+
+void TextureCache::unpackNow(PixelScale scale, const std::vector<Renderer::ArtNeed>& needs) {
+  for (const Renderer::ArtNeed& n : needs) {
+    const int pw = rasterSize(n.width * scale.x, 0), ph = rasterSize(n.height * scale.y, 0);
+    const std::string key = imageKey(n.asset, pw, ph);
+    if (cache_.count(key)) continue;
+    // Made for the frames to come: the next frame's eviction leaves it.
+    if (Texture* t = unpackKept(key)) t->lastUse_ = frame_ + 1;
+  }
+}
+
+void TextureCache::keepPacked(PixelScale scale, const std::vector<Renderer::ArtNeed>& needs) {
+  collect(kUploadMs);
+  for (const Renderer::ArtNeed& n : needs) {
+    if (n.width <= 0 || n.height <= 0 || packedBytes_ >= kPackedBudget) continue;
+    Asset* a = findAsset(n.asset);
+    if (!a) continue;
+    const int pw = rasterSize(n.width * scale.x, 0), ph = rasterSize(n.height * scale.y, 0);
+    const std::string key = imageKey(n.asset, pw, ph);
+    if (cache_.count(key) || packed_.count(key) || failed_.count(key) || pending_.count(key))
+      continue;
+    Making& mk = pending_[key];
+    mk.srcBytes = a->bytes;
+    mk.pack = true;
+    workers_.request(key, a->file, pw, ph, false);
   }
 }
 
@@ -175,7 +228,7 @@ void TextureCache::prefetch(PixelScale scale, const std::vector<Renderer::ArtNee
     if (!a) continue;
     const int pw = rasterSize(n.width * scale.x, 0), ph = rasterSize(n.height * scale.y, 0);
     const std::string key = imageKey(n.asset, pw, ph);
-    if (ahead_.count(key) || cache_.count(key) || failed_.count(key)) continue;
+    if (ahead_.count(key) || cache_.count(key) || failed_.count(key) || packed_.count(key)) continue;
     const bool wasPending = pending_.count(key) > 0;
     ask(key, *a, pw, ph, false);
     if (wasPending) continue;
@@ -255,6 +308,7 @@ Texture* TextureCache::image(std::string_view name, int pw, int ph, MakeBudget& 
     if (!t && kWorkerThreads && !budget.unbounded()) ask(key, *a, pw, ph, false);
     return t;
   }
+  if (Texture* t = unpackKept(key)) return t;
   if (ask(key, *a, pw, ph, true)) return find(key);
   if (failed_.count(key)) return nullptr;
   Texture* best = nullptr;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/render/make_budget.h"
+#include "platform/render/packed_raster.h"
 #include "platform/render/raster_workers.h"
 #include "platform/render/render_geometry.h"
 #include "platform/render/renderer.h"
@@ -131,6 +132,23 @@ class TextureCache {
   // Share of the prefetched source bytes made, 0..1 (finished rasters are
   // collected first; 1 when nothing was asked for).
   double prefetchedShare();
+  // Asks for the rasters of `needs` at `scale` ahead of a screen that may
+  // come, and keeps them packed (packed_raster.h), outside the texture
+  // budget, until a frame needs one: it then becomes a texture in that
+  // frame, with no wait for the workers. Those already textures, kept or on
+  // their way are left as they are; past kPackedBudget nothing more is kept.
+  void keepPacked(PixelScale scale, const std::vector<Renderer::ArtNeed>& needs);
+  // Makes textures now of those of `needs` at `scale` that are kept packed
+  // (a screen that is about to come), so that its first frame need not; the
+  // next frame's eviction counts them as used.
+  void unpackNow(PixelScale scale, const std::vector<Renderer::ArtNeed>& needs);
+  // Memory of the rasters kept packed, bytes.
+  std::size_t packedBytes() const { return packedBytes_; }
+  // Textures made from packed rasters so far.
+  std::size_t unpacked() const { return unpacked_; }
+  // The most memory kept packed, bytes: the four scenes' scenery at
+  // 1920 x 1080 takes about 3.4 MB.
+  static constexpr std::size_t kPackedBudget = std::size_t(16) << 20;
   // Rasters the workers have finished become textures, for about `budgetMs`
   // (at least one per call).
   void collect(double budgetMs);
@@ -192,6 +210,7 @@ class TextureCache {
   // A raster asked of the workers.
   struct Making {
     std::uint64_t srcBytes = 0;  // the file's size (the preloader's share)
+    bool pack = false;           // to be kept packed (keepPacked), not made a texture
     bool made = false;           // back from the workers
     SurfacePtr pixels;           // null when it could not be made
     std::string error;           // why
@@ -209,6 +228,10 @@ class TextureCache {
   // Asks the workers for an image raster unless it is there, on its way or
   // known not to work. True when it is there.
   bool ask(const std::string& key, const Asset& a, int pw, int ph, bool urgent);
+  // Makes the finished raster `pixels` of the image key `key` a texture.
+  Texture* adopt(const std::string& key, SurfacePtr pixels);
+  // The texture of `key` made now from its packed raster, or null when none is kept.
+  Texture* unpackKept(const std::string& key);
 
   SDL_Renderer* r_;                                   // the target (not owned)
   std::filesystem::path artDir_;                      // <asset>.svg files
@@ -233,6 +256,9 @@ class TextureCache {
   std::uint64_t aheadBytes_ = 0;  // source bytes prefetched
   std::uint64_t aheadDone_ = 0;   // of them, made
   std::set<std::string> ahead_;   // prefetched keys not made yet
+  std::unordered_map<std::string, PackedRaster> packed_;  // rasters kept packed, by key
+  std::size_t packedBytes_ = 0;                           // their memory, bytes
+  std::size_t unpacked_ = 0;                              // textures made from them so far
 };
 
 }  // namespace platform

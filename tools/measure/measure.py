@@ -12,8 +12,9 @@ of the game each: the first frame after launch; the title standing still;
 a click on a level button to the level's first frame; kissing (the mouse held
 on the couple); the level in play with its watchers walking and the couple
 idle; the memory at the title, in the level and at its peak. Every level is
-open (as after playing through), so the level played is not the newest open
-one, whose art the level select makes ahead. CPU is the game
+open (as after playing through). The pointer rests on the level's button
+for --hover-ms (50) before the click; --hover-ms 0 presses as it comes, as a
+finger does. CPU is the game
 process's utime + stime from /proc over the wall time of the window, and the
 main thread's alone; wake-ups are the main thread's context switches per
 second. A launch with SK_FRAME_LOG adds the frame figures (drawn frames, their
@@ -313,9 +314,12 @@ class Launch:
         wx, wy, ww, wh = self.window
         return wx + round(place[0] * ww / CANVAS_W), wy + round(place[1] * wh / CANVAS_H)
 
-    def click(self, label, place):
+    def click(self, label, place, rest=0.05):
+        """Moves the pointer to `place`, lets it rest there `rest` seconds (a
+        mouse's hover; 0: the press comes with the move, as a finger's does)
+        and clicks."""
         self.pointer_to(place)
-        time.sleep(0.05)
+        time.sleep(rest)
         self.clicks.append((time.time_ns(), label))
         self.pointer.click()
 
@@ -400,7 +404,7 @@ def table_launch(binary, renderer, w, h, log_on, data, work, args):
         time.sleep(2.0)
         g.click("mode -> select", EASY)
         time.sleep(2.5)
-        g.click("select -> level", badge(args.level))
+        g.click("select -> level", badge(args.level), args.hover_ms / 1000.0)
         clicked = g.clicks[-1][0]
         # The couple sits down 5.6 s after the click; in level 1 the first
         # watcher that catches a kiss looks some 7 s after that.
@@ -743,6 +747,9 @@ def main():
     ap.add_argument("--kiss-seconds", type=float, default=5.5,
                     help="length of the kissing window (ends before level 1's first catch)")
     ap.add_argument("--level", type=int, default=1, help="the level played (table)")
+    ap.add_argument("--hover-ms", type=float, default=50,
+                    help="how long the pointer rests on the level's button before the click "
+                         "(table; 0: it comes and presses at once, as a finger does)")
     ap.add_argument("--levels", default="1-8", help="levels to visit (tour), e.g. 1-8 or 1,5")
     ap.add_argument("--tight", action="store_true", help="a screen of just the window's size")
     ap.add_argument("--json", help="table: also write every launch's figures to this file; "
