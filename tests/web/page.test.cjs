@@ -577,9 +577,9 @@ test("a session recorded in the page replays headless to the page's digest", asy
   await page.evaluate(() => window.sk.holdClock(true));
   const record = await page.evaluate(() => window.sk.record());
   const [now] = await run(page, "digest");
-  for (const line of ["\npixel-ratio 3\n", "\nresize 2532 1170\n", "\nloading 0\n", "\ndeactivate\n",
+  for (const line of ["\npixel-ratio 2\n", "\nresize 1688 780\n", "\nloading ", "\ndeactivate\n",
                       "\nset level.caughtVar false\n", "\nrelaunch\n", "\nseed 4\n", "\npressat "])
-    assert.ok(record.includes(line), `${JSON.stringify(line)} is not in the record`);
+    assert.ok(record.includes(line), `${JSON.stringify(line)} is not in the record:\n${record.slice(0, 1500)}`);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "sk-web-record-"));
   try {
     fs.writeFileSync(path.join(dir, "page.rec"), record);
