@@ -93,8 +93,10 @@ int main(int argc, char** argv) {
     return all;
   };
   shoot("kiss", then({"press char_mc", "ticks 240"}));
-  shoot("caught", then({"press char_mc", "ticks 120", "set level.caughtVar true", "ticks 1",
-                        "set level.caughtVar false", "wait 400"}));
+  // Caught: the lady with the bag stares (as in "scene1") while the couple
+  // kisses.
+  shoot("caught", inStageTwo(1, "0.9 0 0.9 0 0 0 0 0.75 0 0",
+                             {"wait 16900", "press char_mc", "ticks 2", "wait 400"}));
   shoot("stage_complete", then({"press char_mc", "ticks 200", "release",
                                 "set level.loaderFrame 89.9", "press char_mc", "ticks 1",
                                 "release", "wait 1300"}));
