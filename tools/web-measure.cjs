@@ -8,9 +8,9 @@
 // served with no validators (no ETag, no Last-Modified), as a host that sends
 // none (and as this server did before it sent them).
 "use strict";
-const { spawn } = require("node:child_process");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
+const { serve } = require("../tests/web/helpers.cjs");
 
 const sites = process.argv.slice(2);
 if (!sites.length) {
@@ -19,32 +19,6 @@ if (!sites.length) {
 }
 const links = [{ name: "unthrottled", throttle: null }, { name: "1.6 Mbit/s, 150 ms", throttle: "1600:150" }];
 const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
-
-// A server of `dir`; `log` collects its responses.
-async function serve(dir, throttle, plain) {
-  const argv = [path.join(__dirname, "web-serve.mjs"), "--dir", dir, "--port", "0", "--log"];
-  if (plain) argv.push("--no-validators");
-  if (throttle) argv.push("--throttle", throttle);
-  const child = spawn(process.execPath, argv, { stdio: ["ignore", "pipe", "inherit"] });
-  const log = [];
-  let last = Date.now();
-  const url = await new Promise((resolve, reject) => {
-    let text = "";
-    child.stdout.on("data", (d) => {
-      text += d;
-      let nl;
-      while ((nl = text.indexOf("\n")) >= 0) {
-        const line = text.slice(0, nl);
-        text = text.slice(nl + 1);
-        const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(line);
-        if (m) resolve(m[0]);
-        else if (line.startsWith("{")) { log.push(JSON.parse(line)); last = Date.now(); }
-      }
-    });
-    child.on("exit", (code) => reject(new Error("the server stopped: " + code)));
-  });
-  return { url, log, quietFor: () => Date.now() - last, stop: () => child.kill() };
-}
 
 // Long tasks of the main thread, from the start of the page.
 function watchTasks() {
@@ -57,7 +31,7 @@ function watchTasks() {
 // One visit: navigation to the title; then waits until the server has been
 // quiet for 2 s (the offline copy is made), and counts what it sent.
 async function visit(page, server) {
-  const from = server.log.length;
+  const from = server.responses.length;
   await page.goto(server.url);
   const t = await page.evaluate(() => new Promise((resolve) => {
     const poll = setInterval(() => {
@@ -74,7 +48,7 @@ async function visit(page, server) {
   const before = tasks.filter(([start]) => start <= t.title + 500);
   const longest = before.reduce((a, b) => (b[1] > a[1] ? b : a), [0, 0]);
   while (server.quietFor() < 2000) await page.waitForTimeout(250);
-  const sent = server.log.slice(from);
+  const sent = server.responses.slice(from);
   return { ...t, longest, requests: sent.length, bytes: sent.reduce((n, r) => n + r.bytes, 0) };
 }
 
@@ -87,7 +61,7 @@ const mb = (v) => `${(v / 1e6).toFixed(2)} MB`;
   for (const site of sites) {
     for (const link of links) {
       const [dir, how] = site.split(":");
-      const server = await serve(path.resolve(dir), link.throttle, how === "plain");
+      const server = await serve(path.resolve(dir), { throttle: link.throttle, plain: how === "plain" });
       const context = await browser.newContext(phone);
       await context.addInitScript(watchTasks);
       const page = await context.newPage();

@@ -18,12 +18,16 @@ const toPlay = "wait 4400\nclick play_btn\nclick easy\nclick leve1\nwait 5700";
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A server of `dir` (the page by default) on a free port of 127.0.0.1;
-// `responses` lists what it sent ({path, status, encoding, bytes}); stop() ends it.
-async function serve(dir = site) {
-  const child = spawn(process.execPath, [path.join(__dirname, "../../tools/web-serve.mjs"),
-                                         "--dir", dir, "--port", "0", "--log"],
-                      { stdio: ["ignore", "pipe", "inherit"] });
+// `responses` lists what it sent ({path, status, encoding, bytes}),
+// quietFor() how long ago it last sent something (ms); stop() ends it.
+// Options: `throttle` ("KBIT:RTT_MS", a slow link), `plain` (no validators).
+async function serve(dir = site, { throttle = null, plain = false } = {}) {
+  const argv = [path.join(__dirname, "../../tools/web-serve.mjs"), "--dir", dir, "--port", "0", "--log"];
+  if (plain) argv.push("--no-validators");
+  if (throttle) argv.push("--throttle", throttle);
+  const child = spawn(process.execPath, argv, { stdio: ["ignore", "pipe", "inherit"] });
   const responses = [];
+  let last = Date.now();
   const url = await new Promise((resolve, reject) => {
     let text = "";
     child.stdout.on("data", (d) => {
@@ -34,13 +38,14 @@ async function serve(dir = site) {
         text = text.slice(nl + 1);
         const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(line);
         if (m) resolve(m[0]);
-        else if (line.startsWith("{")) responses.push(JSON.parse(line));
+        else if (line.startsWith("{")) { responses.push(JSON.parse(line)); last = Date.now(); }
       }
     });
     child.on("exit", (code) => reject(new Error("the server stopped: " + code)));
   });
   const exited = new Promise((r) => child.once("exit", r));
-  return { url, responses, stop: () => { child.kill(); return exited; } };
+  return { url, responses, quietFor: () => Date.now() - last,
+           stop: () => { child.kill(); return exited; } };
 }
 
 // Runs console lines in the page; returns the JSON objects it printed.
