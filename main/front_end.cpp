@@ -134,6 +134,7 @@ void FrontEnd::makeArtAhead() {
   const int frame = session_->shell().currentFrame();
   if (frame == shownFrame_) return;
   shownFrame_ = frame;
+  renderer_.newScreen();  // (the screen before's textures go first)
   const auto screen = screens::screenAt(frame);
   if (!screen) return;
   const screens::Row& row = screens::rowOf(*screen);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <string>
 
 #include "platform/render/tree_walk.h"
 
@@ -123,7 +122,7 @@ Texture* TreeWalk::scaledCopyOf(Texture& t, int w, int h) {
   if (!t.derivable() || w <= 0 || h <= 0 || w > kMaxRaster || h > kMaxRaster ||
       std::int64_t(w) * h > std::int64_t(view_.w) * view_.h)
     return nullptr;
-  std::string key = "S|" + std::to_string(t.id()) + "|" + std::to_string(w) + "x" + std::to_string(h);
+  const TextureKey key{.kind = TextureKey::Kind::Scaled, .w = w, .h = h, .of = t.id()};
   if (Texture* scaled = cache_.find(key)) return scaled;
   const ScaledSize size{t.id(), w, h};
   if (!(budget_.unbounded() ||
@@ -142,11 +141,12 @@ Texture* TreeWalk::plainCopyOf(Texture& t, Xf& m, rt::Rect& lr) {
   const Decomposed dc = decompose(m);
   const bool fx = dc.sx < 0, fy = dc.sy < 0;
   if (dc.angle == 0 && !fx && !fy) return &t;
+  const std::uint8_t flip = (fx ? TextureKey::kFlipX : 0) | (fy ? TextureKey::kFlipY : 0);
   if (!t.derivable() || lr.w <= 0 || lr.h <= 0) return &t;
   if (dc.angle == 0) {
     // Mirrored: the raster's own pixels flipped; m and lr change so that
     // the unflipped copy of it covers the pixels the flipped copy would.
-    const std::string key = "M|" + std::to_string(t.id()) + (fx ? "|fx" : "") + (fy ? "|fy" : "");
+    const TextureKey key{.kind = TextureKey::Kind::Mirrored, .flip = flip, .of = t.id()};
     Texture* mirrored = cache_.find(key);
     if (!mirrored) {
       if (!budget_.mayMake()) return nullptr;  // (the frame waits for it)
@@ -163,13 +163,16 @@ Texture* TreeWalk::plainCopyOf(Texture& t, Xf& m, rt::Rect& lr) {
   }
   // Turned (and perhaps mirrored): made once per angle in half degrees and
   // drawn size, then copied straight at its corner from the item's origin.
-  const double angle = std::round(dc.angle * 2) / 2;
+  // The angle is keyed as a whole number of half degrees, so that a look
+  // seen again hits whatever noise its angle carries (and -0.1 degrees is
+  // the same raster as 0.1).
+  const long halves = std::lround(dc.angle * 2);
+  const double angle = double(halves) / 2;
   const int w = int(std::lround(std::abs(dc.sx) * lr.w)),
             h = int(std::lround(std::abs(dc.sy) * lr.h));
   if (w <= 0 || h <= 0 || w > kMaxRaster || h > kMaxRaster) return &t;
-  const std::string key = "R|" + std::to_string(t.id()) + "|" + std::to_string(angle) + "|" +
-                          std::to_string(w) + "x" + std::to_string(h) + (fx ? "|fx" : "") +
-                          (fy ? "|fy" : "");
+  const TextureKey key{
+      .kind = TextureKey::Kind::Turned, .flip = flip, .w = w, .h = h, .a = halves, .of = t.id()};
   Texture* turned = cache_.find(key);
   if (!turned) {
     if (!budget_.mayMake()) return nullptr;  // (the frame waits for it)

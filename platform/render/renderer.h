@@ -124,8 +124,14 @@ class Renderer {
   std::size_t textureCount() const;
   std::size_t textureBytes() const;
   // Texture memory kept before the least recently drawn textures are dropped
-  // (0, the default: four screens of the target's size).
+  // (0, the default: four screens of the target's size, which what the
+  // screen shown drew in its last 10 s may hold over, up to six).
   void setTextureBudget(std::size_t bytes);
+  // The game shows another screen: the textures earlier frames drew are the
+  // first to go when the cache is over its budget.
+  void newScreen();
+  // Times the heap was given back after textures were dropped.
+  std::size_t heapTrims() const;
   // Rasters asked for and not yet made into textures.
   std::size_t rastersPending() const;
   // Each raster from now on takes at least `ms` milliseconds more, as on a

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,16 +15,6 @@
 namespace platform {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string hex(std::uint32_t v) {
-  char b[9];
-  std::snprintf(b, sizeof b, "%08x", v);
-  return b;
-}
-
-}  // namespace
 
 TextRenderer::TextRenderer(fs::path fontDir, WarnOnce& warn)
     : fontDir_(std::move(fontDir)), warn_(warn) {
@@ -63,8 +52,13 @@ Texture* TextRenderer::texture(const rt::TextField& tf, bool mouse, const Xf& m,
       rasterSize(tf.size * base, tf.size * std::max(std::abs(dc.sx), std::abs(dc.sy))) / tf.size;
   int px = std::clamp(int(std::lround(tf.size * k)), 1, 1000);
   int outlinePx = tf.outline ? std::max(1, int(std::lround(px * 0.08))) : 0;
-  std::string key = "T|" + tf.font + "|" + std::to_string(px) + "|" + hex(tf.color) + "|" +
-                    hex(tf.outline) + "|" + std::to_string(int(tf.align)) + "|" + words;
+  const TextureKey key{.kind = TextureKey::Kind::Text,
+                       .w = px,
+                       .h = int(tf.align),
+                       .a = tf.color,
+                       .b = tf.outline,
+                       .of = fontId(tf.font),
+                       .words = words};
   Texture* t = cache.find(key);
   if (!t && !budget.mayMake()) return nullptr;
   if (!t) {
@@ -78,6 +72,13 @@ Texture* TextRenderer::texture(const rt::TextField& tf, bool mouse, const Xf& m,
                                             : 0;
   lr = {x, (tf.height - h) / 2, w, h};
   return t;
+}
+
+std::uint64_t TextRenderer::fontId(std::string_view name) {
+  if (auto it = fontIds_.find(name); it != fontIds_.end()) return it->second;
+  const std::uint64_t id = fontIds_.size() + 1;
+  fontIds_.emplace(std::string(name), id);
+  return id;
 }
 
 TextRenderer::Font* TextRenderer::loadFont(const std::string& name) {

@@ -4,7 +4,7 @@
 // line by line) and kept in the texture cache, and the field's words for the
 // pointer in use (a mouse gets its own where they differ). Text is rendered
 // at the larger of the two axis scales, cached by (words, font, size,
-// colours, alignment).
+// colours, alignment; the font by a number, texture_key.h).
 #pragma once
 
 #include <SDL_ttf.h>
@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -56,6 +58,9 @@ class TextRenderer {
     rt::Align align;               // of multi-line text, line by line
   };
 
+  // The number of the font called `name` in texture keys (1, 2, ...: the
+  // order the names were first asked for; known or not).
+  std::uint64_t fontId(std::string_view name);
   // The font file called `name`, read on first use; null when unknown or unreadable.
   Font* loadFont(const std::string& name);
   // SDL_ttf's font `name` at `px` pixels (with an `outline` that many pixels wide,
@@ -70,6 +75,7 @@ class TextRenderer {
   WarnOnce& warn_;                 // the renderer's warnings
   bool ttfStarted_ = false;        // SDL_ttf was started here (and is stopped here)
   std::map<std::string, Font, std::less<>> fonts_;                     // by file stem
+  std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> fontIds_;  // see fontId
   std::map<std::pair<std::string, int>, TTF_Font*> ttf_;               // (font, pixel size)
   std::map<std::tuple<std::string, int, int>, TTF_Font*> ttfOutline_;  // (font, size, outline)
 };

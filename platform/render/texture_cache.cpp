@@ -1,7 +1,7 @@
 // The texture cache (texture_cache.h): the art folder, image rasters asked of
 // the worker threads and collected as textures, rounded-fill masks, glows,
-// the byte budget and eviction, and giving the heap back after textures are
-// dropped.
+// the byte budget and eviction (the screen's own textures last), and giving
+// the heap back after a screen's worth of textures was dropped.
 #include "platform/render/texture_cache.h"
 
 #include <SDL.h>
@@ -53,9 +53,7 @@ TextureCache::TextureCache(SDL_Renderer* target, fs::path artDir, WarnOnce& warn
       if (!e.is_regular_file() || e.path().extension() != ".svg") continue;
       auto rel = fs::relative(e.path(), artDir_, ec);
       rel.replace_extension();
-      Asset& a = assets_[rel.generic_string()];
-      a.file = e.path();
-      a.bytes = fileBytes(a.file);
+      addAsset(rel.generic_string(), e.path());
     }
   } else {
     warn_("no art folder " + artDir_.string());
@@ -99,57 +97,71 @@ void TextureCache::beginFrame() {
                                                                      : SDL_PIXELFORMAT_ARGB8888;
 }
 
-TextureCache::Asset* TextureCache::findAsset(std::string_view name) {
-  auto it = assets_.find(name);
-  if (it == assets_.end()) {
-    // Not seen by the folder scan (added later): look once more.
-    fs::path file = artDir_ / (std::string(name) + ".svg");
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-      warn_("no artwork " + file.string());
-      return nullptr;
-    }
-    Asset a;
-    a.file = file;
-    a.bytes = fileBytes(file);
-    it = assets_.emplace(std::string(name), std::move(a)).first;
+TextureCache::Asset& TextureCache::addAsset(std::string name, fs::path file) {
+  auto [it, added] = assets_.try_emplace(std::move(name));
+  Asset& a = it->second;
+  if (added) {
+    assetById_.push_back(&a);
+    a.id = std::uint32_t(assetById_.size());
   }
-  return &it->second;
+  a.bytes = fileBytes(file);
+  a.file = std::move(file);
+  return a;
 }
 
-std::string TextureCache::imageKey(std::string_view name, int pw, int ph) {
-  return "I|" + std::string(name) + "|" + std::to_string(pw) + "x" + std::to_string(ph);
+TextureCache::Asset* TextureCache::findAsset(std::string_view name) {
+  if (auto it = assets_.find(name); it != assets_.end()) return &it->second;
+  // Not seen by the folder scan (added later): look once more.
+  fs::path file = artDir_ / (std::string(name) + ".svg");
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    warn_("no artwork " + file.string());
+    return nullptr;
+  }
+  return &addAsset(std::string(name), std::move(file));
 }
 
-bool TextureCache::ask(const std::string& key, const Asset& a, int pw, int ph, bool urgent) {
+TextureKey TextureCache::imageKey(const Asset& a, int pw, int ph) {
+  return TextureKey{.kind = TextureKey::Kind::Image, .w = pw, .h = ph, .of = a.id};
+}
+
+bool TextureCache::ask(const TextureKey& key, const Asset& a, bool urgent, bool pack) {
   if (cache_.count(key)) return true;
   if (failed_.count(key) || packed_.count(key)) return false;
   if (auto p = pending_.find(key); p != pending_.end()) {
     if (urgent) {
       p->second.pack = false;  // a frame waits for it: a texture once it is made
-      workers_.hurry(key);
+      workers_.hurry(p->second.job);
     }
     return false;
   }
-  pending_[key].srcBytes = a.bytes;
-  workers_.request(key, a.file, pw, ph, urgent);
+  Making& mk = pending_[key];
+  mk.srcBytes = a.bytes;
+  mk.pack = pack;
+  mk.job = a.file.string() + "@" + std::to_string(key.w) + "x" + std::to_string(key.h);
+  jobs_.emplace(mk.job, key);
+  workers_.request(mk.job, a.file, key.w, key.h, urgent);
   return false;
 }
 
 void TextureCache::collect(double budgetMs) {
   for (auto& d : workers_.takeFinished()) {
-    auto p = pending_.find(d.key);
+    auto j = jobs_.find(d.key);
+    if (j == jobs_.end()) continue;
+    const TextureKey key = j->second;
+    jobs_.erase(j);
+    auto p = pending_.find(key);
     if (p == pending_.end() || p->second.made) continue;
     p->second.made = true;
     p->second.pixels = std::move(d.pixels);
     p->second.error = d.error.empty() ? "cannot rasterise " + d.key : d.error;
-    ready_.push_back(d.key);
+    ready_.push_back(key);
   }
   const Uint64 start = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
   for (int n = 0; !ready_.empty(); ++n) {
     if (n > 0 && (SDL_GetPerformanceCounter() - start) * 1000.0 / freq >= budgetMs) break;
-    const std::string key = std::move(ready_.front());
+    const TextureKey key = ready_.front();
     ready_.pop_front();
     auto p = pending_.find(key);
     if (p == pending_.end()) continue;
@@ -173,18 +185,16 @@ void TextureCache::collect(double budgetMs) {
   }
 }
 
-Texture* TextureCache::adopt(const std::string& key, SurfacePtr pixels) {
-  // "I|<asset>|<w>x<h>"
-  const std::string name = key.substr(2, key.rfind('|') - 2);
+Texture* TextureCache::adopt(const TextureKey& key, SurfacePtr pixels) {
   Texture* t = upload(key, std::move(pixels));
-  if (t) {
-    t->asset_ = name;
-    if (Asset* a = findAsset(name)) a->rasters.insert(key);
+  if (t && key.of >= 1 && key.of <= assetById_.size()) {
+    t->asset_ = std::uint32_t(key.of);
+    assetById_[key.of - 1]->rasters.insert({key.w, key.h});
   }
   return t;
 }
 
-Texture* TextureCache::unpackKept(const std::string& key) {
+Texture* TextureCache::unpackKept(const TextureKey& key) {
   auto it = packed_.find(key);
   if (it == packed_.end()) return nullptr;
   // Kept after it is unpacked: the texture may be dropped and needed again.
@@ -195,8 +205,10 @@ Texture* TextureCache::unpackKept(const std::string& key) {
 
 void TextureCache::unpackNow(PixelScale scale, const std::vector<Renderer::ArtNeed>& needs) {
   for (const Renderer::ArtNeed& n : needs) {
+    const auto a = assets_.find(std::string_view(n.asset));
+    if (a == assets_.end()) continue;
     const int pw = rasterSize(n.width * scale.x, 0), ph = rasterSize(n.height * scale.y, 0);
-    const std::string key = imageKey(n.asset, pw, ph);
+    const TextureKey key = imageKey(a->second, pw, ph);
     if (cache_.count(key)) continue;
     // Made for the frames to come: the next frame's eviction leaves it.
     if (Texture* t = unpackKept(key)) t->lastUse_ = frame_ + 1;
@@ -210,13 +222,9 @@ void TextureCache::keepPacked(PixelScale scale, const std::vector<Renderer::ArtN
     Asset* a = findAsset(n.asset);
     if (!a) continue;
     const int pw = rasterSize(n.width * scale.x, 0), ph = rasterSize(n.height * scale.y, 0);
-    const std::string key = imageKey(n.asset, pw, ph);
-    if (cache_.count(key) || packed_.count(key) || failed_.count(key) || pending_.count(key))
-      continue;
-    Making& mk = pending_[key];
-    mk.srcBytes = a->bytes;
-    mk.pack = true;
-    workers_.request(key, a->file, pw, ph, false);
+    const TextureKey key = imageKey(*a, pw, ph);
+    if (pending_.count(key)) continue;
+    ask(key, *a, false, true);
   }
 }
 
@@ -227,10 +235,10 @@ void TextureCache::prefetch(PixelScale scale, const std::vector<Renderer::ArtNee
     Asset* a = findAsset(n.asset);
     if (!a) continue;
     const int pw = rasterSize(n.width * scale.x, 0), ph = rasterSize(n.height * scale.y, 0);
-    const std::string key = imageKey(n.asset, pw, ph);
+    const TextureKey key = imageKey(*a, pw, ph);
     if (ahead_.count(key) || cache_.count(key) || failed_.count(key) || packed_.count(key)) continue;
     const bool wasPending = pending_.count(key) > 0;
-    ask(key, *a, pw, ph, false);
+    ask(key, *a, false);
     if (wasPending) continue;
     ahead_.insert(key);
     aheadBytes_ += a->bytes;
@@ -242,7 +250,7 @@ double TextureCache::prefetchedShare() {
   return aheadBytes_ == 0 ? 1.0 : double(aheadDone_) / double(aheadBytes_);
 }
 
-Texture* TextureCache::upload(const std::string& key, SurfacePtr s, SDL_Point corner,
+Texture* TextureCache::upload(const TextureKey& key, SurfacePtr s, SDL_Point corner,
                               bool transient, std::uint64_t art) {
   if (!s || !r_) return nullptr;
   // A raster with no transparent pixel (a background) is copied, not
@@ -270,7 +278,14 @@ Texture* TextureCache::upload(const std::string& key, SurfacePtr s, SDL_Point co
   SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch);
   SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  Texture& e = cache_[key];
+  auto [slot, added] = cache_.try_emplace(KeptKey(key));
+  Texture& e = slot->second;
+  if (!added) {  // (made again under its key: the old one goes)
+    bytes_ -= e.bytes();
+    if (e.tex_) SDL_DestroyTexture(e.tex_);
+    if (e.glow_) retired_.push_back(e.glow_);
+    e = Texture{};
+  }
   e.id_ = ++nextId_;
   e.art_ = art;
   e.opaque_ = opaque;
@@ -289,7 +304,7 @@ Texture* TextureCache::upload(const std::string& key, SurfacePtr s, SDL_Point co
   return &e;
 }
 
-Texture* TextureCache::find(const std::string& key) {
+Texture* TextureCache::find(const TextureKey& key) {
   auto it = cache_.find(key);
   if (it == cache_.end()) return nullptr;
   it->second.lastUse_ = frame_;
@@ -299,21 +314,21 @@ Texture* TextureCache::find(const std::string& key) {
 Texture* TextureCache::image(std::string_view name, int pw, int ph, MakeBudget& budget) {
   Asset* a = findAsset(name);
   if (!a) return nullptr;
-  const std::string key = imageKey(name, pw, ph);
+  const TextureKey key = imageKey(*a, pw, ph);
   if (Texture* t = find(key); t || budget.held()) {
     // Out of view (a panel waiting off the edge, an onlooker about to walk
     // in): the loop's frames ask for its art ahead, off the frame and after
     // what frames wait for, so that it is there when the item comes in. (A
     // build without threads would make it in this frame: it waits until then.)
-    if (!t && kWorkerThreads && !budget.unbounded()) ask(key, *a, pw, ph, false);
+    if (!t && kWorkerThreads && !budget.unbounded()) ask(key, *a, false);
     return t;
   }
   if (Texture* t = unpackKept(key)) return t;
-  if (ask(key, *a, pw, ph, true)) return find(key);
+  if (ask(key, *a, true)) return find(key);
   if (failed_.count(key)) return nullptr;
   Texture* best = nullptr;
-  for (const std::string& k : a->rasters) {
-    Texture* t = find(k);
+  for (const auto& [w, h] : a->rasters) {
+    Texture* t = find(imageKey(*a, w, h));
     if (t && (!best || std::abs(t->w_ - pw) < std::abs(best->w_ - pw))) best = t;
   }
   if (!best) budget.waitFor();
@@ -321,8 +336,11 @@ Texture* TextureCache::image(std::string_view name, int pw, int ph, MakeBudget& 
 }
 
 Texture* TextureCache::fill(int pw, int ph, double rx, double ry, MakeBudget& budget) {
-  std::string key = "F|" + std::to_string(pw) + "x" + std::to_string(ph) + "|" +
-                    std::to_string(std::lround(rx * 4)) + "|" + std::to_string(std::lround(ry * 4));
+  const TextureKey key{.kind = TextureKey::Kind::Fill,
+                       .w = pw,
+                       .h = ph,
+                       .a = std::lround(rx * 4),
+                       .b = std::lround(ry * 4)};
   if (Texture* t = find(key); t || !budget.mayMake()) return t;
   return upload(key, roundedRect(pw, ph, rx, ry));
 }
@@ -371,40 +389,60 @@ void TextureCache::dropGlow(Texture& t) {
 void TextureCache::drop(Entry it) {
   Texture& t = it->second;
   bytes_ -= t.bytes();
+  dropped_ += t.bytes();
   if (t.tex_) SDL_DestroyTexture(t.tex_);
   if (t.glow_) SDL_DestroyTexture(t.glow_);
-  if (!t.asset_.empty())
-    if (auto a = assets_.find(t.asset_); a != assets_.end()) a->second.rasters.erase(it->first);
+  if (t.asset_ >= 1 && t.asset_ <= assetById_.size())
+    assetById_[t.asset_ - 1]->rasters.erase({it->first.look.w, it->first.look.h});
   cache_.erase(it);
-  trimDue_ = true;
 }
 
 void TextureCache::evict(int outW, int outH) {
-  std::erase_if(transient_, [&](const std::string& key) {
+  std::erase_if(transient_, [&](const TextureKey& key) {
     auto it = cache_.find(key);
     if (it == cache_.end()) return true;
     if (it->second.lastUse_ == frame_) return false;
     drop(it);
     return true;
   });
-  const std::size_t limit =
-      budget_ ? budget_ : std::size_t(4) * std::size_t(std::max(outW, 1)) * std::max(outH, 1) * 4;
+  const std::size_t screen = std::size_t(std::max(outW, 1)) * std::size_t(std::max(outH, 1)) * 4;
+  trimAt_ = screen;
+  const std::size_t limit = budget_ ? budget_ : kBudgetScreens * screen;
+  const std::size_t ceiling = budget_ ? budget_ : kCeilingScreens * screen;
   if (bytes_ <= limit) return;
+  // Between the budget and the ceiling, only textures the screen has not
+  // drawn go, and none of the screen's becomes such before sweepAt_.
+  if (bytes_ <= ceiling && frame_ < sweepAt_) return;
+  // Drawn from this frame on: the screen's.
+  const std::uint64_t screens =
+      std::max(screenFrom_, frame_ + 1 > kRecentFrames ? frame_ + 1 - kRecentFrames : 0);
   std::vector<Entry> old;
   for (auto it = cache_.begin(); it != cache_.end(); ++it)
     if (it->second.lastUse_ < frame_) old.push_back(it);
   std::sort(old.begin(), old.end(),
             [](const auto& a, const auto& b) { return a->second.lastUse_ < b->second.lastUse_; });
+  sweepAt_ = frame_ + kRecentFrames;  // (all that is left is this frame's)
   for (auto it : old) {
     if (bytes_ <= limit) break;
+    if (it->second.lastUse_ >= screens && bytes_ <= ceiling) {
+      sweepAt_ = it->second.lastUse_ + kRecentFrames;
+      break;
+    }
     drop(it);
   }
 }
 
-void TextureCache::trimNow() {
-  if (!trimDue_) return;
-  trimDue_ = false;
+void TextureCache::newScreen() {
+  screenFrom_ = frame_;
+  sweepAt_ = 0;
+}
+
+bool TextureCache::trimNow() {
+  if (dropped_ == 0 || dropped_ < trimAt_) return false;
+  dropped_ = 0;
+  ++trims_;
   trimHeap();
+  return true;
 }
 
 }  // namespace platform

@@ -3,11 +3,18 @@
 // it) and collected a few per frame as textures, rounded-fill masks, glows,
 // and one cache of every texture with a byte budget. After a drawn frame the
 // least recently drawn textures that the frame did not use are dropped while
-// the cache is over budget; they are made again when they are needed again.
+// the cache is over budget, first those the screen shown has not drawn (not
+// in the last kRecentFrames, or not since newScreen()); what it has drawn
+// may hold the default budget of four screens over, up to six, so that the
+// turned rasters of a scene's limbs are made once, not once per walk cycle.
+// They are made again when they are needed again. The heap is given back
+// only after a screen's worth of textures was dropped.
 //
-// Keys: "I|<asset>|<w>x<h>" an image raster, "F|" a rounded fill, "T|" text,
-// "M|" a mirrored, "R|" a turned and "S|" a scaled raster (derived ones name
-// their source's id). A texture's address stays the same until it is dropped.
+// Keys (texture_key.h): a kind and integers, hashed as integers: an image
+// raster by its artwork's id and size, a rounded fill by size and radii,
+// text by font, size, colours, alignment and words, a mirrored, turned or
+// scaled raster by its source's Texture::id and the flip, angle in half
+// degrees and size. A texture's address stays the same until it is dropped.
 #pragma once
 
 #include <SDL.h>
@@ -17,12 +24,12 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/render/make_budget.h"
@@ -31,6 +38,7 @@
 #include "platform/render/render_geometry.h"
 #include "platform/render/renderer.h"
 #include "platform/render/svg_raster.h"
+#include "platform/render/texture_key.h"
 #include "platform/render/warn_once.h"
 
 namespace platform {
@@ -83,7 +91,7 @@ class Texture {
   GlowLook glowLook_;
   SurfacePtr source_;          // the pixels, where the texture cannot be read back
   std::uint64_t lastUse_ = 0;  // the cache's frame count when last used
-  std::string asset_;          // the artwork it was rasterised from, if any
+  std::uint32_t asset_ = 0;    // the id of the artwork it was rasterised from (0: none)
 };
 
 class TextureCache {
@@ -162,13 +170,13 @@ class TextureCache {
   // ---- textures made on the drawing thread -------------------------------
 
   // The texture under `key`, marked used, or null.
-  Texture* find(const std::string& key);
+  Texture* find(const TextureKey& key);
   // Makes `s` a texture under `key` (used now), a turned raster with its
   // corner at `corner` from the item's origin; null when it cannot. A
   // `transient` one (cheap to make again: a scaled raster) is dropped after
   // the first drawn frame that does not use it, whatever the budget. `art`,
   // when not 0, is what its pixels show (Texture::art).
-  Texture* upload(const std::string& key, SurfacePtr s, SDL_Point corner = {0, 0},
+  Texture* upload(const TextureKey& key, SurfacePtr s, SDL_Point corner = {0, 0},
                   bool transient = false, std::uint64_t art = 0);
   // The white mask of a pw x ph rectangle with corner radii rx, ry pixels
   // (tinted when drawn); null while the budget lets none be made.
@@ -186,13 +194,29 @@ class TextureCache {
 
   // ---- the byte budget ---------------------------------------------------
 
-  // Drops the least recently drawn textures not used in this frame while
-  // over the budget (by default four screens of an outW x outH output).
+  // Frames a texture counts as the screen's after it was last drawn.
+  static constexpr std::uint64_t kRecentFrames = 600;  // 10 s of the loop's 60 Hz
+  // The default budget and the most the screen's own textures may hold,
+  // in screens of the output.
+  static constexpr std::size_t kBudgetScreens = 4, kCeilingScreens = 6;
+
+  // Drops textures not used in this frame, least recently drawn first: while
+  // over the budget (by default four screens of an outW x outH output) those
+  // the screen has not drawn (see newScreen), then, while over the ceiling
+  // (six screens; an explicit budget is its own ceiling), those it has.
   void evict(int outW, int outH);
-  // Gives the pages of dropped textures back to the system (it can take
+  // The screen changed: textures drawn before now are not the screen's.
+  void newScreen();
+  // Gives the pages of dropped textures back to the system once a screen of
+  // the output's worth was dropped since the last time (it can take
   // milliseconds, so the loop does it on a frame with nothing to draw).
-  void trimNow();
-  // Texture memory kept before eviction, bytes (0: four screens).
+  // True when it did.
+  bool trimNow();
+  // Times the heap was given back.
+  std::size_t trims() const { return trims_; }
+  // Texture memory kept before eviction, bytes (0: four screens, and up to
+  // six for the screen's own); an explicit budget is never exceeded by more
+  // than what one frame uses.
   void setBudget(std::size_t bytes) { budget_ = bytes; }
   // Textures in the cache and the memory they hold, bytes.
   std::size_t count() const { return cache_.size(); }
@@ -203,61 +227,77 @@ class TextureCache {
   static constexpr std::size_t kKeptPixels = 1024 * 512;
 
   struct Asset {
-    std::filesystem::path file;     // its SVG file
-    std::uint64_t bytes = 0;        // the file's size
-    std::set<std::string> rasters;  // keys of its rasters in the cache now
+    std::filesystem::path file;  // its SVG file
+    std::uint64_t bytes = 0;     // the file's size
+    std::uint32_t id = 0;        // its TextureKey::of (1, 2, ...: the order it was found in)
+    std::set<std::pair<int, int>> rasters;  // sizes of its rasters in the cache now, pixels
   };
   // A raster asked of the workers.
   struct Making {
     std::uint64_t srcBytes = 0;  // the file's size (the preloader's share)
     bool pack = false;           // to be kept packed (keepPacked), not made a texture
     bool made = false;           // back from the workers
+    std::string job;             // the workers' name for it: "<file>@<w>x<h>"
     SurfacePtr pixels;           // null when it could not be made
     std::string error;           // why
   };
+  // Keys of image rasters (which hold no words), as sets and maps.
+  using ImageKeys = std::unordered_set<TextureKey, TextureKeyHash, TextureKeyEq>;
+  template <typename T>
+  using ByImageKey = std::unordered_map<TextureKey, T, TextureKeyHash, TextureKeyEq>;
 
-  using Entry = std::unordered_map<std::string, Texture>::iterator;
+  using Textures = std::unordered_map<KeptKey, Texture, TextureKeyHash, TextureKeyEq>;
+  using Entry = Textures::iterator;
   // Empties the cache; the textures are destroyed only when `destroy`.
   void dropTextures(bool destroy);
   // Destroys the texture at `it` and forgets it.
   void drop(Entry it);
   // The artwork called `name` (a path under the art folder, no extension), or null.
   Asset* findAsset(std::string_view name);
-  // The cache key of the image raster of `name` at pw x ph.
-  static std::string imageKey(std::string_view name, int pw, int ph);
+  // Adds the artwork `name` in `file`, giving it the next id.
+  Asset& addAsset(std::string name, std::filesystem::path file);
+  // The cache key of the image raster of `a` at pw x ph.
+  static TextureKey imageKey(const Asset& a, int pw, int ph);
   // Asks the workers for an image raster unless it is there, on its way or
-  // known not to work. True when it is there.
-  bool ask(const std::string& key, const Asset& a, int pw, int ph, bool urgent);
+  // known not to work (with `pack`, to be kept packed). True when it is there.
+  bool ask(const TextureKey& key, const Asset& a, bool urgent, bool pack = false);
   // Makes the finished raster `pixels` of the image key `key` a texture.
-  Texture* adopt(const std::string& key, SurfacePtr pixels);
+  Texture* adopt(const TextureKey& key, SurfacePtr pixels);
   // The texture of `key` made now from its packed raster, or null when none is kept.
-  Texture* unpackKept(const std::string& key);
+  Texture* unpackKept(const TextureKey& key);
 
   SDL_Renderer* r_;                                   // the target (not owned)
   std::filesystem::path artDir_;                      // <asset>.svg files
   WarnOnce& warn_;                                    // the renderer's warnings
   bool software_ = false;                             // the target is SDL's software renderer
   Uint32 opaqueFormat_ = SDL_PIXELFORMAT_ARGB8888;    // see opaqueFormat
-  std::map<std::string, Asset, std::less<>> assets_;  // by name: path under artDir_, no extension
-  std::unordered_map<std::string, Texture> cache_;    // every texture, by key
-  std::vector<SDL_Texture*> retired_;  // glows replaced in this frame, destroyed at the next
-  std::vector<std::string> transient_;  // keys of the transient textures (see upload)
-  std::size_t bytes_ = 0;              // memory of cache_, bytes
-  std::size_t budget_ = 0;             // see setBudget
-  std::uint64_t frame_ = 0;            // frames begun (Texture::lastUse_ counts in these)
-  std::uint64_t nextId_ = 0;           // the last Texture::id given
-  bool trimDue_ = false;               // textures were dropped: give the heap back when idle
+  // Every artwork, by name: its path under artDir_, no extension.
+  std::unordered_map<std::string, Asset, StringHash, std::equal_to<>> assets_;
+  std::vector<Asset*> assetById_;       // the same, by id - 1
+  Textures cache_;                      // every texture, by key
+  std::vector<SDL_Texture*> retired_;   // glows replaced in this frame, destroyed at the next
+  std::vector<TextureKey> transient_;   // keys of the transient textures (see upload; no words)
+  std::size_t bytes_ = 0;               // memory of cache_, bytes
+  std::size_t budget_ = 0;              // see setBudget
+  std::uint64_t frame_ = 0;             // frames begun (Texture::lastUse_ counts in these)
+  std::uint64_t screenFrom_ = 0;        // the first frame of the screen shown (see newScreen)
+  std::uint64_t sweepAt_ = 0;           // evict's next look at the screen's own textures, frame
+  std::uint64_t nextId_ = 0;            // the last Texture::id given
+  std::size_t dropped_ = 0;             // bytes dropped since the heap was last given back
+  std::size_t trimAt_ = 0;              // dropped_ worth giving back: a screen of the output, bytes
+  std::size_t trims_ = 0;               // see trims
 
   // Two workers: librsvg and cairo gain little from more.
   RasterWorkers workers_{std::min(2, std::max(1, int(std::thread::hardware_concurrency()) - 1))};
-  std::unordered_map<std::string, Making> pending_;  // rasters asked for, by key
-  std::deque<std::string> ready_;                    // keys of pending rasters that are back
-  std::set<std::string> failed_;  // keys that could not be made (never asked again)
+  ByImageKey<Making> pending_;  // rasters asked for, by key
+  std::unordered_map<std::string, TextureKey, StringHash, std::equal_to<>> jobs_;  // their keys, by job
+  std::deque<TextureKey> ready_;  // keys of pending rasters that are back
+  ImageKeys failed_;              // keys that could not be made (never asked again)
   std::uint64_t aheadBytes_ = 0;  // source bytes prefetched
   std::uint64_t aheadDone_ = 0;   // of them, made
-  std::set<std::string> ahead_;   // prefetched keys not made yet
-  std::unordered_map<std::string, PackedRaster> packed_;  // rasters kept packed, by key
-  std::size_t packedBytes_ = 0;                           // their memory, bytes
+  ImageKeys ahead_;               // prefetched keys not made yet
+  ByImageKey<PackedRaster> packed_;  // rasters kept packed, by key
+  std::size_t packedBytes_ = 0;      // their memory, bytes
   std::size_t unpacked_ = 0;                              // textures made from them so far
 };
 
