@@ -20,6 +20,8 @@
 #include "platform/render/packed_raster.h"
 #include "platform/render/renderer.h"
 #include "platform/render/svg_raster.h"
+#include "platform/render/texture_cache.h"
+#include "platform/render/warn_once.h"
 #include "runtime/runtime.h"
 
 namespace fs = std::filesystem;
@@ -534,6 +536,34 @@ TEST_F(RenderTest, TurnedArtworkLandsOnItsPixelsAndIsMadeOnce) {
       for (int i = 0; i < 3; ++i) draw();
       EXPECT_EQ(renderer->textureCount(), made);
     }
+}
+
+// A turned look seen again is drawn from the raster made for it: angles
+// within a half degree's rounding of each other are one look (-0.1 and 0.1
+// degrees too), angles that round apart are two.
+TEST_F(RenderTest, ATurnedLookSeenAgainHitsItsRaster) {
+  struct Case {
+    double first, second;
+    bool sameLook;
+  };
+  for (const Case& c : {Case{12.3, 12.6, true}, Case{-0.1, 0.1, true}, Case{30, 30 + 1e-9, true},
+                        Case{-7.3, -7.6, true}, Case{40.2, 40.3, false}, Case{0.2, 0.3, false}}) {
+    SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+    while (!stage().children().empty()) stage().removeChild(stage().children().front().get());
+    auto img = std::make_shared<rt::Image>("quad", 40, 40);
+    img->x = 100;
+    img->y = 30;
+    img->rotation = c.first;
+    stage().addChild(img);
+    draw();
+    const std::size_t made = renderer->textureCount();
+    img->rotation = c.second;
+    draw();
+    EXPECT_EQ(renderer->textureCount(), made + (c.sameLook ? 0 : 1));
+    img->rotation = c.first;
+    draw();
+    EXPECT_EQ(renderer->textureCount(), made + (c.sameLook ? 0 : 1)) << "seen again";
+  }
 }
 
 }  // namespace
@@ -1247,6 +1277,177 @@ TEST_F(DirtyTest, AScaledItemsRasterShowsWhatItsScaledCopyShowed) {
     ASSERT_EQ(renderer->update(stage()), platform::Renderer::Frame::Drawn);
     EXPECT_EQ(picture(off->surface()), scaledCopy);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The texture cache on its own: keys, eviction and the heap's trim, with
+// plain surfaces as its textures.
+class CacheTest : public ::testing::Test {
+ protected:
+  using Key = platform::TextureKey;
+  using Kind = Key::Kind;
+  // An opaque w x h raster.
+  static platform::SurfacePtr raster(int w, int h) {
+    platform::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_FillRect(s.get(), nullptr, 0xFF336699);
+    return s;
+  }
+  // A 10 x 10 image raster's key (400 bytes of texture), one per n.
+  static Key image(int n) { return Key{.kind = Kind::Image, .w = 10, .h = 10, .of = std::uint64_t(n)}; }
+  // One frame on a w x h output that draws `keys`, making those missing;
+  // returns how many it made.
+  int frame(const std::vector<Key>& keys, int w = 10, int h = 10) {
+    cache.beginFrame();
+    int made = 0;
+    for (const Key& k : keys)
+      if (!cache.find(k)) {
+        EXPECT_NE(cache.upload(k, raster(k.w, k.h)), nullptr);
+        ++made;
+      }
+    cache.evict(w, h);
+    return made;
+  }
+  bool has(const Key& k) {
+    // (find marks it used in the frame under way; the tests look between frames)
+    return cache.find(k) != nullptr;
+  }
+
+  platform::Offscreen off{40, 40};
+  platform::WarnOnce warn;
+  platform::TextureCache cache{off.renderer(), fs::temp_directory_path() / "sk-no-art-here", warn};
+};
+
+// Two looks that differ in any one thing have two keys (each finds its own
+// texture), the same look has one; a text key keeps its own words.
+TEST_F(CacheTest, EveryLookHasItsOwnKey) {
+  const Key base{.kind = Kind::Turned, .flip = 0, .w = 10, .h = 12, .a = 20, .b = 0, .of = 7};
+  std::vector<Key> looks = {base};
+  auto with = [&](auto change) {
+    Key k = base;
+    change(k);
+    looks.push_back(k);
+  };
+  with([](Key& k) { k.kind = Kind::Scaled; });
+  with([](Key& k) { k.kind = Kind::Image; });
+  with([](Key& k) { k.flip = Key::kFlipX; });
+  with([](Key& k) { k.flip = Key::kFlipY; });
+  with([](Key& k) { k.w = 12, k.h = 10; });  // the sizes swapped
+  with([](Key& k) { k.a = -20; });           // the other way round
+  with([](Key& k) { k.b = 1; });
+  with([](Key& k) { k.of = 8; });
+  with([](Key& k) { k.kind = Kind::Text, k.words = "12"; });
+  with([](Key& k) { k.kind = Kind::Text, k.words = "1"; });
+  with([](Key& k) { k.kind = Kind::Text, k.words = "21"; });
+  cache.beginFrame();
+  std::vector<std::uint64_t> ids;
+  for (const Key& k : looks) {
+    platform::Texture* t = cache.upload(k, raster(4, 4));
+    ASSERT_NE(t, nullptr);
+    ids.push_back(t->id());
+  }
+  EXPECT_EQ(cache.count(), looks.size());
+  for (std::size_t i = 0; i < looks.size(); ++i) {
+    platform::Texture* t = cache.find(looks[i]);
+    ASSERT_NE(t, nullptr) << "look " << i;
+    EXPECT_EQ(t->id(), ids[i]) << "look " << i;
+  }
+  // Found by the same look in another string; the words it was made with
+  // changed afterwards change nothing.
+  std::string words = "Level 12 of the long words that need the heap";
+  Key text{.kind = Kind::Text, .w = 20, .a = 0xFFFFFFFF, .of = 1, .words = words};
+  const std::uint64_t id = cache.upload(text, raster(4, 4))->id();
+  words.assign(words.size(), '?');
+  const std::string again = "Level 12 of the long words that need the heap";
+  text.words = again;
+  ASSERT_NE(cache.find(text), nullptr);
+  EXPECT_EQ(cache.find(text)->id(), id);
+  text.words = words;
+  EXPECT_EQ(cache.find(text), nullptr);
+}
+
+// Over the default budget (four screens of the output) the screen's own
+// textures stay, up to six screens: a cycle of looks the screen draws over
+// and over (a limb's angles through a walk) is made once, not once a cycle;
+// past six screens the least recently drawn go, whatever they are.
+TEST_F(CacheTest, TheScreensOwnTexturesStayUpToSixScreens) {
+  // A cycle of five 400-byte textures on a 10 x 10 output (400 bytes a
+  // screen: a budget of 1600, a ceiling of 2400), one drawn a frame.
+  int made = 0;
+  for (int round = 0; round < 6; ++round)
+    for (int n = 1; n <= 5; ++n) made += frame({image(n)});
+  EXPECT_EQ(made, 5) << "the cycle was made again";
+  EXPECT_EQ(cache.bytes(), 2000u);
+  // A cycle of eight is more than six screens: the cache stays at six.
+  for (int round = 0; round < 3; ++round)
+    for (int n = 1; n <= 8; ++n) {
+      frame({image(n)});
+      EXPECT_LE(cache.bytes(), 2400u);
+    }
+  EXPECT_EQ(cache.count(), 6u);
+}
+
+// A texture not drawn for kRecentFrames is no longer the screen's: it goes
+// while the cache is over the budget.
+TEST_F(CacheTest, WhatTheScreenHasNotDrawnForTenSecondsGoes) {
+  for (int n = 1; n <= 5; ++n) frame({image(n)});  // frames 1-5
+  for (std::uint64_t f = 6; f <= platform::TextureCache::kRecentFrames; ++f) frame({image(5)});
+  EXPECT_EQ(cache.count(), 5u) << "dropped before its time";
+  frame({image(5)});  // image 1 was last drawn kRecentFrames ago
+  EXPECT_EQ(cache.bytes(), 1600u);
+  EXPECT_FALSE(has(image(1)));
+  EXPECT_TRUE(has(image(2)));
+}
+
+// A new screen: what the screen before drew goes first, down to the
+// budget, least recently drawn first; the new screen's own stays (the frame
+// that told of it drew the new screen).
+TEST_F(CacheTest, WhatTheScreenBeforeDrewGoesFirst) {
+  for (int n = 1; n <= 5; ++n) frame({image(n)});
+  cache.newScreen();
+  frame({image(20)});
+  EXPECT_EQ(cache.bytes(), 1600u);
+  for (int n : {20, 5, 4, 3}) EXPECT_TRUE(has(image(n))) << n;
+  for (int n : {1, 2}) EXPECT_FALSE(has(image(n))) << n;
+}
+
+// An explicit budget (the page's) is not exceeded for the screen's own
+// textures: past it, the least recently drawn go, as ever.
+TEST_F(CacheTest, AnExplicitBudgetIsItsOwnCeiling) {
+  cache.setBudget(1600);
+  int made = 0;
+  for (int round = 0; round < 3; ++round)
+    for (int n = 1; n <= 5; ++n) {
+      made += frame({image(n)});
+      EXPECT_LE(cache.bytes(), 1600u);
+    }
+  EXPECT_EQ(made, 15);  // a cycle longer than the budget: least recently drawn first
+}
+
+// The heap is given back once a screen of the output's worth of textures
+// was dropped, not after every frame that dropped one: a frame that drops a
+// little each time (a changing number) gives it back rarely; a screen that
+// goes gives it back at once.
+TEST_F(CacheTest, TheHeapIsGivenBackAfterAScreensWorthOfDrops) {
+  cache.setBudget(800);  // two of the 400-byte textures
+  // A 100 x 100 output: a screen is 40000 bytes, a hundred small drops.
+  std::size_t trims = 0;
+  for (int n = 1; n <= 300; ++n) {
+    frame({image(n)}, 100, 100);
+    trims += cache.trimNow();
+  }
+  EXPECT_EQ(cache.trims(), trims);
+  EXPECT_EQ(trims, 2u) << "298 drops of 400 bytes";
+  EXPECT_FALSE(cache.trimNow()) << "less than a screen dropped since";
+  // A screen's picture dropped.
+  const Key picture{.kind = Kind::Image, .w = 100, .h = 100, .of = 1000};
+  frame({picture}, 100, 100);
+  cache.trimNow();
+  frame({image(1)}, 100, 100);
+  EXPECT_FALSE(has(picture));
+  EXPECT_TRUE(cache.trimNow());
 }
 
 }  // namespace

@@ -222,7 +222,6 @@ std::size_t Renderer::textureCount() const { return impl_->cache.count(); }
 std::size_t Renderer::textureBytes() const { return impl_->cache.bytes(); }
 void Renderer::setTextureBudget(std::size_t b) { impl_->cache.setBudget(b); }
 void Renderer::newScreen() { impl_->cache.newScreen(); }
-std::size_t Renderer::heapTrims() const { return impl_->cache.trims(); }
 std::size_t Renderer::rastersPending() const { return impl_->cache.rastersPending(); }
 void Renderer::setRasterDelay(int ms) { impl_->cache.setRasterDelay(ms); }
 

@@ -130,8 +130,6 @@ class Renderer {
   // The game shows another screen: the textures earlier frames drew are the
   // first to go when the cache is over its budget.
   void newScreen();
-  // Times the heap was given back after textures were dropped.
-  std::size_t heapTrims() const;
   // Rasters asked for and not yet made into textures.
   std::size_t rastersPending() const;
   // Each raster from now on takes at least `ms` milliseconds more, as on a
