@@ -1405,12 +1405,13 @@ TEST_F(CacheTest, WhatTheScreenHasNotDrawnForTenSecondsGoes) {
 // budget, least recently drawn first; the new screen's own stays (the frame
 // that told of it drew the new screen).
 TEST_F(CacheTest, WhatTheScreenBeforeDrewGoesFirst) {
-  for (int n = 1; n <= 5; ++n) frame({image(n)});
+  for (int n = 1; n <= 6; ++n) frame({image(n)});
+  EXPECT_EQ(cache.count(), 6u) << "the screen's own textures";
   cache.newScreen();
   frame({image(20)});
   EXPECT_EQ(cache.bytes(), 1600u);
-  for (int n : {20, 5, 4, 3}) EXPECT_TRUE(has(image(n))) << n;
-  for (int n : {1, 2}) EXPECT_FALSE(has(image(n))) << n;
+  for (int n : {20, 6, 5, 4}) EXPECT_TRUE(has(image(n))) << n;
+  for (int n : {1, 2, 3}) EXPECT_FALSE(has(image(n))) << n;
 }
 
 // An explicit budget (the page's) is not exceeded for the screen's own
