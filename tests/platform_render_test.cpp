@@ -1391,7 +1391,7 @@ TEST_F(CacheTest, TheScreensOwnTexturesStayUpToSixScreens) {
 
 // A texture not drawn for kRecentFrames is no longer the screen's: it goes
 // while the cache is over the budget.
-TEST_F(CacheTest, WhatTheScreenHasNotDrawnForTenSecondsGoes) {
+TEST_F(CacheTest, WhatTheScreenHasNotDrawnLatelyGoes) {
   for (int n = 1; n <= 5; ++n) frame({image(n)});  // frames 1-5
   for (std::uint64_t f = 6; f <= platform::TextureCache::kRecentFrames; ++f) frame({image(5)});
   EXPECT_EQ(cache.count(), 5u) << "dropped before its time";

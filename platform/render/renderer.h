@@ -125,7 +125,7 @@ class Renderer {
   std::size_t textureBytes() const;
   // Texture memory kept before the least recently drawn textures are dropped
   // (0, the default: four screens of the target's size, which what the
-  // screen shown drew in its last 10 s may hold over, up to six).
+  // screen shown drew in its last 30 s may hold over, up to six).
   void setTextureBudget(std::size_t bytes);
   // The game shows another screen: the textures earlier frames drew are the
   // first to go when the cache is over its budget.

@@ -187,6 +187,7 @@ void TextureCache::collect(double budgetMs) {
 
 Texture* TextureCache::adopt(const TextureKey& key, SurfacePtr pixels) {
   Texture* t = upload(key, std::move(pixels));
+  if (t) t->shown_ = false;  // made ahead, or for a frame to come: found when drawn
   if (t && key.of >= 1 && key.of <= assetById_.size()) {
     t->asset_ = std::uint32_t(key.of);
     assetById_[key.of - 1]->rasters.insert({key.w, key.h});
@@ -278,6 +279,7 @@ Texture* TextureCache::upload(const TextureKey& key, SurfacePtr s, SDL_Point cor
   SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch);
   SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  sweepAt_ = 0;  // (it may be the screen's or not: evict looks again)
   auto [slot, added] = cache_.try_emplace(KeptKey(key));
   Texture& e = slot->second;
   if (!added) {  // (made again under its key: the old one goes)
@@ -294,6 +296,7 @@ Texture* TextureCache::upload(const TextureKey& key, SurfacePtr s, SDL_Point cor
   e.h_ = s->h;
   e.corner_ = corner;
   e.lastUse_ = frame_;
+  e.shown_ = true;  // (made for a frame; art from the workers is not, see adopt)
   e.derivable_ = s->format->format == SDL_PIXELFORMAT_ARGB8888;
   // Other renderers cannot give pixels back: a copy is kept of rasters small
   // enough to be a button, the only art that glows (a page's memory is short).
@@ -308,6 +311,7 @@ Texture* TextureCache::find(const TextureKey& key) {
   auto it = cache_.find(key);
   if (it == cache_.end()) return nullptr;
   it->second.lastUse_ = frame_;
+  it->second.shown_ = true;
   return &it->second;
 }
 
@@ -323,7 +327,10 @@ Texture* TextureCache::image(std::string_view name, int pw, int ph, MakeBudget& 
     if (!t && kWorkerThreads && !budget.unbounded()) ask(key, *a, false);
     return t;
   }
-  if (Texture* t = unpackKept(key)) return t;
+  if (Texture* t = unpackKept(key)) {
+    t->shown_ = true;
+    return t;
+  }
   if (ask(key, *a, true)) return find(key);
   if (failed_.count(key)) return nullptr;
   Texture* best = nullptr;
@@ -411,25 +418,34 @@ void TextureCache::evict(int outW, int outH) {
   const std::size_t ceiling = budget_ ? budget_ : kCeilingScreens * screen;
   if (bytes_ <= limit) return;
   // Between the budget and the ceiling, only textures the screen has not
-  // drawn go, and none of the screen's becomes such before sweepAt_.
+  // drawn go, and none of the screen's becomes such before sweepAt_ (or a
+  // new texture, see upload).
   if (bytes_ <= ceiling && frame_ < sweepAt_) return;
   // Drawn from this frame on: the screen's.
   const std::uint64_t screens =
       std::max(screenFrom_, frame_ + 1 > kRecentFrames ? frame_ + 1 - kRecentFrames : 0);
+  auto screensOwn = [&](const Texture& t) { return t.shown_ && t.lastUse_ >= screens; };
   std::vector<Entry> old;
   for (auto it = cache_.begin(); it != cache_.end(); ++it)
     if (it->second.lastUse_ < frame_) old.push_back(it);
   std::sort(old.begin(), old.end(),
             [](const auto& a, const auto& b) { return a->second.lastUse_ < b->second.lastUse_; });
-  sweepAt_ = frame_ + kRecentFrames;  // (all that is left is this frame's)
+  std::vector<Entry> own;  // the screen's, least recently drawn first
   for (auto it : old) {
-    if (bytes_ <= limit) break;
-    if (it->second.lastUse_ >= screens && bytes_ <= ceiling) {
-      sweepAt_ = it->second.lastUse_ + kRecentFrames;
-      break;
-    }
-    drop(it);
+    if (screensOwn(it->second))
+      own.push_back(it);
+    else if (bytes_ > limit)
+      drop(it);
   }
+  if (bytes_ <= limit) {
+    sweepAt_ = 0;
+    return;
+  }
+  std::size_t kept = 0;
+  for (; kept < own.size() && bytes_ > ceiling; ++kept) drop(own[kept]);
+  // Over the budget with the screen's own: the first frame one of them is
+  // no longer the screen's (all that is left else is this frame's).
+  sweepAt_ = (kept < own.size() ? own[kept]->second.lastUse_ : frame_) + kRecentFrames;
 }
 
 void TextureCache::newScreen() {

@@ -4,7 +4,8 @@
 // and one cache of every texture with a byte budget. After a drawn frame the
 // least recently drawn textures that the frame did not use are dropped while
 // the cache is over budget, first those the screen shown has not drawn (not
-// in the last kRecentFrames, or not since newScreen()); what it has drawn
+// in the last kRecentFrames, not since newScreen(), or art made ahead that
+// no frame has drawn yet); what it has drawn
 // may hold the default budget of four screens over, up to six, so that the
 // turned rasters of a scene's limbs are made once, not once per walk cycle.
 // They are made again when they are needed again. The heap is given back
@@ -91,6 +92,7 @@ class Texture {
   GlowLook glowLook_;
   SurfacePtr source_;          // the pixels, where the texture cannot be read back
   std::uint64_t lastUse_ = 0;  // the cache's frame count when last used
+  bool shown_ = false;         // a frame has used it (art made ahead: not yet)
   std::uint32_t asset_ = 0;    // the id of the artwork it was rasterised from (0: none)
 };
 
@@ -195,14 +197,15 @@ class TextureCache {
   // ---- the byte budget ---------------------------------------------------
 
   // Frames a texture counts as the screen's after it was last drawn.
-  static constexpr std::uint64_t kRecentFrames = 600;  // 10 s of the loop's 60 Hz
+  static constexpr std::uint64_t kRecentFrames = 1800;  // 30 s of the loop's 60 Hz
   // The default budget and the most the screen's own textures may hold,
   // in screens of the output.
   static constexpr std::size_t kBudgetScreens = 4, kCeilingScreens = 6;
 
   // Drops textures not used in this frame, least recently drawn first: while
   // over the budget (by default four screens of an outW x outH output) those
-  // the screen has not drawn (see newScreen), then, while over the ceiling
+  // the screen has not drawn (in the last kRecentFrames, since newScreen(),
+  // or at all: art made ahead), then, while over the ceiling
   // (six screens; an explicit budget is its own ceiling), those it has.
   void evict(int outW, int outH);
   // The screen changed: textures drawn before now are not the screen's.
