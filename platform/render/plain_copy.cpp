@@ -84,6 +84,41 @@ SurfacePtr turnRaster(const SDL_Surface& src, const rt::Rect& lr, double degrees
   return result;
 }
 
+// `s` cut to the box of its pixels that are not wholly transparent (a
+// turned limb's box is mostly its corners: some 60 % of it), its corner
+// (ox, oy) moved to match; as it is when there is nothing to cut. A copy of
+// it draws the same pixels: a transparent one changes nothing under it.
+SurfacePtr trimmed(SurfacePtr s, int& ox, int& oy) {
+  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                             std::ptrdiff_t(y) * s->pitch);
+    int first = 0;
+    while (first < s->w && (row[first] >> 24) == 0) ++first;
+    if (first == s->w) continue;
+    int last = s->w - 1;
+    while ((row[last] >> 24) == 0) --last;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
+    y0 = std::min(y0, y);
+    y1 = y;
+  }
+  if (x1 < 0 || (x0 == 0 && y0 == 0 && x1 == s->w - 1 && y1 == s->h - 1)) return s;
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!out) return s;
+  for (int y = 0; y < h; ++y) {
+    const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                              std::ptrdiff_t(y0 + y) * s->pitch) + x0;
+    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out->pixels) +
+                                                std::ptrdiff_t(y) * out->pitch);
+    std::copy(from, from + w, to);
+  }
+  ox += x0;
+  oy += y0;
+  return out;
+}
+
 // The raster `src` flipped left to right (fx) and/or top to bottom (fy), pixel
 // for pixel.
 SurfacePtr mirrorRaster(const SDL_Surface& src, bool fx, bool fy) {
@@ -185,6 +220,7 @@ Texture* TreeWalk::plainCopyOf(Texture& t, Xf& m, rt::Rect& lr) {
                            }) ||
         !s)
       return &t;
+    s = trimmed(std::move(s), ox, oy);
     turned = cache_.upload(key, std::move(s), SDL_Point{ox, oy});
     if (!turned) return &t;
   }

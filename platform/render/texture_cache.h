@@ -5,11 +5,11 @@
 // least recently drawn textures that the frame did not use are dropped while
 // the cache is over budget, first those the screen shown has not drawn (not
 // in the last kRecentFrames, not since newScreen(), or art made ahead that
-// no frame has drawn yet); what it has drawn
-// may hold the default budget of four screens over, up to six, so that the
-// turned rasters of a scene's limbs are made once, not once per walk cycle.
-// They are made again when they are needed again. The heap is given back
-// only after a screen's worth of textures was dropped.
+// no frame has drawn yet); what it has drawn may hold the default budget of
+// four screens over, up to six, so that the turned rasters of a scene's
+// limbs are made once, not once per walk cycle. They are made again when
+// they are needed again. The heap is given back only after a screen's worth
+// of textures was dropped.
 //
 // Keys (texture_key.h): a kind and integers, hashed as integers: an image
 // raster by its artwork's id and size, a rounded fill by size and radii,
