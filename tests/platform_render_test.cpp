@@ -538,6 +538,36 @@ TEST_F(RenderTest, TurnedArtworkLandsOnItsPixelsAndIsMadeOnce) {
     }
 }
 
+// A turned raster is cut to its visible pixels: cut or not, the art lands
+// where the turn puts it (a small square off the middle of a large
+// transparent artwork: its centre within a fraction of a pixel).
+TEST_F(RenderTest, ACutTurnedRasterLandsWhereTheTurnPutsIt) {
+  std::ofstream(dir / "art" / "dot.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"><rect x="5" y="8" width="10" height="10" fill="#ff0000"/></svg>)";
+  for (double turn : {30.0, -65.0, 140.0}) {
+    SCOPED_TRACE(turn);
+    while (!stage().children().empty()) stage().removeChild(stage().children().front().get());
+    auto img = std::make_shared<rt::Image>("dot", 40, 40);
+    img->x = 100;
+    img->y = 60;
+    img->rotation = turn;
+    stage().addChild(img);
+    draw();
+    double sum = 0, sx = 0, sy = 0;
+    for (int y = 0; y < off->surface()->h; ++y)
+      for (int x = 0; x < off->surface()->w; ++x) {
+        const double r = at(x, y).r;
+        sum += r;
+        sx += r * (x + 0.5);
+        sy += r * (y + 0.5);
+      }
+    ASSERT_GT(sum, 0);
+    const double rad = turn * 3.14159265358979323846 / 180, c = std::cos(rad), s = std::sin(rad);
+    EXPECT_NEAR(sx / sum, 100 + c * 10 - s * 13, 0.3);
+    EXPECT_NEAR(sy / sum, 60 + s * 10 + c * 13, 0.3);
+  }
+}
+
 // A turned look seen again is drawn from the raster made for it: angles
 // within a half degree's rounding of each other are one look (-0.1 and 0.1
 // degrees too), angles that round apart are two.
