@@ -87,10 +87,10 @@ struct QuietAlsa {};  // (no ALSA here)
 #endif
 
 // The device's period: 2048 frames, 46 ms at 44.1 kHz (43 ms at 48 kHz).
-// Half the wake-ups of 1024 while the tune plays; a second copy started then
-// is heard within one period on a sound server and two on ALSA's double
-// buffer, under 100 ms. Stopping the tune (the mute) is heard at once: the
-// device is closed.
+// Half the wake-ups of 1024 while the tune plays, and what the device holds
+// when the tune stops (the mute: the copies go at once, the device closes)
+// or a copy starts while another plays is at most one period on a sound
+// server and two on ALSA's double buffer: heard within 100 ms.
 constexpr Uint16 kPeriodFrames = 2048;
 
 struct MixerOutput final : AudioOutput {
