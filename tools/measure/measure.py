@@ -203,6 +203,7 @@ class Pointer:
         x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
                                             ctypes.c_int, ctypes.c_int] + [ctypes.c_void_p] * 3
         x.XFree.argtypes = [ctypes.c_void_p]
+        x.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
         x.XFlush.argtypes = [ctypes.c_void_p]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XCloseDisplay.argtypes = [ctypes.c_void_p]
@@ -218,6 +219,20 @@ class Pointer:
 
     def window_of(self, pid):
         """(x, y, w, h) on the screen of pid's largest top-level window, or None."""
+        found = self._largest(pid)
+        return found[1] if found else None
+
+    def resize(self, pid, w, h):
+        """Resizes pid's largest top-level window (no window manager here)."""
+        found = self._largest(pid)
+        if found is None:
+            raise RuntimeError("the game's window did not show")
+        self.x.XResizeWindow(self.dpy, found[0], w, h)
+        self.x.XSync(self.dpy, 0)
+
+    def _largest(self, pid):
+        """(window, (x, y, w, h) on the screen) of pid's largest top-level
+        window, or None."""
         x = self.x
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
@@ -247,47 +262,11 @@ class Pointer:
             x.XTranslateCoordinates(self.dpy, w, self.root, 0, 0, ctypes.byref(sx),
                                     ctypes.byref(sy), ctypes.byref(child))
             found = (sx.value, sy.value, g[0].value, g[1].value)
-            if best is None or found[2] * found[3] > best[2] * best[3]:
-                best = found
+            if best is None or found[2] * found[3] > best[1][2] * best[1][3]:
+                best = (w, found)
         if children:
             x.XFree(children)
         return best
-
-    def resize(self, pid, w, h):
-        """Resizes pid's largest top-level window (no window manager here)."""
-        x = self.x
-        x.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
-        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
-        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        x.XQueryTree(self.dpy, self.root, ctypes.byref(root), ctypes.byref(parent),
-                     ctypes.byref(children), ctypes.byref(count))
-        best, area = None, -1
-        for i in range(count.value):
-            w_ = children[i]
-            kind, fmt = ctypes.c_ulong(), ctypes.c_int()
-            n, after = ctypes.c_ulong(), ctypes.c_ulong()
-            data = ctypes.POINTER(ctypes.c_ulong)()
-            if x.XGetWindowProperty(self.dpy, w_, self.pid_atom, 0, 1, 0, 6, ctypes.byref(kind),
-                                    ctypes.byref(fmt), ctypes.byref(n), ctypes.byref(after),
-                                    ctypes.byref(data)) != 0:
-                continue
-            owner = data[0] if n.value else None
-            if data:
-                x.XFree(data)
-            if owner != pid:
-                continue
-            g = [ctypes.c_uint() for _ in range(4)]
-            gx, gy, groot = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
-            x.XGetGeometry(self.dpy, w_, ctypes.byref(groot), ctypes.byref(gx), ctypes.byref(gy),
-                           *[ctypes.byref(v) for v in g])
-            if g[0].value * g[1].value > area:
-                best, area = w_, g[0].value * g[1].value
-        if children:
-            x.XFree(children)
-        if best is None:
-            raise RuntimeError("the game's window did not show")
-        x.XResizeWindow(self.dpy, best, w, h)
-        x.XSync(self.dpy, 0)
 
     def move(self, x, y):
         self.xt.XTestFakeMotionEvent(self.dpy, -1, int(x), int(y), 0)
