@@ -26,6 +26,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -174,7 +175,13 @@ Damage Renderer::Impl::scaleComposed(const Damage& d, const Letterbox& box) {
       const SDL_Rect part = scaler.reach(rect);
       if (part.w > 0 && part.h > 0) parts.push_back(part);
     }
-  for (const SDL_Rect& part : parts) {
+  // Scaled in bands of rows, so that what is read back stays small.
+  constexpr int kBand = 64;
+  std::vector<SDL_Rect> bands;
+  for (const SDL_Rect& part : parts)
+    for (int y = 0; y < part.h; y += kBand)
+      bands.push_back({part.x, part.y + y, part.w, std::min(kBand, part.h - y)});
+  for (const SDL_Rect& part : bands) {
     const SDL_Rect from = scaler.source(part);  // the picture's pixels it is made of
     rows.resize(std::size_t(from.w) * std::size_t(from.h));
     void* pixels = nullptr;

@@ -9,7 +9,9 @@
 // instead (platform/sound/tune_cache.h). The device is open only while a copy
 // plays: stopping all (the mute, the window in the background) closes it, so
 // that nothing wakes while nothing is heard, and the next play() opens it
-// again in the same format, which takes a millisecond or two. Each copy is a
+// again in the same format, which takes a millisecond or two (copies with a
+// repeat count that end by themselves leave it open, writing silence, until
+// the next stop: the game's tune never ends). Each copy is a
 // position in the one buffer (platform/sound/tune_mix.h), mixed in SDL's
 // callback on its audio thread.
 //
