@@ -15,7 +15,7 @@
 // on screen, each rectangle from the last opaque call that covers it (or
 // cleared), and presented by those rectangles alone into a window. A
 // letterboxed software window (the picture scaled into it, bars around it:
-// render_geometry's letterbox) does the same: the picture is drawn 1:1 into
+// letterbox) does the same: the picture is drawn 1:1 into
 // a picture of its own size kept between frames, and only what changed there
 // is scaled into the window (bilinear, each window pixel a function of the
 // picture's alone, so a part scaled is the whole scaled, and the bars are
