@@ -564,7 +564,7 @@ class DebianPackage : public testing::Test {
 // and changelog, its libraries declared.
 TEST_F(DebianPackage, HoldsTheGameItsCopyrightAndDeclaresItsLibraries) {
   const std::string depends = outputOf("dpkg-deb -f " + deb_.string() + " Depends");
-  for (const char* lib : {"libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libsdl2-ttf-2.0-0",
+  for (const char* lib : {"libsdl2-2.0-0", "libsdl2-ttf-2.0-0",
                           "libsdl2-image-2.0-0", "librsvg2-2", "libcairo2", "libsqlite3-0"})
     EXPECT_NE(depends.find(lib), std::string::npos) << lib << " not in: " << depends;
   EXPECT_EQ(outputOf("dpkg-deb -f " + deb_.string() + " Section"), "games\n");

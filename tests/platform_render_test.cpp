@@ -1075,10 +1075,18 @@ const char* kBackdrop = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" h
 // whole: after every frame both pictures are the same, pixel for pixel.
 class DirtyTest : public RenderTest {
  protected:
-  void SetUp() override {
+  // The target's size; the picture is 200 x 120, letterboxed into another.
+  void SetUp() override { setUpOn(200, 120); }
+  void setUpOn(int w, int h) {
     RenderTest::SetUp();
+    targetW = w, targetH = h;
+    if (w != 200 || h != 120) {
+      renderer.reset();
+      off = target();
+      renderer = std::make_unique<platform::Renderer>(off->renderer(), dir / "art", SK_TEST_FONT_DIR);
+    }
     std::ofstream(dir / "art" / "backdrop.svg") << kBackdrop;
-    twinOff = std::make_unique<platform::Offscreen>(200, 120);
+    twinOff = target();
     twin = std::make_unique<platform::Renderer>(twinOff->renderer(), dir / "art", SK_TEST_FONT_DIR);
     twin->setPartialRedraw(false);
     renderer->setPartialRedraw(true);
@@ -1087,6 +1095,19 @@ class DirtyTest : public RenderTest {
     twin.reset();
     twinOff.reset();
     RenderTest::TearDown();
+  }
+  // A target of the test's size showing the picture as a window does.
+  std::unique_ptr<platform::Offscreen> target() const {
+    auto t = std::make_unique<platform::Offscreen>(targetW, targetH);
+    if (targetW != 200 || targetH != 120) SDL_RenderSetLogicalSize(t->renderer(), 200, 120);
+    return t;
+  }
+  // A fresh renderer's picture of the stage on such a target.
+  std::vector<std::uint32_t> freshPicture() {
+    auto other = target();
+    platform::Renderer fresh(other->renderer(), dir / "art", SK_TEST_FONT_DIR);
+    fresh.draw(stage());
+    return picture(other->surface());
   }
   std::shared_ptr<rt::Image> quad(double x, double y, double w = 30, double h = 30) {
     auto img = std::make_shared<rt::Image>("quad", w, h);
@@ -1115,23 +1136,38 @@ class DirtyTest : public RenderTest {
     const auto a = picture(off->surface()), b = picture(twinOff->surface());
     for (std::size_t i = 0; i < a.size(); ++i)
       if (a[i] != b[i]) {
-        platform::Offscreen other(200, 120);
-        platform::Renderer fresh(other.renderer(), dir / "art", SK_TEST_FONT_DIR);
-        fresh.draw(stage());
         char buf[200];
-        snprintf(buf, sizeof buf, " %08x %08x fresh %08x", a[i], b[i], picture(other.surface())[i]);
-        return "first differs at " + std::to_string(i % 200) + "," + std::to_string(i / 200) + buf;
+        snprintf(buf, sizeof buf, " %08x %08x fresh %08x", a[i], b[i], freshPicture()[i]);
+        const auto w = std::size_t(targetW);
+        return "first differs at " + std::to_string(i % w) + "," + std::to_string(i / w) + buf;
       }
     return "";
   }
 
+  int targetW = 200, targetH = 120;
   std::unique_ptr<platform::Offscreen> twinOff;
   std::unique_ptr<platform::Renderer> twin;
 };
 
+// The same on targets that show the picture 1:1 and letterboxed: scaled up
+// with bars left and right, and down with bars above and below.
+struct Target {
+  const char* name;
+  int w, h;
+};
+class DirtyTargets : public DirtyTest, public testing::WithParamInterface<Target> {
+ protected:
+  void SetUp() override { setUpOn(GetParam().w, GetParam().h); }
+};
+INSTANTIATE_TEST_SUITE_P(Targets, DirtyTargets,
+                         testing::Values(Target{"oneToOne", 200, 120},
+                                         Target{"pillarboxedUp", 330, 150},
+                                         Target{"letterboxedDown", 160, 130}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // Each kind of change, one after the other on one scene: the loop redraws
 // a part of the picture only, and shows what a whole redraw shows.
-TEST_F(DirtyTest, EachChangeRedrawsAPartAndShowsTheWholeRedrawsPicture) {
+TEST_P(DirtyTargets, EachChangeRedrawsAPartAndShowsTheWholeRedrawsPicture) {
   auto backdrop = std::make_shared<rt::Image>("backdrop", 200, 120);
   stage().addChild(backdrop);
   auto moving = quad(10, 15);
@@ -1202,16 +1238,13 @@ TEST_F(DirtyTest, EachChangeRedrawsAPartAndShowsTheWholeRedrawsPicture) {
     EXPECT_EQ(frame(), 0u) << "drawn again unchanged";
   }
   // And the twin's picture is a fresh renderer's.
-  platform::Offscreen other(200, 120);
-  platform::Renderer fresh(other.renderer(), dir / "art", SK_TEST_FONT_DIR);
-  fresh.draw(stage());
-  EXPECT_EQ(picture(other.surface()), picture(off->surface()));
+  EXPECT_EQ(freshPicture(), picture(off->surface()));
 }
 
 // Many items changing at once, frame after frame (a fixed random walk of
 // moves, turns, flips, scales, fades, arrivals and departures): every frame
 // of the loop is the whole redraw's, while it redraws far less.
-TEST_F(DirtyTest, AWalkOfRandomChangesShowsEveryFrameAsAWholeRedraw) {
+TEST_P(DirtyTargets, AWalkOfRandomChangesShowsEveryFrameAsAWholeRedraw) {
   std::mt19937 rng(17);
   auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution(lo, hi)(rng); };
   auto chance = [&](double p) { return uniform(0, 1) < p; };

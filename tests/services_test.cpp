@@ -1,5 +1,7 @@
 // Platform services: request JSON, house adverts, links, sound and the tune.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@
 #include "platform/sound/audio.h"
 #include "platform/sound/tune.h"
 #include "platform/sound/tune_cache.h"
+#include "platform/sound/tune_mix.h"
 #include "runtime/json.h"
 #include "runtime/runtime.h"
 
@@ -471,6 +474,58 @@ TEST(Audio, DummyDeviceMixesCopiesTogetherAndStops) {
   EXPECT_EQ(types(log).size(), 25u);
 }
 
+// The audio threads of this process (SDL names them SDLAudioP<n>).
+int audioThreads() {
+  int n = 0;
+  DIR* d = opendir("/proc/self/task");
+  if (!d) return -1;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && name.rfind("SDLAudio", 0) == 0) ++n;
+  }
+  closedir(d);
+  return n;
+}
+
+// Waits up to 3 s for the process to have `n` audio threads (a new thread
+// names itself once it runs); the count then.
+int awaitAudioThreads(int n) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int now = audioThreads();
+  while (now != n && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    now = audioThreads();
+  }
+  return now;
+}
+
+// Nothing heard, nothing awake: the device (and its thread, which would wake
+// every period to write silence) is there only while a copy plays; a play
+// after a stop sounds at once.
+TEST(Audio, TheDeviceIsOpenOnlyWhileACopyPlays) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  RequestLog log;
+  platform::Audio audio(log, /*headless=*/false);
+  ASSERT_TRUE(audio.mixing());
+  audio.finishTune();
+  EXPECT_EQ(awaitAudioThreads(0), 0) << "a device open before anything plays";
+  audio.play("bgSound", 0, INT_MAX);
+  EXPECT_EQ(awaitAudioThreads(1), 1);
+  audio.play("bgSound", 500, INT_MAX);
+  EXPECT_EQ(awaitAudioThreads(1), 1);
+  audio.stopAll();
+  EXPECT_EQ(awaitAudioThreads(0), 0) << "still awake, all stopped";
+  audio.stopAll();
+  audio.play("bgSound", 0, INT_MAX);  // (as the mute is taken off)
+  EXPECT_EQ(awaitAudioThreads(1), 1);
+  EXPECT_EQ(audio.channelsPlaying(), 1);
+  audio.stopAll();
+  audio.play("bgSound", 0, INT_MAX);  // at once after a stop: waits for the close
+  EXPECT_EQ(awaitAudioThreads(1), 1);
+}
+
 // A driver that cannot open a device, SDL's or the sound library's: the game
 // mixes silently and says so once, in its own words only (ALSA's own error
 // lines stay out of the terminal).
@@ -512,6 +567,69 @@ TEST(Audio, UnusableDriverFallsBackToSilentMixingAndSaysSoOnce) {
 }
 
 // ---------------------------------------------------------------- Tune
+
+// The copies' mix against SDL's own (what a mixing library adds channel by
+// channel over silence at full volume), buffer after buffer: a copy's
+// samples are laid out whole first (its first pass from where it starts,
+// then its passes from `from`), so the loops' seams are checked too.
+TEST(TuneMix, CopiesSoundAsSdlsMixOfThemAndEndAfterTheirPasses) {
+  using platform::tune::Copy;
+  struct Case {
+    const char* what;
+    int channels;
+    std::size_t loopFrames;
+    std::vector<Copy> copies;
+    std::size_t bufferFrames;
+  };
+  const std::vector<Case> cases = {
+      {"one copy for ever", 2, 1000, {{0, 0, -1}}, 256},
+      {"one copy, buffers longer than the loop", 2, 100, {{0, 0, -1}}, 256},
+      {"a later start repeats its part, twice, and ends mid-buffer", 2, 1000, {{300, 300, 2}}, 256},
+      {"three copies held to the 16-bit range", 2, 997, {{0, 0, -1}, {0, 0, -1}, {500, 700, 3}}, 300},
+      {"the first copy ends, the second plays on", 2, 400, {{0, 350, 1}, {0, 0, -1}}, 128},
+      {"mono", 1, 333, {{0, 0, -1}, {100, 200, 1}}, 64},
+  };
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> sample(-30000, 30000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto ch = std::size_t(c.channels);
+    std::vector<std::int16_t> loop(c.loopFrames * ch);
+    for (auto& s : loop) s = std::int16_t(sample(rng));
+    const std::size_t buffers = 12, total = buffers * c.bufferFrames;
+    // Each copy's samples over the whole stretch (shorter when it ends).
+    std::vector<std::vector<std::int16_t>> streams;
+    for (const Copy& k : c.copies) {
+      std::vector<std::int16_t> s(loop.begin() + std::ptrdiff_t(k.at * ch), loop.end());
+      for (long long pass = 1; (k.passesLeft < 0 || pass < k.passesLeft) && s.size() < total * ch;
+           ++pass)
+        s.insert(s.end(), loop.begin() + std::ptrdiff_t(k.from * ch), loop.end());
+      s.resize(std::min(s.size(), total * ch));
+      streams.push_back(std::move(s));
+    }
+    std::vector<Copy> copies = c.copies;
+    std::vector<std::int16_t> out(c.bufferFrames * ch), want(out.size());
+    for (std::size_t b = 0; b < buffers; ++b) {
+      SCOPED_TRACE("buffer " + std::to_string(b));
+      platform::tune::mixCopies(loop, c.channels, copies, out);
+      std::fill(want.begin(), want.end(), std::int16_t{0});
+      std::size_t sounding = 0;
+      for (std::size_t k = 0; k < streams.size(); ++k) {
+        const auto& s = streams[k];
+        const std::size_t at = b * out.size();
+        if (at >= s.size()) continue;
+        const std::size_t n = std::min(out.size(), s.size() - at);
+        SDL_MixAudioFormat(reinterpret_cast<Uint8*>(want.data()),
+                           reinterpret_cast<const Uint8*>(s.data() + at), AUDIO_S16SYS,
+                           Uint32(n * sizeof(std::int16_t)), SDL_MIX_MAXVOLUME);
+        if (c.copies[k].passesLeft < 0 || at + out.size() < s.size()) ++sounding;
+      }
+      ASSERT_EQ(out, want);
+      EXPECT_EQ(copies.size(), sounding) << "copies left";
+    }
+  }
+}
+
 
 TEST(Tune, LoopIsSeamlessAndOfTheRightLength) {
   const platform::tune::Pcm pcm = platform::tune::generate();

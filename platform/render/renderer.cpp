@@ -13,19 +13,27 @@
 // screen, the list is drawn: on the software renderer drawing 1:1 (the
 // picture at its own size: no letterbox) only where it differs from the list
 // on screen, each rectangle from the last opaque call that covers it (or
-// cleared), and presented by those rectangles alone into a window; else
-// whole, cleared first, and presented whole (an accelerated renderer's
-// present is cheap, and its back buffer is not kept between frames).
+// cleared), and presented by those rectangles alone into a window. A
+// letterboxed software window (the picture scaled into it, bars around it:
+// letterbox) does the same: the picture is drawn 1:1 into
+// a picture of its own size kept between frames, and only what changed there
+// is scaled into the window (bilinear, each window pixel a function of the
+// picture's alone, so a part scaled is the whole scaled, and the bars are
+// drawn with a whole frame only). An accelerated renderer draws every frame
+// whole, cleared first, and presents it whole (its present is cheap, and its
+// back buffer is not kept between frames).
 #include "platform/render/renderer.h"
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "platform/render/copy_list.h"
 #include "platform/render/damage.h"
+#include "platform/render/letterbox.h"
 #include "platform/render/make_budget.h"
 #include "platform/render/svg_raster.h"
 #include "platform/render/text_renderer.h"
@@ -54,6 +62,16 @@ struct Renderer::Impl {
   // it, or cleared to black and then every call that meets it. Returns the
   // copies and fills issued.
   std::size_t redraw(const SDL_Rect& region);
+  // A software target that letterboxes the picture: where the picture goes
+  // (false when it does not, or its output cannot be scaled into).
+  bool boxed(Letterbox& box);
+  // Makes `composed` (the picture 1:1, kept between frames) the target; false
+  // when it cannot be made.
+  bool drawComposed();
+  // Scales the rectangles of `d` (the picture's pixels) from `composed` into
+  // the target's `box` (all of it and the bars when whole); the target is the
+  // output again. Returns the output's rectangles to present.
+  Damage scaleComposed(const Damage& d, const Letterbox& box);
   // Draws the whole frame now, waiting for all of its art.
   void draw(rt::Stage& stage);
   // The loop's frame: waits, skips an unchanged picture, or draws.
@@ -71,7 +89,13 @@ struct Renderer::Impl {
   bool shown = false;                  // a picture is up
   bool stale = true;                   // the picture up must be drawn again
   bool partialRedraw = std::getenv("SK_FULL_REDRAW") == nullptr;  // see setPartialRedraw
-  Damage drawn;                        // what the frame drawn last redrew
+  Damage drawn;                        // what the frame drawn last redrew (picture pixels)
+  Damage presented;                    // what present() puts on screen (the output's pixels)
+  SDL_Texture* composed = nullptr;     // letterboxed: the picture 1:1 (target access), else none
+  SDL_Texture* scaled = nullptr;       // letterboxed: the box's pixels on their way out (streaming)
+  Letterbox scaledFor;                 // the box `scaled` was made for
+  BoxScaler scaler;                    // the picture's pixels into the box
+  std::vector<std::uint32_t> rows;     // a part of the picture read back to be scaled
   std::uint64_t calls = 0;             // drawing calls issued, all frames
   std::uint64_t pixels = 0;            // pixels redrawn, all frames
 };
@@ -101,6 +125,96 @@ bool Renderer::Impl::oneToOne() const {
          sy == 1 && vp.x == 0 && vp.y == 0 && vp.w == ow && vp.h == oh;
 }
 
+bool Renderer::Impl::boxed(Letterbox& box) {
+  if (!cache.software() || oneToOne()) return false;
+  SDL_Renderer* r = cache.target();
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(r, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+  if (SDL_BYTESPERPIXEL(cache.opaqueFormat()) != 4) return false;
+  box = letterbox(view.w, view.h, ow, oh);
+  return box.w > 0 && box.h > 0;
+}
+
+bool Renderer::Impl::drawComposed() {
+  SDL_Renderer* r = cache.target();
+  int w = 0, h = 0;
+  Uint32 format = 0;
+  if (composed && (SDL_QueryTexture(composed, &format, nullptr, &w, &h) != 0 || w != view.w ||
+                   h != view.h || format != cache.opaqueFormat())) {
+    SDL_DestroyTexture(composed);
+    composed = nullptr;
+    stale = true;
+  }
+  if (!composed) {
+    composed = SDL_CreateTexture(r, cache.opaqueFormat(), SDL_TEXTUREACCESS_TARGET, view.w, view.h);
+    stale = true;
+    if (!composed) return false;
+  }
+  return SDL_SetRenderTarget(r, composed) == 0;
+}
+
+Damage Renderer::Impl::scaleComposed(const Damage& d, const Letterbox& box) {
+  SDL_Renderer* r = cache.target();
+  const Uint32 format = cache.opaqueFormat();
+  if (scaled && !(scaledFor == box)) {
+    SDL_DestroyTexture(scaled);
+    scaled = nullptr;
+  }
+  if (!scaled) {
+    scaled = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, box.w, box.h);
+    scaledFor = box;
+  }
+  scaler.resize(view.w, view.h, box);
+  Damage out;
+  out.whole = d.whole;
+  std::vector<SDL_Rect> parts;  // in the box
+  if (d.whole)
+    parts.push_back({0, 0, box.w, box.h});
+  else
+    for (const SDL_Rect& rect : d.rects) {
+      const SDL_Rect part = scaler.reach(rect);
+      if (part.w > 0 && part.h > 0) parts.push_back(part);
+    }
+  // Scaled in bands of rows, so that what is read back stays small.
+  constexpr int kBand = 64;
+  std::vector<SDL_Rect> bands;
+  for (const SDL_Rect& part : parts)
+    for (int y = 0; y < part.h; y += kBand)
+      bands.push_back({part.x, part.y + y, part.w, std::min(kBand, part.h - y)});
+  for (const SDL_Rect& part : bands) {
+    const SDL_Rect from = scaler.source(part);  // the picture's pixels it is made of
+    rows.resize(std::size_t(from.w) * std::size_t(from.h));
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!scaled ||
+        SDL_RenderReadPixels(r, &from, format, rows.data(), from.w * 4) != 0 ||
+        SDL_LockTexture(scaled, &part, &pixels, &pitch) != 0)
+      continue;
+    scaler.scale(rows.data(), from, static_cast<std::uint32_t*>(pixels), pitch / 4, part);
+    SDL_UnlockTexture(scaled);
+  }
+  // The output, pixel for pixel: the window's own size and place for the
+  // copies, then the letterbox again.
+  int lw = 0, lh = 0;
+  SDL_SetRenderTarget(r, nullptr);
+  SDL_RenderGetLogicalSize(r, &lw, &lh);
+  SDL_RenderSetScale(r, 1, 1);
+  SDL_RenderSetViewport(r, nullptr);
+  SDL_RenderSetClipRect(r, nullptr);
+  if (d.whole) {  // (the bars)
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+  }
+  if (scaled) SDL_SetTextureBlendMode(scaled, SDL_BLENDMODE_NONE);
+  for (const SDL_Rect& part : parts) {
+    const SDL_Rect at{box.x + part.x, box.y + part.y, part.w, part.h};
+    if (scaled) SDL_RenderCopy(r, scaled, &part, &at);
+    out.rects.push_back(at);
+  }
+  SDL_RenderSetLogicalSize(r, lw, lh);
+  return out;
+}
+
 std::size_t Renderer::Impl::redraw(const SDL_Rect& region) {
   SDL_Renderer* r = cache.target();
   std::size_t from = list.coverFrom(region), issued = 0;
@@ -118,12 +232,15 @@ std::size_t Renderer::Impl::redraw(const SDL_Rect& region) {
 void Renderer::Impl::drawPrepared(bool partial) {
   SDL_Renderer* r = cache.target();
   const bool direct = oneToOne();
+  Letterbox box;
+  const bool composing = !direct && boxed(box) && drawComposed();
   Damage d;
   d.whole = true;
-  if (partial && partialRedraw && direct && shown && !stale) d = damage(shownList, list);
+  if (partial && partialRedraw && (direct || composing) && shown && !stale)
+    d = damage(shownList, list);
   if (!d.whole) {
     for (const SDL_Rect& rect : d.rects) calls += redraw(rect);
-  } else if (direct) {
+  } else if (direct || composing) {
     calls += redraw(SDL_Rect{0, 0, view.w, view.h});
   } else {
     // (Clears the letterbox's bars too.)
@@ -133,6 +250,7 @@ void Renderer::Impl::drawPrepared(bool partial) {
     calls += list.issue(r);
   }
   SDL_RenderSetClipRect(r, nullptr);
+  presented = composing ? scaleComposed(d, box) : d;
   SDL_RenderFlush(r);  // an offscreen surface holds the frame from here on
   pixels += std::uint64_t(d.pixels(view.w, view.h));
   drawn = std::move(d);
@@ -166,7 +284,10 @@ Renderer::Frame Renderer::Impl::update(rt::Stage& stage) {
 
 Renderer::Renderer(SDL_Renderer* r, fs::path artDir, fs::path fontDir)
     : impl_(std::make_unique<Impl>(r, std::move(artDir), std::move(fontDir))) {}
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+  if (impl_->composed) SDL_DestroyTexture(impl_->composed);
+  if (impl_->scaled) SDL_DestroyTexture(impl_->scaled);
+}
 
 void Renderer::prefetch(const rt::Stage& stage, const std::vector<ArtNeed>& needs) {
   impl_->cache.prefetch(pixelScale(stage), needs);
@@ -185,7 +306,7 @@ Renderer::Frame Renderer::update(rt::Stage& stage) { return impl_->update(stage)
 void Renderer::invalidate() { impl_->stale = true; }
 void Renderer::present() {
   SDL_Renderer* r = impl_->cache.target();
-  const Damage& d = impl_->drawn;
+  const Damage& d = impl_->presented;
   // Only the rectangles redrawn (none: the picture is as it was), straight
   // into the window's surface.
   SDL_Window* w = impl_->cache.software() ? SDL_RenderGetWindow(r) : nullptr;
@@ -213,6 +334,7 @@ bool Renderer::savePng(const fs::path& file) {
 
 void Renderer::setTarget(SDL_Renderer* r) {
   impl_->cache.setTarget(r);
+  impl_->composed = impl_->scaled = nullptr;  // (the old renderer's: gone with it)
   impl_->list.begin(0, 0, PixelScale{});  // (its calls name textures of the old target)
   impl_->shownList.begin(0, 0, PixelScale{});
   impl_->stale = true;

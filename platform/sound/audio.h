@@ -1,5 +1,6 @@
-// Sound: the built-in tune "bgSound", played through SDL2_mixer on the desktop
-// and through the browser's Web Audio in a page (platform/sound/audio_output.h).
+// Sound: the built-in tune "bgSound", played through SDL2's audio device on
+// the desktop and through the browser's Web Audio in a page
+// (platform/sound/audio_output.h).
 //
 // play() starts a new copy from a position with a repeat count; copies add up
 // and play together. stopAll() is the only stop. Without an audio device (or in

@@ -1,8 +1,8 @@
-// What makes the sound that Audio (platform/sound/audio.h) asks for: SDL2_mixer
-// on the desktop (audio_mixer.cpp), the browser's Web Audio in a page
-// (audio_web.cpp). Audio keeps the requests' log and the copies' count; an
-// output only plays the one tune, from a position with a repeat count, and
-// stops it all.
+// What makes the sound that Audio (platform/sound/audio.h) asks for: SDL2's
+// audio device and our own mix on the desktop (audio_mixer.cpp), the
+// browser's Web Audio in a page (audio_web.cpp). Audio keeps the requests'
+// log and the copies' count; an output only plays the one tune, from a
+// position with a repeat count, and stops it all.
 #pragma once
 
 #include <filesystem>

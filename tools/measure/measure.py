@@ -35,6 +35,11 @@ longest gap, frames held, click to first new frame).
 
   tools/measure/measure.py tour --bin LABEL=PATH [--size WxH] [--levels 1-8]
 
+A --size of the form WxH@W2xH2 (table only) launches the game in a W x H
+window and resizes the window to W2 x H2 at 3 s, before the title is
+measured: the picture keeps its first size, letterboxed into the window (a
+player's resized or maximised window); the floor is measured at W2 x H2.
+
 Renderers: `software` is SDL's software renderer presenting straight into the
 window (SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0); `default`
 sets nothing, so the game chooses as it does for a player.
@@ -198,6 +203,7 @@ class Pointer:
         x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
                                             ctypes.c_int, ctypes.c_int] + [ctypes.c_void_p] * 3
         x.XFree.argtypes = [ctypes.c_void_p]
+        x.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
         x.XFlush.argtypes = [ctypes.c_void_p]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XCloseDisplay.argtypes = [ctypes.c_void_p]
@@ -213,6 +219,20 @@ class Pointer:
 
     def window_of(self, pid):
         """(x, y, w, h) on the screen of pid's largest top-level window, or None."""
+        found = self._largest(pid)
+        return found[1] if found else None
+
+    def resize(self, pid, w, h):
+        """Resizes pid's largest top-level window (no window manager here)."""
+        found = self._largest(pid)
+        if found is None:
+            raise RuntimeError("the game's window did not show")
+        self.x.XResizeWindow(self.dpy, found[0], w, h)
+        self.x.XSync(self.dpy, 0)
+
+    def _largest(self, pid):
+        """(window, (x, y, w, h) on the screen) of pid's largest top-level
+        window, or None."""
         x = self.x
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
@@ -242,8 +262,8 @@ class Pointer:
             x.XTranslateCoordinates(self.dpy, w, self.root, 0, 0, ctypes.byref(sx),
                                     ctypes.byref(sy), ctypes.byref(child))
             found = (sx.value, sy.value, g[0].value, g[1].value)
-            if best is None or found[2] * found[3] > best[2] * best[3]:
-                best = found
+            if best is None or found[2] * found[3] > best[1][2] * best[1][3]:
+                best = (w, found)
         if children:
             x.XFree(children)
         return best
@@ -281,9 +301,9 @@ def game_env(display, renderer, log):
 class Launch:
     """One program from its start, on its own X server."""
 
-    def __init__(self, argv, w, h, renderer="software", log=None):
+    def __init__(self, argv, w, h, renderer="software", log=None, room=None):
         self.w, self.h, self.log = w, h, log
-        self.x = Xvfb(w, h)
+        self.x = Xvfb(*(room or (w, h)))
         self.pointer = None
         self.window = None
         self.clicks = []  # (wall ns, label)
@@ -312,7 +332,17 @@ class Launch:
         if self.window is None:
             raise RuntimeError("the game's window did not show")
         wx, wy, ww, wh = self.window
-        return wx + round(place[0] * ww / CANVAS_W), wy + round(place[1] * wh / CANVAS_H)
+        # The picture (the window's first size) letterboxed into the window.
+        scale = min(ww / self.w, wh / self.h)
+        bw, bh = self.w * scale, self.h * scale
+        bx, by = wx + (ww - bw) / 2, wy + (wh - bh) / 2
+        return bx + round(place[0] * bw / CANVAS_W), by + round(place[1] * bh / CANVAS_H)
+
+    def resize(self, w, h):
+        """Resizes the game's window to w x h (the picture keeps its size)."""
+        self._place((0, 0))
+        self.pointer.resize(self.pid, w, h)
+        self.window = None
 
     def click(self, label, place, rest=0.05):
         """Moves the pointer to `place`, lets it rest there `rest` seconds (a
@@ -387,14 +417,19 @@ def warm_data(binary, w, h, work, label):
     return data
 
 
-def table_launch(binary, renderer, w, h, log_on, data, work, args):
-    """One launch: title still, click to the level, kissing, the level in play."""
+def table_launch(binary, renderer, w, h, log_on, data, work, args, box=None):
+    """One launch: title still, click to the level, kissing, the level in play
+    (box: the window resized to that size first, the picture letterboxed)."""
     log = os.path.join(work, "frames-%d.log" % time.time_ns()) if log_on else None
+    room = (max(w, box[0]), max(h, box[1])) if box else None
     g = Launch([binary, "--window", "%dx%d" % (w, h), "--data-dir", data, "--seed", "1"],
-               w, h, renderer, log)
+               w, h, renderer, log, room)
     res = {"load_start": load_average()}
     windows = {}
     try:
+        if box:
+            g.at(3.0)
+            g.resize(*box)
         g.at(8.0)
         res["rss_title"] = g.rss()
         a = sample(g.pid)
@@ -475,17 +510,21 @@ def table(args, bins, sizes):
                 for label, path in bins]
     raw = {}  # "WxH" -> {"floor30": [..], "floor0": [..], variant key: [..]}
     for run in range(args.runs):
-        for w, h in sizes:
-            size = "%dx%d" % (w, h)
+        for dims in sizes:
+            w, h = dims[:2]
+            box = dims[2:] or None
+            size = "%dx%d" % (w, h) + ("@%dx%d" % box if box else "")
+            fw, fh = box or (w, h)
             per = raw.setdefault(size, {})
-            per.setdefault("floor30", []).append(floor_launch(floor, w, h, 30, args.seconds))
-            per.setdefault("floor0", []).append(floor_launch(floor, w, h, 0, min(args.seconds, 10)))
+            per.setdefault("floor30", []).append(floor_launch(floor, fw, fh, 30, args.seconds))
+            per.setdefault("floor0", []).append(floor_launch(floor, fw, fh, 0, min(args.seconds, 10)))
             for label, path, r, log in variants:
                 data = os.path.join(work, "data-%s-%s-%s-%d-%d" % (label, r, size, log, run))
                 shutil.copytree(warm_data(path, w, h, work, label), data)
                 seed_store(data)
                 key = "%s %s%s" % (label, r, "" if log else ", no frame log")
-                per.setdefault(key, []).append(table_launch(path, r, w, h, log, data, work, args))
+                per.setdefault(key, []).append(table_launch(path, r, w, h, log, data, work, args,
+                                                            box))
                 print("measured %s %s, run %d of %d" % (key, size, run + 1, args.runs),
                       file=sys.stderr)
     shutil.rmtree(work, ignore_errors=True)
@@ -767,7 +806,10 @@ def main():
     for label, path in bins:
         if not os.access(path, os.X_OK):
             sys.exit("measure: %s is not a program" % path)
-    sizes = [tuple(int(v) for v in s.split("x")) for s in (args.size or ["1280x800", "1920x1080"])]
+    sizes = [tuple(int(v) for part in s.split("@") for v in part.split("x"))
+             for s in (args.size or ["1280x800", "1920x1080"])]
+    if args.mode != "table" and any(len(d) != 2 for d in sizes):
+        ap.error("WxH@W2xH2 sizes are for the table only")
     if not args.renderer:
         args.renderer = ["software"] if args.mode == "tour" else ["software", "default"]
     for tool in ("Xvfb", "pkg-config"):
