@@ -47,13 +47,14 @@ struct Reach {
   }
 };
 
-// Top-most target under a global point inside `obj`, or null. `shapeHit` is set
-// when only `obj`'s own shape (or that of its leaf children) was hit. `reach`
-// (a finger's press, else null) collects the touch targets met on the way.
-DisplayObject* hitIn(DisplayObject& obj, Point global, bool& shapeHit, Reach* reach) {
-  shapeHit = false;
+// Top-most target under a point inside `obj`, given in `obj`'s own space, or
+// null. Each object's point is its parent's through its own transform, once,
+// as globalToLocal would make it. `shape` is set to the object whose own
+// shape decided the answer. `reach` (a finger's press, else null) collects
+// the touch targets met on the way.
+DisplayObject* hitIn(DisplayObject& obj, Point local, Reach* reach, DisplayObject*& shape) {
   if (!hittable(obj)) return nullptr;
-  if (obj.clipChildren && !obj.clipRect.contains(obj.globalToLocal(global))) return nullptr;
+  if (obj.clipChildren && !obj.clipRect.contains(local)) return nullptr;
   if (reach && obj.touchTarget && obj.mouseEnabled) reach->consider(obj);
   // Below a container that keeps its children from being targets, a touch
   // target's square does not count (its own art still reaches the container).
@@ -63,24 +64,44 @@ DisplayObject* hitIn(DisplayObject& obj, Point global, bool& shapeHit, Reach* re
     DisplayObject& c = **it;
     if (!hittable(c)) continue;
     if (c.interactive()) {
-      bool childShape = false;
-      DisplayObject* t = hitIn(c, global, childShape, inside);
+      DisplayObject* t = hitIn(c, c.fromParent(local), inside, shape);
       if (!t) continue;
       if (obj.mouseChildren) return t;
       if (obj.mouseEnabled) return &obj;
       continue;
     }
     if (!c.mouseEnabled) continue;
-    if (c.hitShape(c.globalToLocal(global))) {
-      if (obj.mouseEnabled) return &obj;
-      // A container that takes no input lets its shape be passed through.
+    if (obj.mouseEnabled && c.hitShape(c.fromParent(local))) {
+      shape = &c;
+      return &obj;
     }
+    // A container that takes no input lets its shape be passed through.
   }
-  if (obj.mouseEnabled && obj.hitShape(obj.globalToLocal(global))) {
-    shapeHit = true;
+  if (obj.mouseEnabled && obj.hitShape(local)) {
+    shape = &obj;
     return &obj;
   }
   return nullptr;
+}
+
+// Could anything in `o`'s subtree be hit at `local` (in `o`'s space) as the
+// tree is now: a shape of it that is not hidden covers the point. What hitIn
+// passes by, it passes by too (hidden or flattened objects, what a clip
+// keeps out); the input flags are left out, so it may say yes for nothing.
+bool covers(const DisplayObject& o, Point local) {
+  if (!hittable(o)) return false;
+  if (o.clipChildren && !o.clipRect.contains(local)) return false;
+  if (o.hitShape(local)) return true;
+  for (const auto& c : o.children())
+    if (covers(*c, c->fromParent(local))) return true;
+  return false;
+}
+
+// A stamp later than `since` on `o` or one above it.
+bool changedAbove(const DisplayObject* o, std::uint64_t since) {
+  for (; o; o = o->parent())
+    if (o->changes().latest() > since) return true;
+  return false;
 }
 
 bool contains(const std::vector<std::weak_ptr<DisplayObject>>& chain, const DisplayObject* o) {
@@ -138,28 +159,71 @@ Rect Stage::touchBounds(const DisplayObject& o) const {
 }
 
 DisplayObject* Stage::hitTest(double x, double y) {
-  bool shape = false;
-  Reach reach{{x, y}, touchTargetSize};
+  DisplayObject* shape = nullptr;
+  return hitAt({x, y}, shape);
+}
+
+DisplayObject* Stage::hitAt(Point global, DisplayObject*& shape) {
+  shape = nullptr;
+  Reach reach{global, touchTargetSize};
   const bool finger = !hoverLooks && touchTargetSize > 0;
-  DisplayObject* t = hitIn(*this, {x, y}, shape, finger ? &reach : nullptr);
+  DisplayObject* t = hitIn(*this, fromParent(global), finger ? &reach : nullptr, shape);
   if (reach.nearest) {
     // A press on a touch target's own art stays with it.
     bool onArt = false;
     for (DisplayObject* o = t; o && !onArt; o = o->parent()) onArt = o->touchTarget;
-    if (!onArt) t = reach.nearest;
+    if (!onArt) {
+      t = reach.nearest;
+      shape = nullptr;
+    }
   }
+  if (!t) shape = nullptr;  // a shape met in a subtree that kept its answer to itself
   return t ? t : this;
 }
 
-std::vector<std::weak_ptr<DisplayObject>> Stage::chainAt(double x, double y) {
+DisplayObject* Stage::pointerTarget() {
+  Runtime& r = runtime();
+  const bool finger = !hoverLooks && touchTargetSize > 0;
+  const bool same = hit_.made && hit_.at.x == pointer_.x && hit_.at.y == pointer_.y &&
+                    hit_.finger == finger && hit_.touchSize == touchTargetSize;
+  // The sweep brings the stamps of what code wrote up to date; with no hit
+  // to keep, it lists only what it stamps itself.
+  changed_.clear();
+  const std::uint64_t since = same ? hit_.serial : r.changeSerial();
+  const std::uint64_t now = r.changes(since, changed_);
+  DisplayObject* target = same ? hit_.target.lock().get() : nullptr;
+  if (!target || !pointerHitHolds(since)) {
+    DisplayObject* shape = nullptr;
+    target = hitAt(pointer_, shape);
+    hit_ = {true, pointer_, finger, touchTargetSize, target->weak_from_this(),
+            (shape ? shape : this)->weak_from_this(), now};
+  }
+  hit_.serial = now;
+  return target;
+}
+
+bool Stage::pointerHitHolds(std::uint64_t since) const {
+  if (changed_.empty()) return true;
+  if (hit_.finger) return false;  // touch squares reach past what changed
+  // What was hit, and everything above it (their places, clips and flags).
+  const std::shared_ptr<DisplayObject> shape = hit_.shape.lock();
+  if (!shape || !shape->onStage() || changedAbove(shape.get(), since)) return false;
+  // What reaches over the point now. A changed object below another changed
+  // one is that one's to answer for.
+  for (const DisplayObject* o : changed_)
+    if (!changedAbove(o->parent(), since) && covers(*o, o->globalToLocal(pointer_))) return false;
+  return true;
+}
+
+std::vector<std::weak_ptr<DisplayObject>> Stage::pointerChain() {
   std::vector<std::weak_ptr<DisplayObject>> chain;
-  for (DisplayObject* at = hitTest(x, y); at; at = at->parent())
+  for (DisplayObject* at = pointerTarget(); at; at = at->parent())
     chain.push_back(at->weak_from_this());
   return chain;
 }
 
 void Stage::updateHover(double x, double y) {
-  auto now = chainAt(x, y);
+  auto now = pointerChain();
   auto old = hoverChain_;
   hoverChain_ = now;
   for (const auto& w : old) {  // deepest first
@@ -190,7 +254,7 @@ void Stage::pointerDown(double x, double y) {
   pointer_ = {x, y};
   updateHover(x, y);
   down_ = true;
-  pressChain_ = chainAt(x, y);
+  pressChain_ = pointerChain();
   {
     auto target = pressChain_.front().lock();
     Event e{EventType::Press, target.get(), nullptr, x, y};
@@ -210,7 +274,7 @@ void Stage::pointerUp(double x, double y) {
 }
 
 void Stage::releaseAt(double x, double y) {
-  auto upChain = chainAt(x, y);
+  auto upChain = pointerChain();
   auto target = upChain.front().lock();
   Event up{EventType::Release, target.get(), nullptr, x, y};
   target->dispatchBubbling(up);

@@ -15,6 +15,18 @@
 // target; where the squares of neighbours overlap, the press goes to the
 // target whose middle is nearest (their shared edge lies halfway between
 // them). With a mouse every item is hit on its art alone.
+//
+// The resting pointer: what lies under the pointer (pointerTarget) is asked
+// for by the hover, the cursor and the front end every frame, while the
+// pointer mostly rests. Its hit test is kept and done again only when its
+// answer can change: the pointer moved, the pointer became a finger or a
+// mouse, or, by Runtime::changes(), something changed that was on the way to
+// the last answer (the object whose shape was hit, or one above it) or that
+// now reaches over the pointer (an object of a changed subtree, not hidden,
+// whose shape covers the point). Anything else that changed lies elsewhere
+// or behind what was hit and cannot change the answer. While the pointer is
+// a finger, any change asks again (touch squares reach past shapes). What
+// hitShape sees must be stamped (display_object.h) for this to hold.
 #pragma once
 
 #include <functional>
@@ -69,6 +81,10 @@ class Stage : public DisplayObject {
   // else. While the pointer is a finger (hoverLooks false), touch targets
   // reach as far as their touchBounds (see the top of this file).
   DisplayObject* hitTest(double x, double y);
+  // hitTest at pointer(), kept while its answer cannot change (see the top of
+  // this file): the hover, the cursor and what the front end makes ahead
+  // share one hit test. Valid until code runs that changes the tree.
+  DisplayObject* pointerTarget();
 
   // The input and platform events above, told after each was handled (a
   // recorder's hook; empty: none): pointer events with their position in root
@@ -79,13 +95,33 @@ class Stage : public DisplayObject {
  private:
   void told(Input what, double a, double b);
   void releaseAt(double x, double y);  // the release and click of pointerUp
-  std::vector<std::weak_ptr<DisplayObject>> chainAt(double x, double y);
+  // hitTest, also telling the object whose own shape decided the answer (null
+  // when none did: nothing was hit, or a finger's touch square decided).
+  DisplayObject* hitAt(Point global, DisplayObject*& shape);
+  // The chain from pointerTarget() up to the root, deepest first.
+  std::vector<std::weak_ptr<DisplayObject>> pointerChain();
   void updateHover(double x, double y);
+  // Does the kept pointer hit still answer for the tree as it is, given the
+  // objects changed since `since` (changed_)?
+  bool pointerHitHolds(std::uint64_t since) const;
 
   Point pointer_;
   bool down_ = false;
   std::vector<std::weak_ptr<DisplayObject>> pressChain_;
   std::vector<std::weak_ptr<DisplayObject>> hoverChain_;
+
+  // The last hit test at the pointer (pointerTarget) and what it rested on.
+  struct PointerHit {
+    bool made = false;      // false: none kept
+    Point at;               // where, root units
+    bool finger = false;    // a finger's (touch squares counted)
+    double touchSize = 0;   // touchTargetSize it was made with, root units
+    std::weak_ptr<DisplayObject> target;  // its answer (the root: nothing else)
+    // The object whose own shape decided the answer; the root when none did.
+    std::weak_ptr<DisplayObject> shape;
+    std::uint64_t serial = 0;  // the Runtime::changes() serial the answer is up to date with
+  } hit_;
+  std::vector<DisplayObject*> changed_;  // Runtime::changes()'s list, kept for its room
 };
 
 }  // namespace rt
