@@ -288,6 +288,43 @@ BENCHMARK(BM_PlayFrameSoftware)
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 
+// A tick and what the window's cursor asks after it: what is under the
+// pointer, resting on the couple as a player's mouse rests while kissing and
+// after (Stage::pointerTarget, which tests again only when something that can
+// reach the point changed; "tests" is the share of ticks that made one).
+// Arguments: the level; 0 for the busiest stage with the couple idle and its
+// watchers walking, 1 for kissing (the meter started again every 10 s); 1
+// for the kept answer, 0 for a fresh hit test every tick, to compare.
+void BM_TickAndRestingPointer(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const bool kissing = state.range(1) != 0, kept = state.range(2) != 0;
+  InScene s(level, kissing ? std::vector<std::string>{"wait 5200", "press char_mc"} : busiest(level));
+  rt::Stage& stage = s.runtime().stage();
+  if (!kissing) stage.pointerMove(640, 580);
+  stage.pointerTarget();
+  const std::uint64_t tests0 = stage.pointerHitTests();
+  std::size_t ticks = 0;
+  for (auto _ : state) {
+    s.runtime().advanceTicks(1);
+    const rt::Point p = stage.pointer();
+    benchmark::DoNotOptimize(kept ? stage.pointerTarget() : stage.hitTest(p.x, p.y));
+    if (kissing && ++ticks % 300 == 0) {
+      state.PauseTiming();
+      s.console->line("set level.loaderFrame 0");
+      s.console->line("set level.lifeCnt 0");
+      state.ResumeTiming();
+    }
+  }
+  state.counters["tests"] =
+      benchmark::Counter(static_cast<double>(stage.pointerHitTests() - tests0),
+                         benchmark::Counter::kAvgIterations);
+  state.SetLabel("level" + std::to_string(level) + (kissing ? " kissing" : " walking") +
+                 (kept ? " kept" : " fresh") + " on " + stage.pointerTarget()->name);
+}
+BENCHMARK(BM_TickAndRestingPointer)
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_ClearAndPresentSoftware(benchmark::State& state) {
   WindowTarget target(1280, 810);
   SDL_Renderer* r = target.renderer();

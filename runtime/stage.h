@@ -85,6 +85,8 @@ class Stage : public DisplayObject {
   // this file): the hover, the cursor and what the front end makes ahead
   // share one hit test. Valid until code runs that changes the tree.
   DisplayObject* pointerTarget();
+  // How many hit tests pointerTarget() has made; a kept answer makes none.
+  std::uint64_t pointerHitTests() const { return pointerHitTests_; }
 
   // The input and platform events above, told after each was handled (a
   // recorder's hook; empty: none): pointer events with their position in root
@@ -122,6 +124,7 @@ class Stage : public DisplayObject {
     std::uint64_t serial = 0;  // the Runtime::changes() serial the answer is up to date with
   } hit_;
   std::vector<DisplayObject*> changed_;  // Runtime::changes()'s list, kept for its room
+  std::uint64_t pointerHitTests_ = 0;    // see pointerHitTests()
 };
 
 }  // namespace rt
