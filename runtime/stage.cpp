@@ -195,6 +195,7 @@ DisplayObject* Stage::pointerTarget() {
   if (!target || !pointerHitHolds(since)) {
     DisplayObject* shape = nullptr;
     target = hitAt(pointer_, shape);
+    ++pointerHitTests_;
     hit_ = {true, pointer_, finger, touchTargetSize, target->weak_from_this(),
             (shape ? shape : this)->weak_from_this(), now};
   }
