@@ -84,24 +84,45 @@ DisplayObject* hitIn(DisplayObject& obj, Point local, Reach* reach, DisplayObjec
   return nullptr;
 }
 
-// Could anything in `o`'s subtree be hit at `local` (in `o`'s space) as the
-// tree is now: a shape of it that is not hidden covers the point. What hitIn
-// passes by, it passes by too (hidden or flattened objects, what a clip
-// keeps out); the input flags are left out, so it may say yes for nothing.
-bool covers(const DisplayObject& o, Point local) {
-  if (!hittable(o)) return false;
-  if (o.clipChildren && !o.clipRect.contains(local)) return false;
-  if (o.hitShape(local)) return true;
-  for (const auto& c : o.children())
-    if (covers(*c, c->fromParent(local))) return true;
+// Could `o` give a hit at `local` (in its own space) as the tree is now, so
+// that the walk would stop there if it came to it: a container's walk finds
+// a target in it, a leaf covers the point for a container that takes input.
+// What gives none cannot change the answer, wherever it stands.
+bool canHit(const DisplayObject& o, Point local) {
+  if (o.interactive()) {
+    DisplayObject* shape = nullptr;
+    return hitIn(const_cast<DisplayObject&>(o), local, nullptr, shape) != nullptr;
+  }
+  return hittable(o) && o.mouseEnabled && o.parent() && o.parent()->mouseEnabled &&
+         o.hitShape(local);
+}
+
+// The latest change of `o` that a hit can see: a frame shown is not one by
+// itself (the content it adds or takes off stamps the clip's children, the
+// fields its script writes are stamped where they are).
+std::uint64_t hitStamp(const DisplayObject& o) {
+  const ChangeStamps& c = o.changes();
+  return std::max({c.place, c.look, c.children, c.input});
+}
+
+// A change that a hit can see, later than `since`, on `o` or one above it.
+bool changedAbove(const DisplayObject* o, std::uint64_t since) {
+  for (; o; o = o->parent())
+    if (hitStamp(*o) > since) return true;
   return false;
 }
 
-// A stamp later than `since` on `o` or one above it.
-bool changedAbove(const DisplayObject* o, std::uint64_t since) {
-  for (; o; o = o->parent())
-    if (o->changes().latest() > since) return true;
-  return false;
+// Is `o` drawn behind `hit` and outside it, so that a walk front to back
+// that stopped at `hit` never came to it? Where their chains part, `o`'s
+// side comes earlier among the children.
+bool behind(const DisplayObject& o, const DisplayObject& hit) {
+  for (const DisplayObject* side = &o; side->parent(); side = side->parent()) {
+    const DisplayObject* parting = side->parent();
+    for (const DisplayObject* h = &hit; h->parent(); h = h->parent())
+      if (h->parent() == parting)
+        return h != side && parting->childIndex(side) < parting->childIndex(h);
+  }
+  return false;  // `o` is above `hit` or below it
 }
 
 bool contains(const std::vector<std::weak_ptr<DisplayObject>>& chain, const DisplayObject* o) {
@@ -209,10 +230,14 @@ bool Stage::pointerHitHolds(std::uint64_t since) const {
   // What was hit, and everything above it (their places, clips and flags).
   const std::shared_ptr<DisplayObject> shape = hit_.shape.lock();
   if (!shape || !shape->onStage() || changedAbove(shape.get(), since)) return false;
-  // What reaches over the point now. A changed object below another changed
-  // one is that one's to answer for.
+  // What can give a hit at the point now, unless the walk never comes to it
+  // (it is drawn behind the shape hit: the walk goes front to back and
+  // stopped there). A changed object below another changed one is that
+  // one's to answer for.
   for (const DisplayObject* o : changed_)
-    if (!changedAbove(o->parent(), since) && covers(*o, o->globalToLocal(pointer_))) return false;
+    if (hitStamp(*o) > since && !changedAbove(o->parent(), since) && !behind(*o, *shape) &&
+        canHit(*o, o->globalToLocal(pointer_)))
+      return false;
   return true;
 }
 

@@ -75,7 +75,18 @@ TEST(RestingPointer, OnlyAChangeThatCanReachThePointerAsksAgain) {
        },
        "couple", false},
       {"the background behind it taking no input",
-       [](Resting& s) { s.background->mouseEnabled = false; }, "couple", true},
+       [](Resting& s) { s.background->mouseEnabled = false; }, "couple", false},
+      {"a clip behind it playing under the point",
+       [](Resting& s) {
+         auto sky = std::make_shared<rt::Clip>("sky");
+         sky->setTotalFrames(2);
+         sky->addContent(1, 1, [] { return std::make_shared<rt::Fill>(1280, 810, 0xFF0000FF); });
+         sky->addContent(2, 2, [] { return std::make_shared<rt::Fill>(1280, 700, 0xFF0000FF); });
+         s.level->addChildAt(sky, 0);
+         s.st.pointerTarget();
+         s.r.advanceTicks(5);
+       },
+       "couple", false},
       {"the walker passing in front of the couple",
        [](Resting& s) { s.walker->x = 600, s.walker->y = 450; }, "walker", true},
       {"a button shown over the point", [](Resting& s) { box(s.st, "btn", 600, 560, 100, 50); },
