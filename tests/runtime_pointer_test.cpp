@@ -171,7 +171,9 @@ TEST(RestingPointer, PressAndReleaseSeeWhatTheHandlersBeforeThemChanged) {
 
 // Random trees changed in every way that counts for a hit, the pointer
 // resting or moving, a mouse or a finger: after each change, the kept
-// answer is a fresh hit test's.
+// answer is a fresh hit test's. Half the changes are to what is under the
+// pointer or above it, and objects taken off come back elsewhere, so that
+// the answer changes often.
 TEST(PointerTarget, IsAlwaysAFreshHitTestsAnswer) {
   for (unsigned seed = 1; seed <= 24; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -180,70 +182,80 @@ TEST(PointerTarget, IsAlwaysAFreshHitTestsAnswer) {
     st.touchTargetSize = 60;
     std::mt19937 rng(seed);
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<>(a, b)(rng); };
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
-    std::vector<std::weak_ptr<rt::DisplayObject>> all;
-    auto alive = [&] {
-      std::vector<std::shared_ptr<rt::DisplayObject>> out;
-      for (auto& w : all)
-        if (auto o = w.lock(); o && o->onStage()) out.push_back(o);
-      return out;
+    auto pick = [&](std::size_t n) {
+      return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
     };
+    std::vector<std::shared_ptr<rt::DisplayObject>> all;  // everything made, on stage or not
     auto containers = [&] {
-      std::vector<std::shared_ptr<rt::DisplayObject>> out{st.self()};
-      for (auto& o : alive())
-        if (o->interactive()) out.push_back(o);
+      std::vector<rt::DisplayObject*> out{&st};
+      for (auto& o : all)
+        if (o->onStage() && o->interactive()) out.push_back(o.get());
       return out;
     };
-    int made = 0;
-    auto add = [&](rt::DisplayObject& parent) {
-      const std::string n = "o" + std::to_string(made++);
+    auto place = [&](const std::shared_ptr<rt::DisplayObject>& o) {
+      std::vector<rt::DisplayObject*> cs = containers();
+      // A leaf right under the root would make the root the answer.
+      if (!o->interactive()) cs.erase(cs.begin());
+      rt::DisplayObject* parent = cs.empty() ? &st : cs[pick(cs.size())];
+      if (parent == o.get() || (o->interactive() && parent != &st &&
+                                [&] {
+                                  for (auto* a = parent; a; a = a->parent())
+                                    if (a == o.get()) return true;
+                                  return false;
+                                }()))
+        parent = &st;
+      if (!o->interactive() && parent == &st) return;
+      parent->addChildAt(o, pick(parent->children().size() + 1));
+    };
+    auto make = [&] {
+      const std::string n = "o" + std::to_string(all.size());
       std::shared_ptr<rt::DisplayObject> o;
-      if (pick(3) == 0) {
-        o = std::make_shared<rt::Fill>(uniform(5, 150), uniform(5, 150), 0xFF000000, 0, n);
+      if (all.size() > 8 && pick(3) == 0) {
+        o = std::make_shared<rt::Fill>(uniform(20, 120), uniform(20, 120), 0xFF000000, 0, n);
       } else {
         auto c = std::make_shared<rt::Clip>(n);
         c->setTotalFrames(2);
         c->stop();
         c->addContent(2, 2, [] { return std::make_shared<rt::Fill>(90, 90, 0xFFFF0000); });
-        c->addChild(std::make_shared<rt::Image>("art", uniform(5, 120), uniform(5, 120)));
+        c->addChild(std::make_shared<rt::Image>("art", uniform(20, 100), uniform(20, 100)));
         o = c;
       }
-      o->x = uniform(0, 300);
-      o->y = uniform(0, 300);
-      parent.addChildAt(o, pick(parent.children().size() + 1));
+      o->x = uniform(0, 150);
+      o->y = uniform(0, 150);
       all.push_back(o);
+      place(o);
     };
-    for (int i = 0; i < 30; ++i) {
-      auto cs = containers();
-      add(*cs[pick(cs.size())]);
-    }
-    rt::Point p{150, 150};
+    for (int i = 0; i < 30; ++i) make();
+    rt::Point p{100, 100};
     st.pointerMove(p.x, p.y);
-    std::uint64_t kept = 0;
+    int kept = 0, answers = 0;
+    rt::DisplayObject* last = nullptr;
     for (int step = 0; step < 400; ++step) {
-      auto objs = alive();
-      auto o = objs.empty() ? st.self() : objs[pick(objs.size())];
+      std::vector<std::shared_ptr<rt::DisplayObject>> objs = all;
+      if (pick(2) == 0) {
+        objs.clear();
+        for (rt::DisplayObject* at = st.hitTest(p.x, p.y); at && at != &st; at = at->parent())
+          objs.push_back(at->self());
+      }
+      if (objs.empty()) objs = all;
+      const std::shared_ptr<rt::DisplayObject> o = objs[pick(objs.size())];
       switch (pick(16)) {
-        case 0: o->x += uniform(-40, 40); break;
-        case 1: o->y += uniform(-40, 40); break;
+        case 0: o->x = uniform(0, 150); break;
+        case 1: o->y = uniform(0, 150); break;
         case 2: o->visible = !o->visible; break;
         case 3: o->mouseEnabled = !o->mouseEnabled; break;
         case 4: o->mouseChildren = !o->mouseChildren; break;
         case 5: o->touchTarget = !o->touchTarget; break;
         case 6: o->scaleX = pick(4) == 0 ? 0 : uniform(0.5, 2); break;
-        case 7: o->rotation = uniform(-180, 180); break;
+        case 7: o->rotation = pick(2) ? 0 : uniform(-30, 30); break;
         case 8:
           o->clipChildren = !o->clipChildren;
           o->clipRect = {uniform(-20, 60), uniform(-20, 60), uniform(10, 100), uniform(10, 100)};
           break;
-        case 9: {
-          auto cs = containers();
-          add(*cs[pick(cs.size())]);
+        case 9:
+          if (pick(2)) make(); else if (!o->onStage()) place(o);
           break;
-        }
-        case 10:
-          if (o.get() != &st) o->removeFromParent();
-          break;
+        case 10: o->removeFromParent(); break;
         case 11:
           if (auto* parent = o->parent()) parent->addChildAt(o, pick(parent->children().size()));
           break;
@@ -251,22 +263,24 @@ TEST(PointerTarget, IsAlwaysAFreshHitTestsAnswer) {
           if (auto* c = dynamic_cast<rt::Clip*>(o.get())) c->gotoAndStop(c->currentFrame() == 1 ? 2 : 1);
           break;
         case 13:
-          if (auto* f = dynamic_cast<rt::Fill*>(o.get())) f->width = uniform(5, 150);
+          if (auto* f = dynamic_cast<rt::Fill*>(o.get())) f->width = uniform(20, 120);
           break;
         case 14:
-          p = {uniform(0, 350), uniform(0, 350)};
+          p = {uniform(20, 200), uniform(20, 200)};
           st.pointerMove(p.x, p.y);
           break;
-        case 15:
-          st.hoverLooks = !st.hoverLooks;
-          break;
+        case 15: st.hoverLooks = pick(4) != 0; break;  // mostly a mouse
       }
       const std::uint64_t before = st.pointerHitTests();
-      ASSERT_EQ(st.pointerTarget(), st.hitTest(p.x, p.y)) << "step " << step;
+      rt::DisplayObject* const fresh = st.hitTest(p.x, p.y);
+      ASSERT_EQ(st.pointerTarget(), fresh) << "step " << step;
       kept += st.pointerHitTests() == before;
+      answers += fresh != last;
+      last = fresh;
     }
-    // The changes are spread over the whole tree: most leave the answer kept.
-    EXPECT_GT(kept, 100u);
+    // The changes reach the answer often, and most leave it kept.
+    EXPECT_GT(answers, 5);
+    EXPECT_GT(kept, 100);
   }
 }
 
