@@ -324,6 +324,13 @@ void BM_TickAndRestingPointer(benchmark::State& state) {
 BENCHMARK(BM_TickAndRestingPointer)
     ->ArgsProduct({{1, 2, 3, 4}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
+// The same first 5 s (150 ticks) every run, whose "tests" are those of the
+// kiss itself and of the watchers passing (a long run ends on a stage panel).
+BENCHMARK(BM_TickAndRestingPointer)
+    ->Name("BM_TickAndRestingPointer150")
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}, {1, 0}})
+    ->Iterations(150)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ClearAndPresentSoftware(benchmark::State& state) {
   WindowTarget target(1280, 810);
