@@ -18,15 +18,16 @@
 //
 // The resting pointer: what lies under the pointer (pointerTarget) is asked
 // for by the hover, the cursor and the front end every frame, while the
-// pointer mostly rests. Its hit test is kept and done again only when its
-// answer can change: the pointer moved, the pointer became a finger or a
-// mouse, or, by Runtime::changes(), something changed that was on the way to
-// the last answer (the object whose shape was hit, or one above it) or that
-// now reaches over the pointer (an object of a changed subtree, not hidden,
-// whose shape covers the point). Anything else that changed lies elsewhere
-// or behind what was hit and cannot change the answer. While the pointer is
-// a finger, any change asks again (touch squares reach past shapes). What
-// hitShape sees must be stamped (display_object.h) for this to hold.
+// pointer mostly rests. Its hit test is kept and made again only when its
+// answer can change: the pointer moved, became a finger or a mouse, or, by
+// Runtime::changes(), something changed on the way to the last answer (the
+// object whose shape was hit, or one above it: its place, art, children or
+// input flags; a frame shown is no such change by itself), or something
+// changed that could now give a hit at the point and that the walk, front
+// to back, comes to before that shape. Anything else lies elsewhere, gives
+// no hit, or is drawn behind what was hit. While the pointer is a finger, any
+// change asks again (touch squares reach past shapes). What hitShape sees
+// must be stamped (display_object.h) for this to hold.
 #pragma once
 
 #include <functional>

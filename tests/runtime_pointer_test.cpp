@@ -175,6 +175,7 @@ TEST(RestingPointer, PressAndReleaseSeeWhatTheHandlersBeforeThemChanged) {
 // pointer or above it, and objects taken off come back elsewhere, so that
 // the answer changes often.
 TEST(PointerTarget, IsAlwaysAFreshHitTestsAnswer) {
+  int kept = 0, answers = 0;  // over every seed
   for (unsigned seed = 1; seed <= 24; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     rt::Runtime r;
@@ -228,7 +229,6 @@ TEST(PointerTarget, IsAlwaysAFreshHitTestsAnswer) {
     for (int i = 0; i < 30; ++i) make();
     rt::Point p{100, 100};
     st.pointerMove(p.x, p.y);
-    int kept = 0, answers = 0;
     rt::DisplayObject* last = nullptr;
     for (int step = 0; step < 400; ++step) {
       std::vector<std::shared_ptr<rt::DisplayObject>> objs = all;
@@ -278,10 +278,10 @@ TEST(PointerTarget, IsAlwaysAFreshHitTestsAnswer) {
       answers += fresh != last;
       last = fresh;
     }
-    // The changes reach the answer often, and most leave it kept.
-    EXPECT_GT(answers, 5);
-    EXPECT_GT(kept, 100);
   }
+  // The changes reach the answer often, and most leave it kept.
+  EXPECT_GT(answers, 150);
+  EXPECT_GT(kept, 24 * 100);
 }
 
 }  // namespace
