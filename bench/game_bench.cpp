@@ -289,25 +289,20 @@ BENCHMARK(BM_PlayFrameSoftware)
     ->Unit(benchmark::kMillisecond);
 
 // A tick and what the window's cursor asks after it: what is under the
-// pointer, resting on the couple as a player's mouse rests while kissing and
-// after (Stage::pointerTarget, which tests again only when something that can
-// reach the point changed; "tests" is the share of ticks that made one).
-// Arguments: the level; 0 for the busiest stage with the couple idle and its
-// watchers walking, 1 for kissing (the meter started again every 10 s); 1
-// for the kept answer, 0 for a fresh hit test every tick, to compare.
+// pointer (Stage::pointerTarget, a hit test), resting on the couple as a
+// player's mouse rests while kissing and after. Arguments: the level; 0 for
+// the busiest stage with the couple idle and its watchers walking, 1 for
+// kissing (the meter started again every 10 s).
 void BM_TickAndRestingPointer(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
-  const bool kissing = state.range(1) != 0, kept = state.range(2) != 0;
+  const bool kissing = state.range(1) != 0;
   InScene s(level, kissing ? std::vector<std::string>{"wait 5200", "press char_mc"} : busiest(level));
   rt::Stage& stage = s.runtime().stage();
   if (!kissing) stage.pointerMove(640, 580);
-  stage.pointerTarget();
-  const std::uint64_t tests0 = stage.pointerHitTests();
   std::size_t ticks = 0;
   for (auto _ : state) {
     s.runtime().advanceTicks(1);
-    const rt::Point p = stage.pointer();
-    benchmark::DoNotOptimize(kept ? stage.pointerTarget() : stage.hitTest(p.x, p.y));
+    benchmark::DoNotOptimize(stage.pointerTarget());
     if (kissing && ++ticks % 300 == 0) {
       state.PauseTiming();
       s.console->line("set level.loaderFrame 0");
@@ -315,20 +310,16 @@ void BM_TickAndRestingPointer(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.counters["tests"] =
-      benchmark::Counter(static_cast<double>(stage.pointerHitTests() - tests0),
-                         benchmark::Counter::kAvgIterations);
-  state.SetLabel("level" + std::to_string(level) + (kissing ? " kissing" : " walking") +
-                 (kept ? " kept" : " fresh") + " on " + stage.pointerTarget()->name);
+  state.SetLabel("level" + std::to_string(level) + (kissing ? " kissing" : " walking") + " on " +
+                 stage.pointerTarget()->name);
 }
 BENCHMARK(BM_TickAndRestingPointer)
-    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}, {1, 0}})
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
-// The same first 5 s (150 ticks) every run, whose "tests" are those of the
-// kiss itself and of the watchers passing (a long run ends on a stage panel).
+// The same first 5 s (150 ticks) every run (a long run ends on a stage panel).
 BENCHMARK(BM_TickAndRestingPointer)
     ->Name("BM_TickAndRestingPointer150")
-    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}, {1, 0}})
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
     ->Iterations(150)
     ->Unit(benchmark::kMicrosecond);
 

@@ -53,12 +53,6 @@ void DisplayObject::sweepChanges(std::uint64_t since, std::vector<DisplayObject*
     if (!first) stamp(&ChangeStamps::place);
   }
   if (lookChanged() && !first) stamp(&ChangeStamps::look);
-  const unsigned input =
-      unsigned(mouseEnabled) | unsigned(mouseChildren) << 1 | unsigned(touchTarget) << 2;
-  if (input != s.input) {
-    s.input = input;
-    if (!first) stamp(&ChangeStamps::input);
-  }
   if (stamps_.latest() > since) out.push_back(this);
   for (auto& c : children_) c->sweepChanges(since, out);
 }

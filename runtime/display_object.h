@@ -66,13 +66,9 @@ struct ChangeStamps {
   std::uint64_t children = 0;
   // The frame a clip shows (its content changes are `children` stamps).
   std::uint64_t frame = 0;
-  // The pointer input it takes: mouseEnabled, mouseChildren, touchTarget.
-  // Nothing drawn changes; what is under the pointer may (Stage).
-  std::uint64_t input = 0;
   std::uint64_t latest() const {
     const std::uint64_t a = place > look ? place : look, b = children > frame ? children : frame;
-    const std::uint64_t c = a > b ? a : b;
-    return c > input ? c : input;
+    return a > b ? a : b;
   }
 };
 
@@ -220,7 +216,6 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     std::array<double, 6> transform{0, 0, 1, 1, 0, 1};  // x, y, scale x, y, rotation, alpha
     std::array<double, 4> clip{};  // clipRect, while clipChildren
     unsigned flags = 0;  // visible, buttonMode, clipChildren, then the button look
-    unsigned input = 0;  // mouseEnabled, mouseChildren, touchTarget
     std::vector<GlowFilter> filters;
   } seen_;
 };

@@ -49,10 +49,9 @@ struct Reach {
 
 // Top-most target under a point inside `obj`, given in `obj`'s own space, or
 // null. Each object's point is its parent's through its own transform, once,
-// as globalToLocal would make it. `shape` is set to the object whose own
-// shape decided the answer. `reach` (a finger's press, else null) collects
-// the touch targets met on the way.
-DisplayObject* hitIn(DisplayObject& obj, Point local, Reach* reach, DisplayObject*& shape) {
+// as globalToLocal would make it. `reach` (a finger's press, else null)
+// collects the touch targets met on the way.
+DisplayObject* hitIn(DisplayObject& obj, Point local, Reach* reach) {
   if (!hittable(obj)) return nullptr;
   if (obj.clipChildren && !obj.clipRect.contains(local)) return nullptr;
   if (reach && obj.touchTarget && obj.mouseEnabled) reach->consider(obj);
@@ -64,65 +63,18 @@ DisplayObject* hitIn(DisplayObject& obj, Point local, Reach* reach, DisplayObjec
     DisplayObject& c = **it;
     if (!hittable(c)) continue;
     if (c.interactive()) {
-      DisplayObject* t = hitIn(c, c.fromParent(local), inside, shape);
+      DisplayObject* t = hitIn(c, c.fromParent(local), inside);
       if (!t) continue;
       if (obj.mouseChildren) return t;
       if (obj.mouseEnabled) return &obj;
       continue;
     }
     if (!c.mouseEnabled) continue;
-    if (obj.mouseEnabled && c.hitShape(c.fromParent(local))) {
-      shape = &c;
-      return &obj;
-    }
     // A container that takes no input lets its shape be passed through.
+    if (obj.mouseEnabled && c.hitShape(c.fromParent(local))) return &obj;
   }
-  if (obj.mouseEnabled && obj.hitShape(local)) {
-    shape = &obj;
-    return &obj;
-  }
+  if (obj.mouseEnabled && obj.hitShape(local)) return &obj;
   return nullptr;
-}
-
-// Could `o` give a hit at `local` (in its own space) as the tree is now, so
-// that the walk would stop there if it came to it: a container's walk finds
-// a target in it, a leaf covers the point for a container that takes input.
-// What gives none cannot change the answer, wherever it stands.
-bool canHit(const DisplayObject& o, Point local) {
-  if (o.interactive()) {
-    DisplayObject* shape = nullptr;
-    return hitIn(const_cast<DisplayObject&>(o), local, nullptr, shape) != nullptr;
-  }
-  return hittable(o) && o.mouseEnabled && o.parent() && o.parent()->mouseEnabled &&
-         o.hitShape(local);
-}
-
-// The latest change of `o` that a hit can see: a frame shown is not one by
-// itself (the content it adds or takes off stamps the clip's children, the
-// fields its script writes are stamped where they are).
-std::uint64_t hitStamp(const DisplayObject& o) {
-  const ChangeStamps& c = o.changes();
-  return std::max({c.place, c.look, c.children, c.input});
-}
-
-// A change that a hit can see, later than `since`, on `o` or one above it.
-bool changedAbove(const DisplayObject* o, std::uint64_t since) {
-  for (; o; o = o->parent())
-    if (hitStamp(*o) > since) return true;
-  return false;
-}
-
-// Is `o` drawn behind `hit` and outside it, so that a walk front to back
-// that stopped at `hit` never came to it? Where their chains part, `o`'s
-// side comes earlier among the children.
-bool behind(const DisplayObject& o, const DisplayObject& hit) {
-  for (const DisplayObject* side = &o; side->parent(); side = side->parent()) {
-    const DisplayObject* parting = side->parent();
-    for (const DisplayObject* h = &hit; h->parent(); h = h->parent())
-      if (h->parent() == parting)
-        return h != side && parting->childIndex(side) < parting->childIndex(h);
-  }
-  return false;  // `o` is above `hit` or below it
 }
 
 bool contains(const std::vector<std::weak_ptr<DisplayObject>>& chain, const DisplayObject* o) {
@@ -180,66 +132,19 @@ Rect Stage::touchBounds(const DisplayObject& o) const {
 }
 
 DisplayObject* Stage::hitTest(double x, double y) {
-  DisplayObject* shape = nullptr;
-  return hitAt({x, y}, shape);
-}
-
-DisplayObject* Stage::hitAt(Point global, DisplayObject*& shape) {
-  shape = nullptr;
-  Reach reach{global, touchTargetSize};
+  Reach reach{{x, y}, touchTargetSize};
   const bool finger = !hoverLooks && touchTargetSize > 0;
-  DisplayObject* t = hitIn(*this, fromParent(global), finger ? &reach : nullptr, shape);
+  DisplayObject* t = hitIn(*this, fromParent({x, y}), finger ? &reach : nullptr);
   if (reach.nearest) {
     // A press on a touch target's own art stays with it.
     bool onArt = false;
     for (DisplayObject* o = t; o && !onArt; o = o->parent()) onArt = o->touchTarget;
-    if (!onArt) {
-      t = reach.nearest;
-      shape = nullptr;
-    }
+    if (!onArt) t = reach.nearest;
   }
-  if (!t) shape = nullptr;  // a shape met in a subtree that kept its answer to itself
   return t ? t : this;
 }
 
-DisplayObject* Stage::pointerTarget() {
-  Runtime& r = runtime();
-  const bool finger = !hoverLooks && touchTargetSize > 0;
-  const bool same = hit_.made && hit_.at.x == pointer_.x && hit_.at.y == pointer_.y &&
-                    hit_.finger == finger && hit_.touchSize == touchTargetSize;
-  // The sweep brings the stamps of what code wrote up to date; with no hit
-  // to keep, it lists only what it stamps itself.
-  changed_.clear();
-  const std::uint64_t since = same ? hit_.serial : r.changeSerial();
-  const std::uint64_t now = r.changes(since, changed_);
-  DisplayObject* target = same ? hit_.target.lock().get() : nullptr;
-  if (!target || !pointerHitHolds(since)) {
-    DisplayObject* shape = nullptr;
-    target = hitAt(pointer_, shape);
-    ++pointerHitTests_;
-    hit_ = {true, pointer_, finger, touchTargetSize, target->weak_from_this(),
-            (shape ? shape : this)->weak_from_this(), now};
-  }
-  hit_.serial = now;
-  return target;
-}
-
-bool Stage::pointerHitHolds(std::uint64_t since) const {
-  if (changed_.empty()) return true;
-  if (hit_.finger) return false;  // touch squares reach past what changed
-  // What was hit, and everything above it (their places, clips and flags).
-  const std::shared_ptr<DisplayObject> shape = hit_.shape.lock();
-  if (!shape || !shape->onStage() || changedAbove(shape.get(), since)) return false;
-  // What can give a hit at the point now, unless the walk never comes to it
-  // (it is drawn behind the shape hit: the walk goes front to back and
-  // stopped there). A changed object below another changed one is that
-  // one's to answer for.
-  for (const DisplayObject* o : changed_)
-    if (hitStamp(*o) > since && !changedAbove(o->parent(), since) && !behind(*o, *shape) &&
-        canHit(*o, o->globalToLocal(pointer_)))
-      return false;
-  return true;
-}
+DisplayObject* Stage::pointerTarget() { return hitTest(pointer_.x, pointer_.y); }
 
 std::vector<std::weak_ptr<DisplayObject>> Stage::pointerChain() {
   std::vector<std::weak_ptr<DisplayObject>> chain;

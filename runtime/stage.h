@@ -17,17 +17,12 @@
 // them). With a mouse every item is hit on its art alone.
 //
 // The resting pointer: what lies under the pointer (pointerTarget) is asked
-// for by the hover, the cursor and the front end every frame, while the
-// pointer mostly rests. Its hit test is kept and made again only when its
-// answer can change: the pointer moved, became a finger or a mouse, or, by
-// Runtime::changes(), something changed on the way to the last answer (the
-// object whose shape was hit, or one above it: its place, art, children or
-// input flags; a frame shown is no such change by itself), or something
-// changed that could now give a hit at the point and that the walk, front
-// to back, comes to before that shape. Anything else lies elsewhere, gives
-// no hit, or is drawn behind what was hit. While the pointer is a finger, any
-// change asks again (touch squares reach past shapes). What hitShape sees
-// must be stamped (display_object.h) for this to hold.
+// for by the hover, the cursor and the front end, a fresh hit test each
+// time. The walk goes down the tree once, each object's point its parent's
+// through its own transform (about 1.5 us for a level's 200 objects), so
+// that asking again costs less than any check of whether the answer could
+// have changed (a sweep of the tree for fields written directly). While
+// nothing moves the loop rests and nothing asks.
 #pragma once
 
 #include <functional>
@@ -82,12 +77,9 @@ class Stage : public DisplayObject {
   // else. While the pointer is a finger (hoverLooks false), touch targets
   // reach as far as their touchBounds (see the top of this file).
   DisplayObject* hitTest(double x, double y);
-  // hitTest at pointer(), kept while its answer cannot change (see the top of
-  // this file): the hover, the cursor and what the front end makes ahead
-  // share one hit test. Valid until code runs that changes the tree.
+  // hitTest at pointer(): what the hover, the cursor and what the front end
+  // makes ahead see under the pointer (see the top of this file).
   DisplayObject* pointerTarget();
-  // How many hit tests pointerTarget() has made; a kept answer makes none.
-  std::uint64_t pointerHitTests() const { return pointerHitTests_; }
 
   // The input and platform events above, told after each was handled (a
   // recorder's hook; empty: none): pointer events with their position in root
@@ -98,34 +90,14 @@ class Stage : public DisplayObject {
  private:
   void told(Input what, double a, double b);
   void releaseAt(double x, double y);  // the release and click of pointerUp
-  // hitTest, also telling the object whose own shape decided the answer (null
-  // when none did: nothing was hit, or a finger's touch square decided).
-  DisplayObject* hitAt(Point global, DisplayObject*& shape);
   // The chain from pointerTarget() up to the root, deepest first.
   std::vector<std::weak_ptr<DisplayObject>> pointerChain();
   void updateHover(double x, double y);
-  // Does the kept pointer hit still answer for the tree as it is, given the
-  // objects changed since `since` (changed_)?
-  bool pointerHitHolds(std::uint64_t since) const;
 
   Point pointer_;
   bool down_ = false;
   std::vector<std::weak_ptr<DisplayObject>> pressChain_;
   std::vector<std::weak_ptr<DisplayObject>> hoverChain_;
-
-  // The last hit test at the pointer (pointerTarget) and what it rested on.
-  struct PointerHit {
-    bool made = false;      // false: none kept
-    Point at;               // where, root units
-    bool finger = false;    // a finger's (touch squares counted)
-    double touchSize = 0;   // touchTargetSize it was made with, root units
-    std::weak_ptr<DisplayObject> target;  // its answer (the root: nothing else)
-    // The object whose own shape decided the answer; the root when none did.
-    std::weak_ptr<DisplayObject> shape;
-    std::uint64_t serial = 0;  // the Runtime::changes() serial the answer is up to date with
-  } hit_;
-  std::vector<DisplayObject*> changed_;  // Runtime::changes()'s list, kept for its room
-  std::uint64_t pointerHitTests_ = 0;    // see pointerHitTests()
 };
 
 }  // namespace rt
