@@ -288,6 +288,41 @@ BENCHMARK(BM_PlayFrameSoftware)
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 
+// A tick and what the window's cursor asks after it: what is under the
+// pointer (Stage::pointerTarget, a hit test), resting on the couple as a
+// player's mouse rests while kissing and after. Arguments: the level; 0 for
+// the busiest stage with the couple idle and its watchers walking, 1 for
+// kissing (the meter started again every 10 s).
+void BM_TickAndRestingPointer(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const bool kissing = state.range(1) != 0;
+  InScene s(level, kissing ? std::vector<std::string>{"wait 5200", "press char_mc"} : busiest(level));
+  rt::Stage& stage = s.runtime().stage();
+  if (!kissing) stage.pointerMove(640, 580);
+  std::size_t ticks = 0;
+  for (auto _ : state) {
+    s.runtime().advanceTicks(1);
+    benchmark::DoNotOptimize(stage.pointerTarget());
+    if (kissing && ++ticks % 300 == 0) {
+      state.PauseTiming();
+      s.console->line("set level.loaderFrame 0");
+      s.console->line("set level.lifeCnt 0");
+      state.ResumeTiming();
+    }
+  }
+  state.SetLabel("level" + std::to_string(level) + (kissing ? " kissing" : " walking") + " on " +
+                 stage.pointerTarget()->name);
+}
+BENCHMARK(BM_TickAndRestingPointer)
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+// The same first 5 s (150 ticks) every run (a long run ends on a stage panel).
+BENCHMARK(BM_TickAndRestingPointer)
+    ->Name("BM_TickAndRestingPointer150")
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
+    ->Iterations(150)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_ClearAndPresentSoftware(benchmark::State& state) {
   WindowTarget target(1280, 810);
   SDL_Renderer* r = target.renderer();

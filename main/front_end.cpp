@@ -154,8 +154,7 @@ void FrontEnd::unpackNextLevel() {
   } else if (const auto& levels = screen ? screens::rowOf(*screen).levelsAhead : std::nullopt;
              levels && stage.hoverLooks) {
     // A mouse rests on a button before it presses (a finger presses at once).
-    const rt::Point p = stage.pointer();
-    for (rt::DisplayObject* o = stage.hitTest(p.x, p.y); o && !next; o = o->parent())
+    for (rt::DisplayObject* o = stage.pointerTarget(); o && !next; o = o->parent())
       for (int n = levels->first; n <= levels->last && !next; ++n)
         if (o->name == screens::levelButton(n)) next = n;
   }

@@ -253,10 +253,8 @@ Point DisplayObject::localToGlobal(Point p) const {
 }
 
 Point DisplayObject::globalToLocal(Point p) const {
-  std::vector<const DisplayObject*> chain;
-  for (const DisplayObject* at = this; at; at = at->parent_) chain.push_back(at);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = (*it)->fromParent(p);
-  return p;
+  // The root's transform first, then each one below it down to this one.
+  return fromParent(parent_ ? parent_->globalToLocal(p) : p);
 }
 
 void DisplayObject::accumulateBounds(const DisplayObject* space, double& x0, double& y0,

@@ -47,13 +47,13 @@ struct Reach {
   }
 };
 
-// Top-most target under a global point inside `obj`, or null. `shapeHit` is set
-// when only `obj`'s own shape (or that of its leaf children) was hit. `reach`
-// (a finger's press, else null) collects the touch targets met on the way.
-DisplayObject* hitIn(DisplayObject& obj, Point global, bool& shapeHit, Reach* reach) {
-  shapeHit = false;
+// Top-most target under a point inside `obj`, given in `obj`'s own space, or
+// null. Each object's point is its parent's through its own transform, once,
+// as globalToLocal would make it. `reach` (a finger's press, else null)
+// collects the touch targets met on the way.
+DisplayObject* hitIn(DisplayObject& obj, Point local, Reach* reach) {
   if (!hittable(obj)) return nullptr;
-  if (obj.clipChildren && !obj.clipRect.contains(obj.globalToLocal(global))) return nullptr;
+  if (obj.clipChildren && !obj.clipRect.contains(local)) return nullptr;
   if (reach && obj.touchTarget && obj.mouseEnabled) reach->consider(obj);
   // Below a container that keeps its children from being targets, a touch
   // target's square does not count (its own art still reaches the container).
@@ -63,23 +63,17 @@ DisplayObject* hitIn(DisplayObject& obj, Point global, bool& shapeHit, Reach* re
     DisplayObject& c = **it;
     if (!hittable(c)) continue;
     if (c.interactive()) {
-      bool childShape = false;
-      DisplayObject* t = hitIn(c, global, childShape, inside);
+      DisplayObject* t = hitIn(c, c.fromParent(local), inside);
       if (!t) continue;
       if (obj.mouseChildren) return t;
       if (obj.mouseEnabled) return &obj;
       continue;
     }
     if (!c.mouseEnabled) continue;
-    if (c.hitShape(c.globalToLocal(global))) {
-      if (obj.mouseEnabled) return &obj;
-      // A container that takes no input lets its shape be passed through.
-    }
+    // A container that takes no input lets its shape be passed through.
+    if (obj.mouseEnabled && c.hitShape(c.fromParent(local))) return &obj;
   }
-  if (obj.mouseEnabled && obj.hitShape(obj.globalToLocal(global))) {
-    shapeHit = true;
-    return &obj;
-  }
+  if (obj.mouseEnabled && obj.hitShape(local)) return &obj;
   return nullptr;
 }
 
@@ -138,10 +132,9 @@ Rect Stage::touchBounds(const DisplayObject& o) const {
 }
 
 DisplayObject* Stage::hitTest(double x, double y) {
-  bool shape = false;
   Reach reach{{x, y}, touchTargetSize};
   const bool finger = !hoverLooks && touchTargetSize > 0;
-  DisplayObject* t = hitIn(*this, {x, y}, shape, finger ? &reach : nullptr);
+  DisplayObject* t = hitIn(*this, fromParent({x, y}), finger ? &reach : nullptr);
   if (reach.nearest) {
     // A press on a touch target's own art stays with it.
     bool onArt = false;
@@ -151,15 +144,17 @@ DisplayObject* Stage::hitTest(double x, double y) {
   return t ? t : this;
 }
 
-std::vector<std::weak_ptr<DisplayObject>> Stage::chainAt(double x, double y) {
+DisplayObject* Stage::pointerTarget() { return hitTest(pointer_.x, pointer_.y); }
+
+std::vector<std::weak_ptr<DisplayObject>> Stage::pointerChain() {
   std::vector<std::weak_ptr<DisplayObject>> chain;
-  for (DisplayObject* at = hitTest(x, y); at; at = at->parent())
+  for (DisplayObject* at = pointerTarget(); at; at = at->parent())
     chain.push_back(at->weak_from_this());
   return chain;
 }
 
 void Stage::updateHover(double x, double y) {
-  auto now = chainAt(x, y);
+  auto now = pointerChain();
   auto old = hoverChain_;
   hoverChain_ = now;
   for (const auto& w : old) {  // deepest first
@@ -190,7 +185,7 @@ void Stage::pointerDown(double x, double y) {
   pointer_ = {x, y};
   updateHover(x, y);
   down_ = true;
-  pressChain_ = chainAt(x, y);
+  pressChain_ = pointerChain();
   {
     auto target = pressChain_.front().lock();
     Event e{EventType::Press, target.get(), nullptr, x, y};
@@ -210,7 +205,7 @@ void Stage::pointerUp(double x, double y) {
 }
 
 void Stage::releaseAt(double x, double y) {
-  auto upChain = chainAt(x, y);
+  auto upChain = pointerChain();
   auto target = upChain.front().lock();
   Event up{EventType::Release, target.get(), nullptr, x, y};
   target->dispatchBubbling(up);

@@ -15,6 +15,14 @@
 // target; where the squares of neighbours overlap, the press goes to the
 // target whose middle is nearest (their shared edge lies halfway between
 // them). With a mouse every item is hit on its art alone.
+//
+// The resting pointer: what lies under the pointer (pointerTarget) is asked
+// for by the hover, the cursor and the front end, a fresh hit test each
+// time. The walk goes down the tree once, each object's point its parent's
+// through its own transform (about 1.5 us for a level's 200 objects), so
+// that asking again costs less than any check of whether the answer could
+// have changed (a sweep of the tree for fields written directly). While
+// nothing moves the loop rests and nothing asks.
 #pragma once
 
 #include <functional>
@@ -69,6 +77,9 @@ class Stage : public DisplayObject {
   // else. While the pointer is a finger (hoverLooks false), touch targets
   // reach as far as their touchBounds (see the top of this file).
   DisplayObject* hitTest(double x, double y);
+  // hitTest at pointer(): what the hover, the cursor and what the front end
+  // makes ahead see under the pointer (see the top of this file).
+  DisplayObject* pointerTarget();
 
   // The input and platform events above, told after each was handled (a
   // recorder's hook; empty: none): pointer events with their position in root
@@ -79,7 +90,8 @@ class Stage : public DisplayObject {
  private:
   void told(Input what, double a, double b);
   void releaseAt(double x, double y);  // the release and click of pointerUp
-  std::vector<std::weak_ptr<DisplayObject>> chainAt(double x, double y);
+  // The chain from pointerTarget() up to the root, deepest first.
+  std::vector<std::weak_ptr<DisplayObject>> pointerChain();
   void updateHover(double x, double y);
 
   Point pointer_;

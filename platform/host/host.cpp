@@ -179,9 +179,8 @@ bool Host::handle(const SDL_Event& e) {
 
 void Host::updateCursor() {
   if (!hand_) return;
-  rt::Point p = runtime_.stage().pointer();
   bool button = false;
-  for (rt::DisplayObject* o = runtime_.stage().hitTest(p.x, p.y); o && !button; o = o->parent())
+  for (rt::DisplayObject* o = runtime_.stage().pointerTarget(); o && !button; o = o->parent())
     button = o->buttonMode;
   if (button != handShown_) {
     handShown_ = button;

@@ -17,8 +17,12 @@ PixelScale pixelScale(const rt::Stage& stage) {
 }
 
 Xf localOf(double x, double y, double scaleX, double scaleY, double rotation) {
-  double r = rotation * kPi / 180.0, cs = std::cos(r), sn = std::sin(r);
-  if (rotation == 0) cs = 1, sn = 0;
+  double cs = 1, sn = 0;  // most items are not turned: no trigonometry for them
+  if (rotation != 0) {
+    const double r = rotation * kPi / 180.0;
+    cs = std::cos(r);
+    sn = std::sin(r);
+  }
   return {cs * scaleX, sn * scaleX, -sn * scaleY, cs * scaleY, x, y};
 }
 
@@ -36,6 +40,9 @@ std::array<double, 4> screenBox(const rt::Rect& b, const Xf& m) {
 }
 
 Decomposed decompose(const Xf& m) {
+  // Not turned (nor mirrored on x): what the general case below gives, exactly,
+  // without its hypot and atan2 (hypot(a, 0) is a, and the angle rounds to 0).
+  if (m.b == 0 && m.a > 0) return {0, m.a, (m.a * m.d - m.b * m.c) / m.a};
   double sx = std::hypot(m.a, m.b);
   if (sx == 0) return {0, 0, 0};
   double angle = std::atan2(m.b, m.a) * 180.0 / kPi;
