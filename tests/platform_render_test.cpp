@@ -711,6 +711,42 @@ TEST_F(IdleTest, EveryKindOfChangeIsDrawnAsAFullDrawWouldDrawIt) {
 
 // Packing keeps every pixel: flat, striped, noisy and see-through pictures,
 // odd sizes, one pixel and a pitch wider than the row; flat art packs small.
+// Each item keeps what it found to draw itself: a change of its look (its
+// artwork, size, flip, turn, colour) or of a texture dropped under it draws
+// what a fresh renderer draws, frame after frame; an item that goes frees
+// its slot.
+TEST_F(IdleTest, AnItemWhoseLookChangesIsDrawnAsAFreshRendererDrawsIt) {
+  std::ofstream(dir / "art" / "blue.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#0000ff" fill-opacity="0.5"/></svg>)";
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"another artwork", [&] { img->asset = "blue"; }},
+      {"the first again", [&] { img->asset = "quad"; }},
+      {"another size", [&] { img->width = 30; }},
+      {"mirrored", [&] { img->scaleX = -1; }},
+      {"turned", [&] { img->rotation = 30; }},
+      {"turned further", [&] { img->rotation = 45; }},
+      {"upright", [&] { img->rotation = 0, img->scaleX = 1; }},
+      {"stretched", [&] { img->scaleY = 1.5; }},
+      {"stretched and drawn again", [] {}},
+      {"its textures dropped", [&] { renderer->setTextureBudget(1); }},
+      {"the fill's corners", [&] { button->radius = 2; }},
+      {"the fill's colour", [&] { button->color = 0xFF22AA44; }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    renderer->draw(stage());
+    renderer->draw(stage());  // (a raster at a drawn size comes in the second)
+    EXPECT_EQ(picture(off->surface()), fullDraw());
+  }
+  const std::size_t slots = renderer->drawSlotsInUse();
+  EXPECT_GE(slots, 3u);
+  stage().removeChild(img.get());
+  renderer->draw(stage());
+  EXPECT_EQ(renderer->drawSlotsInUse(), slots - 1);
+  EXPECT_EQ(picture(off->surface()), fullDraw());
+}
+
 TEST(PackedRaster, UnpacksToTheSamePixelsAndFlatArtPacksSmall) {
   struct Case {
     const char* what;
@@ -1429,6 +1465,59 @@ TEST_F(CacheTest, EveryLookHasItsOwnKey) {
   EXPECT_EQ(cache.find(text)->id(), id);
   text.words = words;
   EXPECT_EQ(cache.find(text), nullptr);
+}
+
+// A drawn item's memo finds its texture by its key alone while the cache
+// drops nothing; once a texture was dropped (this one or any other) it looks
+// again, so that it never hands out a texture that is gone, and a memo asked
+// for another look finds that look's.
+TEST_F(CacheTest, AMemoFindsItsTextureOnlyWhileItIsThere) {
+  struct Case {
+    const char* what;
+    std::function<void()> between;  // what happens after the memo was filled
+    int asked;                      // the image asked for then
+    bool found;                     // found then
+    bool same;                      // and is the texture first found
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [] {}, 1, true, true},
+      {"another look", [] {}, 2, true, false},
+      {"a look not made", [] {}, 9, false, false},
+      {"another texture dropped", [&] { cache.setBudget(800), frame({image(1), image(3)}); }, 1,
+       true, true},
+      {"its texture dropped", [&] { cache.setBudget(400), frame({image(2)}); }, 1, false, false},
+      {"its texture dropped and made again",
+       [&] { cache.setBudget(400), frame({image(2)}), frame({image(1)}); }, 1, true, false},
+      {"the texture made again under its key",
+       [&] { cache.upload(image(1), raster(10, 10)); }, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cache.setBudget(0);
+    frame({image(1), image(2)});
+    platform::TextureMemo memo;
+    cache.beginFrame();
+    const platform::Texture* first = cache.find(image(1), memo);
+    ASSERT_NE(first, nullptr);
+    const std::uint64_t firstId = first->id();
+    cache.evict(10, 10);
+    c.between();
+    cache.beginFrame();
+    const platform::Texture* t = cache.find(image(c.asked), memo);
+    ASSERT_EQ(t != nullptr, c.found);
+    if (t) {
+      EXPECT_EQ(t, cache.find(image(c.asked))) << "not the cache's texture of the look";
+      EXPECT_EQ(t->id() == firstId, c.same);
+    }
+    // Found through the memo, it counts as used: the frame's eviction keeps it.
+    cache.setBudget(1);
+    cache.evict(10, 10);
+    EXPECT_EQ(has(image(c.asked)), c.found);
+    // (A clean cache for the next case.)
+    cache.setBudget(1);
+    frame({});
+    ASSERT_EQ(cache.count(), 0u);
+  }
 }
 
 // Over the default budget (four screens of the output) the screen's own
