@@ -18,10 +18,12 @@
 #include "platform/host/host.h"
 #include "platform/host/video.h"
 #include "platform/render/packed_raster.h"
+#include "platform/render/raster_workers.h"
 #include "platform/render/renderer.h"
 #include "platform/render/svg_raster.h"
 #include "platform/render/texture_cache.h"
 #include "platform/render/warn_once.h"
+#include "platform/services/system.h"
 #include "runtime/runtime.h"
 
 namespace fs = std::filesystem;
@@ -745,6 +747,71 @@ TEST_F(IdleTest, AnItemWhoseLookChangesIsDrawnAsAFreshRendererDrawsIt) {
   renderer->draw(stage());
   EXPECT_EQ(renderer->drawSlotsInUse(), slots - 1);
   EXPECT_EQ(picture(off->surface()), fullDraw());
+}
+
+// The workers keep the parsed documents of the files they drew last: more
+// sizes of one file parse it once, a file changed on disk is parsed again
+// and drawn as it is now, and what is kept stays under its budget, the
+// least recently used going first.
+TEST(RasterWorkers, KeepParsedDocumentsUnderABudget) {
+  if (!platform::kWorkerThreads) GTEST_SKIP() << "a build without threads keeps none";
+  const fs::path dir = fs::temp_directory_path() / ("sk_workers_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // A square of `colour`, padded to about `bytes` bytes of file.
+  auto write = [&](const std::string& name, const char* colour, std::size_t bytes) {
+    std::ofstream(dir / name) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
+                              << "<!--" << std::string(bytes, 'x') << "-->"
+                              << "<rect width=\"8\" height=\"8\" fill=\"" << colour << "\"/></svg>";
+    return dir / name;
+  };
+  platform::RasterWorkers workers(2);
+  // Draws `file` at each size; the colour of the middle of each, as 0xRRGGBB (-1: none).
+  auto draw = [&](const fs::path& file, const std::vector<int>& sizes) {
+    for (int w : sizes) workers.request(file.string() + "@" + std::to_string(w), file, w, w, true);
+    workers.waitIdle();
+    std::vector<long> colours;
+    for (auto& d : workers.takeFinished()) {
+      if (!d.pixels) {
+        colours.push_back(-1);
+        continue;
+      }
+      const Uint32 p = static_cast<const Uint32*>(d.pixels->pixels)[d.pixels->h / 2 * (d.pixels->pitch / 4) + d.pixels->w / 2];
+      colours.push_back(long(p & 0xFFFFFF));
+    }
+    return colours;
+  };
+  const fs::path meter = write("meter.svg", "#ff0000", 100);
+  EXPECT_EQ(draw(meter, {10, 11, 12, 13, 14, 15}), std::vector<long>(6, 0xFF0000));
+  EXPECT_EQ(workers.parses(), 1u) << "one file at six sizes";
+  write("meter.svg", "#0000ff", 200);
+  EXPECT_EQ(draw(meter, {16}), std::vector<long>{0x0000FF}) << "drawn as it was";
+  EXPECT_EQ(workers.parses(), 2u);
+  // Broken: an error at each size, from one parse.
+  std::ofstream(dir / "broken.svg") << "<svg this is not xml";
+  std::size_t parses = workers.parses();
+  EXPECT_EQ(draw(dir / "broken.svg", {8, 9}), std::vector<long>(2, -1));
+  EXPECT_EQ(workers.parses(), parses + 1);
+  // Five files of a quarter of the budget each: the two drawn longest ago go.
+  const std::size_t quarter = std::size_t(platform::RasterWorkers::kKeptSourceBytes / 4);
+  std::vector<fs::path> big;
+  for (int i = 0; i < 5; ++i) big.push_back(write("big" + std::to_string(i) + ".svg", "#00ff00", quarter - 300));
+  for (const fs::path& f : big) {
+    EXPECT_EQ(draw(f, {8}), std::vector<long>{0x00FF00});
+    EXPECT_LE(workers.keptSourceBytes(), platform::RasterWorkers::kKeptSourceBytes);
+  }
+  parses = workers.parses();
+  draw(big[4], {9});
+  draw(big[1], {9});
+  EXPECT_EQ(workers.parses(), parses) << "the most recent ones were parsed again";
+  draw(big[0], {9});
+  EXPECT_EQ(workers.parses(), parses + 1) << "the least recently used was kept";
+  // One larger than the budget is drawn, not kept.
+  const fs::path huge = write("huge.svg", "#00ff00", std::size_t(platform::RasterWorkers::kKeptSourceBytes));
+  parses = workers.parses();
+  EXPECT_EQ(draw(huge, {8}), std::vector<long>{0x00FF00});
+  EXPECT_EQ(draw(huge, {9}), std::vector<long>{0x00FF00});
+  EXPECT_EQ(workers.parses(), parses + 2);
+  fs::remove_all(dir);
 }
 
 TEST(PackedRaster, UnpacksToTheSamePixelsAndFlatArtPacksSmall) {
