@@ -225,9 +225,9 @@ void TreeWalk::run(const rt::Stage& stage, const View& view, CopyList& out) {
   stage_ = nullptr;
   out_ = nullptr;
   // Slots of items this walk did not draw (gone, hidden) are free for others.
-  for (std::size_t i = 0; i < memos_.size(); ++i)
+  for (std::size_t i = memos_.size(); i-- > 0;)
     if (memos_[i].owner && memos_[i].walk != walks_) {
-      memos_[i] = ItemMemo{};
+      memos_[i].owner = nullptr;
       freeSlots_.push_back(std::uint32_t(i + 1));
     }
 }

@@ -11,7 +11,10 @@
 // that drew it, by their keys. An item drawn as before finds them by a
 // comparison of those keys, without hashing a name or a key; a memo is good
 // only while the cache has dropped nothing since (TextureCache::epoch). Slots
-// of items a walk did not draw are free for others after it.
+// of items a walk did not draw are free for others after it, in the order
+// they were given; what they found stays, so that an item that takes one
+// (often the next instance of the same art: a clip's frame content made
+// anew) finds its textures there when its keys are the same.
 //
 // On the software renderer every copy is a plain one: a mirrored item gets a
 // mirrored raster, a turned item a raster turned here once per angle and
