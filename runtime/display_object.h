@@ -162,6 +162,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // direct field writes are brought up to date by Runtime::changes().
   const ChangeStamps& changes() const { return stamps_; }
 
+  // The drawing layer's own mark on the object: the number of the slot where
+  // it keeps what it found to draw it (0: none yet). The runtime only carries it.
+  mutable std::uint32_t drawSlot = 0;
+
  protected:
   // Called after the object became a child of `parent_`.
   virtual void onAdded() {}

@@ -18,10 +18,12 @@
 #include "platform/host/host.h"
 #include "platform/host/video.h"
 #include "platform/render/packed_raster.h"
+#include "platform/render/raster_workers.h"
 #include "platform/render/renderer.h"
 #include "platform/render/svg_raster.h"
 #include "platform/render/texture_cache.h"
 #include "platform/render/warn_once.h"
+#include "platform/services/system.h"
 #include "runtime/runtime.h"
 
 namespace fs = std::filesystem;
@@ -711,6 +713,107 @@ TEST_F(IdleTest, EveryKindOfChangeIsDrawnAsAFullDrawWouldDrawIt) {
 
 // Packing keeps every pixel: flat, striped, noisy and see-through pictures,
 // odd sizes, one pixel and a pitch wider than the row; flat art packs small.
+// Each item keeps what it found to draw itself: a change of its look (its
+// artwork, size, flip, turn, colour) or of a texture dropped under it draws
+// what a fresh renderer draws, frame after frame; an item that goes frees
+// its slot.
+TEST_F(IdleTest, AnItemWhoseLookChangesIsDrawnAsAFreshRendererDrawsIt) {
+  std::ofstream(dir / "art" / "blue.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#0000ff" fill-opacity="0.5"/></svg>)";
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"another artwork", [&] { img->asset = "blue"; }},
+      {"the first again", [&] { img->asset = "quad"; }},
+      {"another size", [&] { img->width = 30; }},
+      {"mirrored", [&] { img->scaleX = -1; }},
+      {"turned", [&] { img->rotation = 30; }},
+      {"turned further", [&] { img->rotation = 45; }},
+      {"upright", [&] { img->rotation = 0, img->scaleX = 1; }},
+      {"stretched", [&] { img->scaleY = 1.5; }},
+      {"stretched and drawn again", [] {}},
+      {"its textures dropped", [&] { renderer->setTextureBudget(1); }},
+      {"the fill's corners", [&] { button->radius = 2; }},
+      {"the fill's colour", [&] { button->color = 0xFF22AA44; }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    renderer->draw(stage());
+    renderer->draw(stage());  // (a raster at a drawn size comes in the second)
+    EXPECT_EQ(picture(off->surface()), fullDraw());
+  }
+  const std::size_t slots = renderer->drawSlotsInUse();
+  EXPECT_GE(slots, 3u);
+  stage().removeChild(img.get());
+  renderer->draw(stage());
+  EXPECT_EQ(renderer->drawSlotsInUse(), slots - 1);
+  EXPECT_EQ(picture(off->surface()), fullDraw());
+}
+
+// The workers keep the parsed documents of the files they drew last: more
+// sizes of one file parse it once, a file changed on disk is parsed again
+// and drawn as it is now, and what is kept stays under its budget, the
+// least recently used going first.
+TEST(RasterWorkers, KeepParsedDocumentsUnderABudget) {
+  if (!platform::kWorkerThreads) GTEST_SKIP() << "a build without threads keeps none";
+  const fs::path dir = fs::temp_directory_path() / ("sk_workers_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // A square of `colour`, padded to about `bytes` bytes of file.
+  auto write = [&](const std::string& name, const char* colour, std::size_t bytes) {
+    std::ofstream(dir / name) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
+                              << "<!--" << std::string(bytes, 'x') << "-->"
+                              << "<rect width=\"8\" height=\"8\" fill=\"" << colour << "\"/></svg>";
+    return dir / name;
+  };
+  platform::RasterWorkers workers(2);
+  // Draws `file` at each size; the colour of the middle of each, as 0xRRGGBB (-1: none).
+  auto draw = [&](const fs::path& file, const std::vector<int>& sizes) {
+    for (int w : sizes) workers.request(file.string() + "@" + std::to_string(w), file, w, w, true);
+    workers.waitIdle();
+    std::vector<long> colours;
+    for (auto& d : workers.takeFinished()) {
+      if (!d.pixels) {
+        colours.push_back(-1);
+        continue;
+      }
+      const Uint32 p = static_cast<const Uint32*>(d.pixels->pixels)[d.pixels->h / 2 * (d.pixels->pitch / 4) + d.pixels->w / 2];
+      colours.push_back(long(p & 0xFFFFFF));
+    }
+    return colours;
+  };
+  const fs::path meter = write("meter.svg", "#ff0000", 100);
+  EXPECT_EQ(draw(meter, {10, 11, 12, 13, 14, 15}), std::vector<long>(6, 0xFF0000));
+  EXPECT_EQ(workers.parses(), 1u) << "one file at six sizes";
+  write("meter.svg", "#0000ff", 200);
+  EXPECT_EQ(draw(meter, {16}), std::vector<long>{0x0000FF}) << "drawn as it was";
+  EXPECT_EQ(workers.parses(), 2u);
+  // Broken: an error at each size, from one parse.
+  std::ofstream(dir / "broken.svg") << "<svg this is not xml";
+  std::size_t parses = workers.parses();
+  EXPECT_EQ(draw(dir / "broken.svg", {8, 9}), std::vector<long>(2, -1));
+  EXPECT_EQ(workers.parses(), parses + 1);
+  // Five files of a quarter of the budget each: the two drawn longest ago go.
+  const std::size_t quarter = std::size_t(platform::RasterWorkers::kKeptSourceBytes / 4);
+  std::vector<fs::path> big;
+  for (int i = 0; i < 5; ++i) big.push_back(write("big" + std::to_string(i) + ".svg", "#00ff00", quarter - 300));
+  for (const fs::path& f : big) {
+    EXPECT_EQ(draw(f, {8}), std::vector<long>{0x00FF00});
+    EXPECT_LE(workers.keptSourceBytes(), platform::RasterWorkers::kKeptSourceBytes);
+  }
+  parses = workers.parses();
+  draw(big[4], {9});
+  draw(big[1], {9});
+  EXPECT_EQ(workers.parses(), parses) << "the most recent ones were parsed again";
+  draw(big[0], {9});
+  EXPECT_EQ(workers.parses(), parses + 1) << "the least recently used was kept";
+  // One larger than the budget is drawn, not kept.
+  const fs::path huge = write("huge.svg", "#00ff00", std::size_t(platform::RasterWorkers::kKeptSourceBytes));
+  parses = workers.parses();
+  EXPECT_EQ(draw(huge, {8}), std::vector<long>{0x00FF00});
+  EXPECT_EQ(draw(huge, {9}), std::vector<long>{0x00FF00});
+  EXPECT_EQ(workers.parses(), parses + 2);
+  fs::remove_all(dir);
+}
+
 TEST(PackedRaster, UnpacksToTheSamePixelsAndFlatArtPacksSmall) {
   struct Case {
     const char* what;
@@ -1429,6 +1532,59 @@ TEST_F(CacheTest, EveryLookHasItsOwnKey) {
   EXPECT_EQ(cache.find(text)->id(), id);
   text.words = words;
   EXPECT_EQ(cache.find(text), nullptr);
+}
+
+// A drawn item's memo finds its texture by its key alone while the cache
+// drops nothing; once a texture was dropped (this one or any other) it looks
+// again, so that it never hands out a texture that is gone, and a memo asked
+// for another look finds that look's.
+TEST_F(CacheTest, AMemoFindsItsTextureOnlyWhileItIsThere) {
+  struct Case {
+    const char* what;
+    std::function<void()> between;  // what happens after the memo was filled
+    int asked;                      // the image asked for then
+    bool found;                     // found then
+    bool same;                      // and is the texture first found
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [] {}, 1, true, true},
+      {"another look", [] {}, 2, true, false},
+      {"a look not made", [] {}, 9, false, false},
+      {"another texture dropped", [&] { cache.setBudget(800), frame({image(1), image(3)}); }, 1,
+       true, true},
+      {"its texture dropped", [&] { cache.setBudget(400), frame({image(2)}); }, 1, false, false},
+      {"its texture dropped and made again",
+       [&] { cache.setBudget(400), frame({image(2)}), frame({image(1)}); }, 1, true, false},
+      {"the texture made again under its key",
+       [&] { cache.upload(image(1), raster(10, 10)); }, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cache.setBudget(0);
+    frame({image(1), image(2)});
+    platform::TextureMemo memo;
+    cache.beginFrame();
+    const platform::Texture* first = cache.find(image(1), memo);
+    ASSERT_NE(first, nullptr);
+    const std::uint64_t firstId = first->id();
+    cache.evict(10, 10);
+    c.between();
+    cache.beginFrame();
+    const platform::Texture* t = cache.find(image(c.asked), memo);
+    ASSERT_EQ(t != nullptr, c.found);
+    if (t) {
+      EXPECT_EQ(t, cache.find(image(c.asked))) << "not the cache's texture of the look";
+      EXPECT_EQ(t->id() == firstId, c.same);
+    }
+    // Found through the memo, it counts as used: the frame's eviction keeps it.
+    cache.setBudget(1);
+    cache.evict(10, 10);
+    EXPECT_EQ(has(image(c.asked)), c.found);
+    // (A clean cache for the next case.)
+    cache.setBudget(1);
+    frame({});
+    ASSERT_EQ(cache.count(), 0u);
+  }
 }
 
 // Over the default budget (four screens of the output) the screen's own

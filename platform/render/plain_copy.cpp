@@ -158,7 +158,7 @@ Texture* TreeWalk::scaledCopyOf(Texture& t, int w, int h) {
       std::int64_t(w) * h > std::int64_t(view_.w) * view_.h)
     return nullptr;
   const TextureKey key{.kind = TextureKey::Kind::Scaled, .w = w, .h = h, .of = t.id()};
-  if (Texture* scaled = cache_.find(key)) return scaled;
+  if (Texture* scaled = item_ ? cache_.find(key, item_->scaled) : cache_.find(key)) return scaled;
   const ScaledSize size{t.id(), w, h};
   if (!(budget_.unbounded() ||
         std::binary_search(scaledBefore_.begin(), scaledBefore_.end(), size)) ||
@@ -182,7 +182,7 @@ Texture* TreeWalk::plainCopyOf(Texture& t, Xf& m, rt::Rect& lr) {
     // Mirrored: the raster's own pixels flipped; m and lr change so that
     // the unflipped copy of it covers the pixels the flipped copy would.
     const TextureKey key{.kind = TextureKey::Kind::Mirrored, .flip = flip, .of = t.id()};
-    Texture* mirrored = cache_.find(key);
+    Texture* mirrored = item_ ? cache_.find(key, item_->plain) : cache_.find(key);
     if (!mirrored) {
       if (!budget_.mayMake()) return nullptr;  // (the frame waits for it)
       SurfacePtr s;
@@ -208,7 +208,7 @@ Texture* TreeWalk::plainCopyOf(Texture& t, Xf& m, rt::Rect& lr) {
   if (w <= 0 || h <= 0 || w > kMaxRaster || h > kMaxRaster) return &t;
   const TextureKey key{
       .kind = TextureKey::Kind::Turned, .flip = flip, .w = w, .h = h, .a = halves, .of = t.id()};
-  Texture* turned = cache_.find(key);
+  Texture* turned = item_ ? cache_.find(key, item_->plain) : cache_.find(key);
   if (!turned) {
     if (!budget_.mayMake()) return nullptr;  // (the frame waits for it)
     int ox = 0, oy = 0;

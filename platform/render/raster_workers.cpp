@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 
 #include "platform/services/system.h"
 
@@ -76,12 +77,70 @@ void RasterWorkers::setDelay(int ms) {
   delayMs_ = std::max(0, ms);
 }
 
+std::size_t RasterWorkers::parses() const {
+  std::lock_guard<std::mutex> lock(docsM_);
+  return parses_;
+}
+
+std::uintmax_t RasterWorkers::keptSourceBytes() const {
+  std::lock_guard<std::mutex> lock(docsM_);
+  return keptBytes_;
+}
+
+std::shared_ptr<RasterWorkers::Parsed> RasterWorkers::document(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+  const auto written =
+      ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
+  std::lock_guard<std::mutex> lock(docsM_);
+  auto it = std::find_if(docs_.begin(), docs_.end(), [&](const auto& p) { return p->file == file; });
+  if (it != docs_.end()) {
+    std::shared_ptr<Parsed> p = *it;
+    docs_.erase(it);
+    if (!ec && p->bytes == bytes && p->written == written) {
+      docs_.push_front(p);
+      return p;
+    }
+    keptBytes_ -= p->bytes;  // (changed on disk, or gone: parsed again)
+  }
+  auto p = std::make_shared<Parsed>();
+  p->file = file;
+  p->bytes = bytes;
+  p->written = written;
+  if (ec || bytes > kKeptSourceBytes) return p;  // (drawn, not kept)
+  docs_.push_front(p);
+  keptBytes_ += bytes;
+  while (keptBytes_ > kKeptSourceBytes) {
+    keptBytes_ -= docs_.back()->bytes;
+    docs_.pop_back();
+  }
+  return p;
+}
+
 RasterWorkers::Done RasterWorkers::make(Job job) {
   Done d{std::move(job.key), nullptr, {}};
   try {
-    // The parsed document lives only as long as this raster.
-    SvgDocument doc(job.file);
-    d.pixels = doc.rasterise(job.w, job.h);
+    if (!kWorkerThreads) {
+      // (A page's documents are the page's own: nothing to keep here.)
+      d.pixels = SvgDocument(job.file).rasterise(job.w, job.h);
+      return d;
+    }
+    std::shared_ptr<Parsed> p = document(job.file);
+    std::lock_guard<std::mutex> using_(p->use);
+    if (!p->parsed) {
+      p->parsed = true;
+      {
+        std::lock_guard<std::mutex> lock(docsM_);
+        ++parses_;
+      }
+      try {
+        p->doc = std::make_unique<SvgDocument>(job.file);
+      } catch (const std::exception& e) {
+        p->error = e.what();
+      }
+    }
+    if (!p->doc) throw std::runtime_error(p->error);
+    d.pixels = p->doc->rasterise(job.w, job.h);
   } catch (const std::exception& e) {
     d.error = e.what();
   }

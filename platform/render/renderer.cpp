@@ -341,6 +341,7 @@ void Renderer::setTarget(SDL_Renderer* r) {
 }
 SDL_Renderer* Renderer::target() const { return impl_->cache.target(); }
 std::size_t Renderer::textureCount() const { return impl_->cache.count(); }
+std::size_t Renderer::drawSlotsInUse() const { return impl_->walk.slotsInUse(); }
 std::size_t Renderer::textureBytes() const { return impl_->cache.bytes(); }
 void Renderer::setTextureBudget(std::size_t b) { impl_->cache.setBudget(b); }
 void Renderer::newScreen() { impl_->cache.newScreen(); }

@@ -122,6 +122,8 @@ class Renderer {
 
   // Cache figures, for tests and tuning.
   std::size_t textureCount() const;
+  // Items the last drawn frame's walk keeps a memo of (one per item it drew).
+  std::size_t drawSlotsInUse() const;
   std::size_t textureBytes() const;
   // Texture memory kept before the least recently drawn textures are dropped
   // (0, the default: four screens of the target's size, which what the

@@ -79,6 +79,7 @@ void TextureCache::dropTextures(bool destroy) {
   retired_.clear();
   transient_.clear();
   cache_.clear();
+  ++epoch_;
   for (auto& [name, a] : assets_) a.rasters.clear();
   bytes_ = 0;
 }
@@ -283,6 +284,7 @@ Texture* TextureCache::upload(const TextureKey& key, SurfacePtr s, SDL_Point cor
   auto [slot, added] = cache_.try_emplace(KeptKey(key));
   Texture& e = slot->second;
   if (!added) {  // (made again under its key: the old one goes)
+    ++epoch_;
     bytes_ -= e.bytes();
     if (e.tex_) SDL_DestroyTexture(e.tex_);
     if (e.glow_) retired_.push_back(e.glow_);
@@ -310,16 +312,32 @@ Texture* TextureCache::upload(const TextureKey& key, SurfacePtr s, SDL_Point cor
 Texture* TextureCache::find(const TextureKey& key) {
   auto it = cache_.find(key);
   if (it == cache_.end()) return nullptr;
-  it->second.lastUse_ = frame_;
-  it->second.shown_ = true;
+  use(it->second);
   return &it->second;
 }
 
-Texture* TextureCache::image(std::string_view name, int pw, int ph, MakeBudget& budget) {
-  Asset* a = findAsset(name);
-  if (!a) return nullptr;
+Texture* TextureCache::find(const TextureKey& key, TextureMemo& memo) {
+  if (memo.tex && memo.epoch == epoch_ && memo.key == key) {
+    use(*memo.tex);
+    return memo.tex;
+  }
+  Texture* t = find(key);
+  memo = {key, t, epoch_};
+  return t;
+}
+
+Texture* TextureCache::image(std::string_view name, int pw, int ph, MakeBudget& budget,
+                             ImageMemo* memo) {
+  Asset* a = nullptr;
+  if (memo && memo->asset != 0 && memo->name == name) {
+    a = assetById_[memo->asset - 1];  // (artworks are never forgotten)
+  } else {
+    a = findAsset(name);
+    if (!a) return nullptr;
+    if (memo) *memo = {std::string(name), a->id, {}};
+  }
   const TextureKey key = imageKey(*a, pw, ph);
-  if (Texture* t = find(key); t || budget.held()) {
+  if (Texture* t = memo ? find(key, memo->found) : find(key); t || budget.held()) {
     // Out of view (a panel waiting off the edge, an onlooker about to walk
     // in): the loop's frames ask for its art ahead, off the frame and after
     // what frames wait for, so that it is there when the item comes in. (A
@@ -342,13 +360,14 @@ Texture* TextureCache::image(std::string_view name, int pw, int ph, MakeBudget& 
   return best;
 }
 
-Texture* TextureCache::fill(int pw, int ph, double rx, double ry, MakeBudget& budget) {
+Texture* TextureCache::fill(int pw, int ph, double rx, double ry, MakeBudget& budget,
+                            TextureMemo* memo) {
   const TextureKey key{.kind = TextureKey::Kind::Fill,
                        .w = pw,
                        .h = ph,
                        .a = std::lround(rx * 4),
                        .b = std::lround(ry * 4)};
-  if (Texture* t = find(key); t || !budget.mayMake()) return t;
+  if (Texture* t = memo ? find(key, *memo) : find(key); t || !budget.mayMake()) return t;
   return upload(key, roundedRect(pw, ph, rx, ry));
 }
 
@@ -402,6 +421,7 @@ void TextureCache::drop(Entry it) {
   if (t.asset_ >= 1 && t.asset_ <= assetById_.size())
     assetById_[t.asset_ - 1]->rasters.erase({it->first.look.w, it->first.look.h});
   cache_.erase(it);
+  ++epoch_;
 }
 
 void TextureCache::evict(int outW, int outH) {

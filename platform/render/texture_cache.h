@@ -52,6 +52,23 @@ struct GlowLook {
   bool operator==(const GlowLook&) const = default;
 };
 
+class Texture;
+
+// What one drawn item found in the cache last: a key and the texture under
+// it, good while the cache has dropped no texture since (its epoch), so that
+// finding it again is a comparison of integers, not a hash of the key.
+struct TextureMemo {
+  TextureKey key;           // what was looked for (never text: its words are not kept)
+  Texture* tex = nullptr;   // what was found under it (null: nothing remembered)
+  std::uint64_t epoch = 0;  // the cache's epoch() when it was found
+};
+// An image's memo: also its artwork, by the name the item gave.
+struct ImageMemo {
+  std::string name;         // the artwork's name
+  std::uint32_t asset = 0;  // its id (0: not known)
+  TextureMemo found;        // its raster at the size asked for last
+};
+
 // One cached texture on the target, with the glow made from it. Made,
 // changed and dropped by the cache only.
 class Texture {
@@ -136,7 +153,10 @@ class TextureCache {
   // smooth), and with none the budget counts the frame as waiting. While the
   // budget is held (an item out of view) it is only asked for ahead, never
   // waited for, and no other size stands in.
-  Texture* image(std::string_view name, int pw, int ph, MakeBudget& budget);
+  // With `memo` (the drawn item's), an artwork and raster it holds are
+  // reached without a look-up, and it remembers what was found.
+  Texture* image(std::string_view name, int pw, int ph, MakeBudget& budget,
+                 ImageMemo* memo = nullptr);
   // Asks for the rasters of `needs` at `scale`, ahead of their frame.
   void prefetch(PixelScale scale, const std::vector<Renderer::ArtNeed>& needs);
   // Share of the prefetched source bytes made, 0..1 (finished rasters are
@@ -173,6 +193,13 @@ class TextureCache {
 
   // The texture under `key`, marked used, or null.
   Texture* find(const TextureKey& key);
+  // The same through `memo`: its texture, marked used, when it holds `key`
+  // (which has no words) and nothing was dropped since; else find(key),
+  // which the memo then remembers.
+  Texture* find(const TextureKey& key, TextureMemo& memo);
+  // Counts the drops: a texture found before the epoch changed may be gone,
+  // one found since is there at the same address. Starts at 1.
+  std::uint64_t epoch() const { return epoch_; }
   // Makes `s` a texture under `key` (used now), a turned raster with its
   // corner at `corner` from the item's origin; null when it cannot. A
   // `transient` one (cheap to make again: a scaled raster) is dropped after
@@ -182,7 +209,9 @@ class TextureCache {
                   bool transient = false, std::uint64_t art = 0);
   // The white mask of a pw x ph rectangle with corner radii rx, ry pixels
   // (tinted when drawn); null while the budget lets none be made.
-  Texture* fill(int pw, int ph, double rx, double ry, MakeBudget& budget);
+  // (With `memo`, as find's.)
+  Texture* fill(int pw, int ph, double rx, double ry, MakeBudget& budget,
+                TextureMemo* memo = nullptr);
   // Calls `use` with the pixels of `t` (for turning, blurring): the software
   // renderer's own surface, or the copy kept for other renderers. False when
   // there are none to read.
@@ -251,6 +280,11 @@ class TextureCache {
 
   using Textures = std::unordered_map<KeptKey, Texture, TextureKeyHash, TextureKeyEq>;
   using Entry = Textures::iterator;
+  // Marks `t` used in this frame.
+  void use(Texture& t) {
+    t.lastUse_ = frame_;
+    t.shown_ = true;
+  }
   // Empties the cache; the textures are destroyed only when `destroy`.
   void dropTextures(bool destroy);
   // Destroys the texture at `it` and forgets it.
@@ -286,6 +320,7 @@ class TextureCache {
   std::uint64_t screenFrom_ = 0;        // the first frame of the screen shown (see newScreen)
   std::uint64_t sweepAt_ = 0;           // evict's next look at the screen's own textures, frame
   std::uint64_t nextId_ = 0;            // the last Texture::id given
+  std::uint64_t epoch_ = 1;             // see epoch: one more at each drop or replacement
   std::size_t dropped_ = 0;             // bytes dropped since the heap was last given back
   std::size_t trimAt_ = 0;              // dropped_ worth giving back: a screen of the output, bytes
   std::size_t trims_ = 0;               // see trims

@@ -79,15 +79,16 @@ Texture* TreeWalk::leafTex(const rt::DisplayObject& o, const Xf& m, rt::Rect& lr
     int pw = rasterSize(im->width * view_.scale.x, im->width * std::abs(dc.sx));
     int ph = rasterSize(im->height * view_.scale.y, im->height * std::abs(dc.sy));
     lr = {0, 0, im->width, im->height};
-    return cache_.image(im->asset, pw, ph, budget_);
+    return cache_.image(im->asset, pw, ph, budget_, item_ ? &item_->image : nullptr);
   }
   if (auto* f = dynamic_cast<const rt::Fill*>(&o)) {
     if ((f->color >> 24) == 0 || f->width <= 0 || f->height <= 0) return nullptr;
     lr = {0, 0, f->width, f->height};
     double rad = std::max(0.0, f->radius);
-    if (rad == 0) return cache_.fill(4, 4, 0, 0, budget_);
+    TextureMemo* memo = item_ ? &item_->fill : nullptr;
+    if (rad == 0) return cache_.fill(4, 4, 0, 0, budget_, memo);
     int pw = rasterSize(f->width * view_.scale.x, 0), ph = rasterSize(f->height * view_.scale.y, 0);
-    return cache_.fill(pw, ph, rad * pw / f->width, rad * ph / f->height, budget_);
+    return cache_.fill(pw, ph, rad * pw / f->width, rad * ph / f->height, budget_, memo);
   }
   if (auto* tf = dynamic_cast<const rt::TextField*>(&o))
     return text_.texture(*tf, stage_->hoverLooks, m, view_.scale, cache_, budget_, lr);
@@ -99,10 +100,28 @@ bool TreeWalk::culled(const rt::Rect& b, const Xf& m) const {
   return outside(b, m, rt::Rect{double(v.x), double(v.y), double(v.w), double(v.h)});
 }
 
+TreeWalk::ItemMemo& TreeWalk::memoOf(const rt::DisplayObject& o) {
+  if (o.drawSlot == 0 || o.drawSlot > memos_.size() || memos_[o.drawSlot - 1].owner != &o) {
+    if (freeSlots_.empty()) {
+      memos_.emplace_back();
+      freeSlots_.push_back(std::uint32_t(memos_.size()));
+    }
+    o.drawSlot = freeSlots_.back();
+    freeSlots_.pop_back();
+    memos_[o.drawSlot - 1].owner = &o;
+  }
+  ItemMemo& memo = memos_[o.drawSlot - 1];
+  memo.walk = walks_;
+  return memo;
+}
+
 void TreeWalk::drawLeaf(const rt::DisplayObject& o, const Xf& m, double alpha,
                         const rt::GlowFilter* glow) {
-  // (A container's own box is empty: it draws nothing here either way.)
-  if (culled(o.localBounds(), m)) {
+  // (A container's own box is empty: it draws nothing here either way, and
+  // needs no memo.)
+  const rt::Rect own = o.localBounds();
+  item_ = own.empty() ? nullptr : &memoOf(o);
+  if (culled(own, m)) {
     // Out of view but on the screen (a panel waiting off the edge): its
     // textures count as in use, so the cache keeps them for when it slides
     // in, and its images are asked for ahead (TextureCache::image).
@@ -200,9 +219,17 @@ void TreeWalk::run(const rt::Stage& stage, const View& view, CopyList& out) {
   std::sort(scaledBefore_.begin(), scaledBefore_.end());
   scaledNow_.clear();
   out.begin(view.w, view.h, view.scale);
+  ++walks_;
   drawNode(stage, Xf{}, 1.0, nullptr);
+  item_ = nullptr;
   stage_ = nullptr;
   out_ = nullptr;
+  // Slots of items this walk did not draw (gone, hidden) are free for others.
+  for (std::size_t i = memos_.size(); i-- > 0;)
+    if (memos_[i].owner && memos_[i].walk != walks_) {
+      memos_[i].owner = nullptr;
+      freeSlots_.push_back(std::uint32_t(i + 1));
+    }
 }
 
 }  // namespace platform

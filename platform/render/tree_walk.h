@@ -6,6 +6,16 @@
 // clips its children; a glow filter draws a blurred halo under its item; a
 // button has its own look under the pointer.
 //
+// Each drawn item has a slot (its DisplayObject::drawSlot) in the walk's
+// table of memos: the artwork and the textures it found in the last walk
+// that drew it, by their keys. An item drawn as before finds them by a
+// comparison of those keys, without hashing a name or a key; a memo is good
+// only while the cache has dropped nothing since (TextureCache::epoch). Slots
+// of items a walk did not draw are free for others after it, in the order
+// they were given; what they found stays, so that an item that takes one
+// (often the next instance of the same art: a clip's frame content made
+// anew) finds its textures there when its keys are the same.
+//
 // On the software renderer every copy is a plain one: a mirrored item gets a
 // mirrored raster, a turned item a raster turned here once per angle and
 // size, and a scaled one a raster at its drawn size (plain_copy.cpp), since
@@ -47,7 +57,21 @@ class TreeWalk {
   // here). What could not be made yet is counted by the budget.
   void run(const rt::Stage& stage, const View& view, CopyList& out);
 
+  // Slots in use after the last walk: one per item it drew.
+  std::size_t slotsInUse() const { return memos_.size() - freeSlots_.size(); }
+
  private:
+  // What one drawn item found (see the top of this file).
+  struct ItemMemo {
+    const rt::DisplayObject* owner = nullptr;  // the item whose slot it is (null: free)
+    std::uint64_t walk = 0;                    // the last walk that drew it
+    ImageMemo image;                           // an image's artwork and raster
+    TextureMemo fill;                          // a rounded fill's mask
+    TextureMemo plain;                         // its mirrored or turned raster
+    TextureMemo scaled;                        // its raster at the size drawn
+  };
+  // The memo of `o`, a slot given to it when it has none.
+  ItemMemo& memoOf(const rt::DisplayObject& o);
   // Adds a copy of `tex` (t's texture, or its glow) covering the local
   // rectangle `lr` under `m`, at `alpha` (0..1) tinted by 0xRRGGBB `rgb`;
   // blended unless `opaque` and neither faded nor turned.
@@ -111,6 +135,10 @@ class TreeWalk {
   };
   std::vector<ScaledSize> scaledNow_;     // this pass's
   std::vector<ScaledSize> scaledBefore_;  // the pass before's, sorted
+  std::vector<ItemMemo> memos_;           // by slot - 1
+  std::vector<std::uint32_t> freeSlots_;  // slots no item holds
+  std::uint64_t walks_ = 0;               // walks run
+  ItemMemo* item_ = nullptr;              // the memo of the item being drawn (null: none)
 };
 
 }  // namespace platform
