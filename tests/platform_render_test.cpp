@@ -885,8 +885,8 @@ TEST_F(RenderTest, ArtKeptPackedShowsAtOnceAndTakesNoTextures) {
   // Made ahead of its frame: a texture at once, none asked of the workers.
   a->visible = false;
   renderer->update(stage());
+  renderer->setRasterDelay(0);  // (before the job: a worker may take it at once)
   renderer->keepPacked(stage(), {{"quad", 40, 100}});
-  renderer->setRasterDelay(0);
   for (int i = 0; i < 2000 && renderer->rastersPending() > 0; ++i) {
     renderer->update(stage());
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
